@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "Window.h"
+
+// Drives the window layer as a user would, with real key and mouse events, for headless tests
+// (QT_QPA_PLATFORM=offscreen). Linked into tests only.
+namespace platform::testing {
+
+void ProcessEvents();
+
+// Keyboard: a virtual key pressed and released on the window that has the focus (or the given one).
+void PressKey(uint32_t virtualKey, Window target = nullptr);
+void PressKeyWithAlt(uint32_t virtualKey, Window target = nullptr);
+void TypeText(Window target, const char* text); // characters as typed keys
+void ClickLeft(Window target);                    // press and release at the control's centre
+void ClickRight(Window target);
+void TurnWheel(Window target);
+void PressOnly(Window target, uint32_t virtualKey);   // key down without release
+void ReleaseOnly(Window target, uint32_t virtualKey); // key up
+
+// A user's choice of a list item (sends the selection-change notification).
+void ChooseComboItem(Window combo, int index);
+// Moves the keyboard focus to another control, delivering kill-focus to the one that had it.
+void FocusControl(Window control);
+
+// Message boxes answer at once in tests; the last one shown is kept.
+struct ShownMessageBox {
+    bool shown = false;
+    std::string text, caption;
+    uint32_t style = 0;
+};
+void AnswerMessageBoxesAutomatically(bool on);
+ShownMessageBox LastMessageBox();
+void ForgetLastMessageBox();
+
+// Bubble state, as a user sees it.
+bool IsTooltipVisible();
+bool IsTooltipBalloon();
+std::string TooltipTitle();
+std::string TooltipText();
+
+// The text a control shows as its accessible name.
+std::string AccessibleName(Window control);
+
+} // namespace platform::testing

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what is needed, then builds and runs every test: the normal build (benchmarks built,
+# not run), the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
+# bounded run of each fuzz target.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+# Settings come from a fresh folder, so a developer's own file cannot change what tests see.
+export XDG_CONFIG_HOME="$(mktemp -d)"
+trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
+
+jobs=$(nproc)
+
+echo "== normal build"
+cmake -S . -B build -G Ninja
+cmake --build build -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== sanitizer build"
+cmake -S . -B build-asan -G Ninja -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVARNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+cmake --build build-fuzz -j "$jobs"
+for target in build-fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  echo "-- $(basename "$target")"
+  "$target" -max_total_time="${FUZZ_SECONDS:-5}" -max_len=4096 -print_final_stats=0 2>&1 | tail -n 2
+done
+echo "all tests passed"
