@@ -1,0 +1,3 @@
+#include "Instance.h"
+
+platform::Instance g_instance = nullptr;
