@@ -1,6 +1,7 @@
 #pragma once
 
 #include "buffer/AutoBuff.h"
+#include "crypto/CipherTable.h"
 #include "dialog/DlgBase.h"
 
 // The main window: template 130, its set-up and system menu (MainDlg.cpp), the control-state rules
@@ -32,7 +33,7 @@ private:
     void DropEmptySalt();
     void RestoreDefault(Window box, const char* text);
     void Clear();
-    const EVP_CIPHER* SelectedCell() const;
+    const EVP_CIPHER* SelectedCell() const; // the catalogue cell of the chosen cipher and mode
 
     // Key, IV and hex boxes.
     bool BindSelectedCipher();
