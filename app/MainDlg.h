@@ -42,6 +42,8 @@ private:
 
     // Commands.
     Window OnGenerate(Window dialog);
+    Window DeriveKey(Window dialog, bool ivWanted);
+    void ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();
     bool ReadEncodedBox(Window box, AutoBuff& buffer, bool base64);
