@@ -12,7 +12,8 @@ int32_t Base64EncodedSize(int32_t n);
 int32_t Base64DecodedSize(int32_t n);
 
 int32_t Base64Encode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count);
-// out may equal in: decoding in place.
+// out may equal in: decoding in place. "=" is accepted only as padding of the last group ("xx==",
+// "xxx="). Three bytes are written for every group, padding included, and the NUL goes after them.
 int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count);
 
 int32_t Base64Encode(AutoBuff& destination, const AutoBuff& source);

@@ -13,6 +13,7 @@ int32_t HexEncode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t cou
 int32_t HexDecode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count);
 
 int32_t HexEncode(AutoBuff& destination, const AutoBuff& source, bool upper);
+// bytes must not lie in the destination's storage, which a reserve may release.
 int32_t HexEncode(AutoBuff& destination, const uint8_t* bytes, int32_t count, bool upper);
 int32_t HexDecode(AutoBuff& destination, const AutoBuff& source);
 

@@ -1,0 +1,227 @@
+#include "Base64Codec.h"
+
+#include <array>
+#include <cstring>
+
+#include "AutoBuff.h"
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Two output characters for every 12-bit half of a three-byte group: one lookup per half.
+constexpr std::array<std::array<char, 2>, 4096> MakeCharPairs()
+{
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (int v = 0; v < 4096; ++v)
+        pairs[static_cast<size_t>(v)] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
+    return pairs;
+}
+
+constexpr std::array<std::array<char, 2>, 4096> kCharPairs = MakeCharPairs();
+
+// One table per position in a group, each holding the sextet already shifted to its place in the
+// 24-bit group value, so a group is four lookups ORed together. Bit 24 marks a byte outside the
+// alphabet; "=" is outside it here, since it is only valid as padding, which the last group checks.
+constexpr uint32_t kBadChar = 1u << 24;
+
+using SextetTable = std::array<uint32_t, 256>;
+
+constexpr SextetTable MakeSextetTable(int shift)
+{
+    SextetTable table{};
+    for (auto& entry : table)
+        entry = kBadChar;
+    for (uint32_t v = 0; v < 64; ++v)
+        table[static_cast<uint8_t>(kAlphabet[v])] = v << shift;
+    return table;
+}
+
+constexpr SextetTable kSextet0 = MakeSextetTable(18);
+constexpr SextetTable kSextet1 = MakeSextetTable(12);
+constexpr SextetTable kSextet2 = MakeSextetTable(6);
+constexpr SextetTable kSextet3 = MakeSextetTable(0);
+
+constexpr std::array<uint8_t, 256> MakeKeepTable()
+{
+    std::array<uint8_t, 256> keep{};
+    for (int c = 0; c < 256; ++c)
+        keep[static_cast<size_t>(c)] = kSextet3[static_cast<size_t>(c)] != kBadChar || c == '=' ? 1 : 0;
+    return keep;
+}
+
+constexpr std::array<uint8_t, 256> kIsBase64Char = MakeKeepTable();
+
+void PutGroup(uint8_t* out, uint32_t group)
+{
+    out[0] = static_cast<uint8_t>(group >> 16);
+    out[1] = static_cast<uint8_t>(group >> 8);
+    out[2] = static_cast<uint8_t>(group);
+}
+
+// Sizes are worked out in 64 bits so that a huge count cannot wrap round into a small one.
+int64_t EncodedSize(int64_t n)
+{
+    return n < 0 ? 0 : 4 * ((n + 2) / 3);
+}
+
+int64_t DecodedSize(int64_t n)
+{
+    return n < 0 ? 0 : 3 * ((n + 3) / 4);
+}
+
+int32_t Compact(uint8_t* text, size_t count)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t c = text[i];
+        text[kept] = c;
+        kept += kIsBase64Char[c];
+    }
+    return static_cast<int32_t>(kept);
+}
+
+} // namespace
+
+int32_t Base64EncodedSize(int32_t n)
+{
+    const int64_t size = EncodedSize(n);
+    return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
+}
+
+int32_t Base64DecodedSize(int32_t n)
+{
+    return static_cast<int32_t>(DecodedSize(n));
+}
+
+int32_t Base64Encode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count)
+{
+    if (in == nullptr || out == nullptr || out == in || count < 1 || capacity < EncodedSize(count))
+        return 0;
+    const int32_t whole = count / 3;
+    uint8_t* next = out;
+    for (int32_t g = 0; g < whole; ++g, in += 3, next += 4) {
+        const uint32_t group = static_cast<uint32_t>(in[0]) << 16 | static_cast<uint32_t>(in[1]) << 8 | in[2];
+        std::memcpy(next, kCharPairs[group >> 12].data(), 2);
+        std::memcpy(next + 2, kCharPairs[group & 0xFFF].data(), 2);
+    }
+    // Only the bytes that exist are read for the last, short group.
+    const int32_t rest = count - 3 * whole;
+    if (rest > 0) {
+        const uint32_t b0 = in[0];
+        const uint32_t b1 = rest == 2 ? in[1] : 0;
+        next[0] = static_cast<uint8_t>(kAlphabet[b0 >> 2]);
+        next[1] = static_cast<uint8_t>(kAlphabet[(b0 & 3) << 4 | b1 >> 4]);
+        next[2] = rest == 2 ? static_cast<uint8_t>(kAlphabet[(b1 & 15) << 2]) : '=';
+        next[3] = '=';
+        next += 4;
+    }
+    const auto produced = static_cast<int32_t>(next - out);
+    if (capacity > produced)
+        out[produced] = '\0';
+    return produced;
+}
+
+int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count)
+{
+    if (out == nullptr || in == nullptr || capacity < 1 || count < 1 || capacity < DecodedSize(count) ||
+        count % 4 != 0)
+        return 0;
+    const int32_t groups = count / 4;
+    // A group is read whole before its three bytes are written, and the write position stays
+    // behind the read position, so out may equal in.
+    for (int32_t g = 0; g < groups - 1; ++g, in += 4) {
+        const uint32_t group = kSextet0[in[0]] | kSextet1[in[1]] | kSextet2[in[2]] | kSextet3[in[3]];
+        if (group >= kBadChar)
+            return 0;
+        PutGroup(out + 3 * g, group);
+    }
+    // Padding is accepted only here, as "xx==" or "xxx="; a "=" anywhere else fails like any other
+    // stray byte, because it would silently change the decoded bytes.
+    int32_t padding = 0;
+    uint8_t c2 = in[2];
+    uint8_t c3 = in[3];
+    if (c3 == '=') {
+        padding = 1;
+        c3 = 'A';
+        if (c2 == '=') {
+            padding = 2;
+            c2 = 'A';
+        }
+    }
+    const uint32_t last = kSextet0[in[0]] | kSextet1[in[1]] | kSextet2[c2] | kSextet3[c3];
+    if (last >= kBadChar)
+        return 0;
+    PutGroup(out + 3 * (groups - 1), last);
+    const int32_t written = 3 * groups;
+    if (capacity > written)
+        out[written] = '\0';
+    return written - padding;
+}
+
+int32_t Base64Encode(AutoBuff& destination, const AutoBuff& source)
+{
+    destination.Clear();
+    const int32_t count = source.Length();
+    // The encoded size of one byte more leaves room for the NUL only when the input fills whole
+    // groups; otherwise Terminate grows the storage by one byte.
+    if (source.Data() == nullptr || count < 1 || !destination.Reserve(Base64EncodedSize(count + 1), true))
+        return 0;
+    const int32_t produced = Base64Encode(destination.Data(), destination.Capacity(), source.Data(), count);
+    destination.SetLength(produced);
+    destination.Terminate();
+    return produced;
+}
+
+int32_t Base64Decode(AutoBuff& destination, const AutoBuff& source)
+{
+    destination.Clear();
+    const int32_t count = source.Length();
+    if (source.Data() == nullptr || count < 1 || !destination.Reserve(Base64DecodedSize(count) + 1, true))
+        return 0;
+    const int32_t produced = Base64Decode(destination.Data(), destination.Capacity(), source.Data(), count);
+    destination.SetLength(produced);
+    destination.Terminate();
+    return produced;
+}
+
+int32_t Base64Encode(AutoBuff& buffer)
+{
+    AutoBuff encoded;
+    const int32_t produced = Base64Encode(encoded, buffer);
+    buffer.Swap(encoded);
+    return produced;
+}
+
+int32_t Base64Decode(AutoBuff& buffer)
+{
+    if (buffer.Data() == nullptr || buffer.Length() < 1)
+        return 0;
+    const int32_t produced = Base64Decode(buffer.Data(), buffer.Capacity(), buffer.Data(), buffer.Length());
+    buffer.SetLength(produced);
+    buffer.Terminate();
+    return produced;
+}
+
+int32_t StripNonBase64(AutoBuff& buffer)
+{
+    if (buffer.Data() == nullptr)
+        return 0;
+    uint8_t* text = buffer.Data();
+    const auto length = static_cast<size_t>(buffer.Length());
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(text, 0, length));
+    const int32_t kept = Compact(text, nul != nullptr ? static_cast<size_t>(nul - text) : length);
+    buffer.SetLength(kept);
+    buffer.Terminate();
+    return kept;
+}
+
+int32_t StripNonBase64(char* text)
+{
+    if (text == nullptr)
+        return 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(text);
+    const int32_t kept = Compact(bytes, std::strlen(text));
+    bytes[kept] = '\0';
+    return kept;
+}

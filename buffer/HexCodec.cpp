@@ -1,0 +1,187 @@
+#include "HexCodec.h"
+
+#include <array>
+#include <cstring>
+
+#include "AutoBuff.h"
+
+namespace {
+
+using DigitPairs = std::array<std::array<char, 2>, 256>;
+
+constexpr DigitPairs MakeDigitPairs(const char* digits)
+{
+    DigitPairs pairs{};
+    for (int b = 0; b < 256; ++b)
+        pairs[static_cast<size_t>(b)] = {digits[b >> 4], digits[b & 15]};
+    return pairs;
+}
+
+constexpr DigitPairs kUpperPairs = MakeDigitPairs("0123456789ABCDEF");
+constexpr DigitPairs kLowerPairs = MakeDigitPairs("0123456789abcdef");
+
+// Any value above 0xFF marks an invalid digit, so one OR of the two lookups both builds the byte
+// and flags a bad pair.
+constexpr uint16_t kBadDigit = 0x100;
+
+using DigitTable = std::array<uint16_t, 256>;
+
+constexpr DigitTable MakeDigitTable(int shift)
+{
+    DigitTable table{};
+    for (int c = 0; c < 256; ++c) {
+        int value = -1;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        table[static_cast<size_t>(c)] = value < 0 ? kBadDigit : static_cast<uint16_t>(value << shift);
+    }
+    return table;
+}
+
+constexpr DigitTable kHighDigit = MakeDigitTable(4);
+constexpr DigitTable kLowDigit = MakeDigitTable(0);
+
+constexpr std::array<uint8_t, 256> MakeKeepTable()
+{
+    std::array<uint8_t, 256> keep{};
+    for (int c = 0; c < 256; ++c)
+        keep[static_cast<size_t>(c)] = kLowDigit[static_cast<size_t>(c)] != kBadDigit ? 1 : 0;
+    return keep;
+}
+
+constexpr std::array<uint8_t, 256> kIsHexDigit = MakeKeepTable();
+
+// Moves the hex digits of the first count bytes to the front; the caller has already cut the
+// text at its first NUL. Every byte is stored and the write position only advances past digits,
+// which keeps the loop free of branches on the data.
+int32_t Compact(uint8_t* text, size_t count)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t c = text[i];
+        text[kept] = c;
+        kept += kIsHexDigit[c];
+    }
+    return static_cast<int32_t>(kept);
+}
+
+} // namespace
+
+int32_t HexEncode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count, bool upper)
+{
+    if (in == nullptr || out == nullptr || count < 1 || out == in ||
+        capacity < 2 * static_cast<int64_t>(count))
+        return 0;
+    const DigitPairs& pairs = upper ? kUpperPairs : kLowerPairs;
+    for (int32_t i = 0; i < count; ++i)
+        std::memcpy(out + 2 * i, pairs[in[i]].data(), 2);
+    const int32_t produced = 2 * count;
+    if (capacity > produced)
+        out[produced] = '\0';
+    return produced;
+}
+
+int32_t HexDecode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count)
+{
+    if (out == nullptr || in == nullptr || capacity < 1 || count < 2 || count % 2 != 0 ||
+        capacity < count / 2)
+        return 0;
+    const int32_t produced = count / 2;
+    // Reading pair i before writing byte i keeps in-place decoding safe: the write never passes
+    // the read position.
+    for (int32_t i = 0; i < produced; ++i) {
+        const uint32_t value = kHighDigit[in[2 * i]] | kLowDigit[in[2 * i + 1]];
+        if (value > 0xFF)
+            return 0;
+        out[i] = static_cast<uint8_t>(value);
+    }
+    if (capacity > produced)
+        out[produced] = '\0';
+    return produced;
+}
+
+int32_t HexEncode(AutoBuff& destination, const AutoBuff& source, bool upper)
+{
+    destination.Clear();
+    const int32_t count = source.Length();
+    if (source.Data() == nullptr || count < 1 || !destination.Reserve(2 * count + 1, true))
+        return 0;
+    const int32_t produced =
+        HexEncode(destination.Data(), destination.Capacity(), source.Data(), count, upper);
+    destination.SetLength(produced);
+    destination.Terminate();
+    return produced;
+}
+
+int32_t HexEncode(AutoBuff& destination, const uint8_t* bytes, int32_t count, bool upper)
+{
+    destination.Clear();
+    if (bytes == nullptr || count < 1)
+        return 0;
+    // A size the buffer cannot hold is not reserved; the capacity check of the raw encoder then
+    // refuses the input.
+    const int64_t needed = 2 * static_cast<int64_t>(count) + 1;
+    if (needed <= AutoBuff::kMaxSize)
+        (void)destination.Reserve(static_cast<int32_t>(needed), true);
+    const int32_t produced = HexEncode(destination.Data(), destination.Capacity(), bytes, count, upper);
+    destination.SetLength(produced);
+    destination.Terminate();
+    return produced;
+}
+
+int32_t HexDecode(AutoBuff& destination, const AutoBuff& source)
+{
+    destination.Clear();
+    const int32_t count = source.Length();
+    if (source.Data() == nullptr || count < 1 || !destination.Reserve(count / 2 + 1, true))
+        return 0;
+    const int32_t produced = HexDecode(destination.Data(), destination.Capacity(), source.Data(), count);
+    destination.SetLength(produced);
+    destination.Terminate();
+    return produced;
+}
+
+int32_t HexEncode(AutoBuff& buffer, bool upper)
+{
+    AutoBuff encoded;
+    const int32_t produced = HexEncode(encoded, buffer, upper);
+    buffer.Swap(encoded);
+    return produced;
+}
+
+int32_t HexDecode(AutoBuff& buffer)
+{
+    if (buffer.Data() == nullptr || buffer.Length() < 1)
+        return 0;
+    const int32_t produced = HexDecode(buffer.Data(), buffer.Capacity(), buffer.Data(), buffer.Length());
+    buffer.SetLength(produced);
+    buffer.Terminate();
+    return produced;
+}
+
+int32_t StripNonHex(AutoBuff& buffer)
+{
+    if (buffer.Data() == nullptr)
+        return 0;
+    uint8_t* text = buffer.Data();
+    const auto length = static_cast<size_t>(buffer.Length());
+    const auto* nul = static_cast<const uint8_t*>(std::memchr(text, 0, length));
+    const int32_t kept = Compact(text, nul != nullptr ? static_cast<size_t>(nul - text) : length);
+    buffer.SetLength(kept);
+    buffer.Terminate();
+    return kept;
+}
+
+int32_t StripNonHex(char* text)
+{
+    if (text == nullptr)
+        return 0;
+    auto* bytes = reinterpret_cast<uint8_t*>(text);
+    const int32_t kept = Compact(bytes, std::strlen(text));
+    bytes[kept] = '\0';
+    return kept;
+}
