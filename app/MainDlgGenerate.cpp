@@ -1,13 +1,11 @@
 #include "MainDlg.h"
 
+#include "MainTemplate.h"
 #include "buffer/HexCodec.h"
 #include "crypto/CryptoLibrary.h"
 #include "crypto/Globals.h"
 
 namespace {
-
-// The methods in the order of the Algorithm box.
-enum Method { kScrypt = 0, kPbkdf2 = 1, kPkcs12 = 2, kBytesToKey = 3, kRandom = 4, kSimple = 5 };
 
 // The derivation digest box starts at the third digest of the catalogue: SipHash and Poly1305 are
 // MACs without a digest.
@@ -18,15 +16,10 @@ constexpr int32_t kScryptMemoryLimit = 0x20000000;
 // 2^31 does not fit the signed 32-bit N the derivation takes.
 constexpr uint32_t kLargestScryptExponent = 30;
 
-constexpr int kIterationBox = 1025;
-constexpr int kPkcs12IdBox = 1038;
-constexpr int kScryptNBox = 1029;
-constexpr int kScryptRBox = 1032;
-constexpr int kScryptPBox = 1035;
-
 uint32_t ReadNumber(platform::Window dialog, int id)
 {
-    return platform::GetDlgItemInt(dialog, id, nullptr, false);
+    bool ok = false;
+    return platform::GetDlgItemInt(dialog, id, &ok, false);
 }
 
 } // namespace
@@ -68,11 +61,11 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
     const int method = platform::ComboGetCurSel(algorithmCombo);
     // A random number generator that fails is nothing the user typed; Generate is where a retry
     // starts.
-    if (method == kRandom)
+    if (method == kMethodRandom)
         return g_symCryptoCtx.GenerateRandom(ivWanted) ? nullptr : generateButton;
 
     ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff);
-    if (method == kSimple) {
+    if (method == kMethodSimple) {
         if (ivWanted && !g_symCryptoCtx.GenerateRandomIv())
             return generateButton;
         g_symCryptoCtx.DeriveSimple(passPhraseBuff.Text(), nullptr);
@@ -85,23 +78,23 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
     else
         saltBuff.Clear();
 
-    if (method == kPbkdf2 || method == kPkcs12 || method == kBytesToKey) {
+    if (method == kMethodPbkdf2 || method == kMethodPkcs12 || method == kMethodBytesToKey) {
         const EVP_MD* digest = Veltra::FindDigest(platform::ComboGetCurSel(kdfDigestCombo) + kFirstKdfDigest);
         if (digest == nullptr)
             return kdfDigestCombo;
-        const auto iterations = static_cast<int32_t>(ReadNumber(dialog, kIterationBox));
+        const auto iterations = static_cast<int32_t>(ReadNumber(dialog, MainIds::kIteration));
         bool derived = false;
-        if (method == kBytesToKey) {
+        if (method == kMethodBytesToKey) {
             derived = g_symCryptoCtx.DeriveBytesToKey(passPhraseBuff.Text(), digest,
                                                       salted ? saltBuff.Data() : nullptr,
                                                       salted ? saltBuff.Length() : 0, iterations);
         } else {
             if (ivWanted && !g_symCryptoCtx.GenerateRandomIv())
                 return generateButton;
-            if (method == kPbkdf2) {
+            if (method == kMethodPbkdf2) {
                 derived = g_symCryptoCtx.DerivePbkdf2(passPhraseBuff, saltBuff, digest, iterations);
             } else {
-                const auto id = static_cast<int32_t>(ReadNumber(dialog, kPkcs12IdBox));
+                const auto id = static_cast<int32_t>(ReadNumber(dialog, MainIds::kPkcs12Id));
                 derived = g_symCryptoCtx.DerivePkcs12(passPhraseBuff, saltBuff, digest, iterations, id);
             }
         }
@@ -113,9 +106,9 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
 
     if (ivWanted && !g_symCryptoCtx.GenerateRandomIv())
         return generateButton;
-    const uint32_t n = ReadNumber(dialog, kScryptNBox);
-    const auto r = static_cast<int32_t>(ReadNumber(dialog, kScryptRBox));
-    const auto p = static_cast<int32_t>(ReadNumber(dialog, kScryptPBox));
+    const uint32_t n = ReadNumber(dialog, MainIds::kScryptN);
+    const auto r = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptR));
+    const auto p = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptP));
     if (r < 1)
         return scryptREdit;
     if (p < 1)

@@ -94,9 +94,10 @@ void MainDlg::OnVerify()
         return;
 
     const EVP_MD* digest = Veltra::FindDigest(d);
-    const bool match = !keyBuff.IsEmpty()
-                           ? Veltra::VerifyMacBuffer(ciphertextBuff, cleartextBuff, keyBuff, MacType(d), digest)
-                           : Veltra::VerifyDigestBuffer(ciphertextBuff, cleartextBuff, digest, 0);
+    const bool match =
+        !keyBuff.IsEmpty()
+            ? Veltra::VerifyMacBuffer(ciphertextBuff, cleartextBuff, keyBuff, MacType(d), digest)
+            : Veltra::VerifyDigestBuffer(ciphertextBuff, cleartextBuff, digest, 0);
     // Owned by the main window, so the window cannot start another command while the answer is up.
     if (match)
         platform::MessageBox(dialogWindow, "HMAC matches data", "Verification succeeded !",

@@ -1,0 +1,116 @@
+// Every cipher and mode of the catalogue round-trips through the main window: chosen in the lists,
+// keyed by Generate, encrypted and decrypted by the buttons, the ciphertext in hex and in Base64.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "crypto/CryptoLibrary.h"
+
+using namespace MainIds;
+
+namespace {
+
+constexpr int kCatalogueCells = 127;
+
+// Longer than one block, as XTS needs, and not a multiple of it, so padding is used.
+const char* const kMessage = "Every cell of the catalogue, through the window.";
+// Key wrap takes whole 8-byte blocks of key material: 24 bytes.
+const char* const kWrapMessage = "000102030405060708090A0B0C0D0E0F1011121314151617";
+const char* const kAadText = "header: not secret, but bound";
+
+struct FormCase {
+    const char* name;
+    int radio;
+};
+
+bool InAlphabet(const std::string& text, const std::string& alphabet)
+{
+    return !text.empty() && text.find_first_not_of(alphabet) == std::string::npos;
+}
+
+// Test names from the table rows' names.
+struct RowName {
+    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
+    {
+        return row.param.name;
+    }
+};
+
+} // namespace
+
+class CellRoundTripTest : public MainWindowFixture, public ::testing::WithParamInterface<FormCase>
+{
+protected:
+    // Selects the catalogue cell as a user would: the cipher, then the mode item that stands for it.
+    bool SelectCell(int cipher, int mode)
+    {
+        platform::testing::ChooseComboItem(Item(kCipher), cipher);
+        const Window modes = Item(kMode);
+        for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
+            if (platform::ComboGetItemData(modes, item) == mode) {
+                platform::testing::ChooseComboItem(modes, item);
+                platform::testing::ProcessEvents();
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_P(CellRoundTripTest, EveryCellEncryptsAndDecryptsBack)
+{
+    const std::string alphabet = GetParam().radio == kCiphertextBase64
+                                     ? "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/="
+                                     : "0123456789ABCDEF";
+    Choose(kAlgorithm, "Random");
+    Click(GetParam().radio);
+
+    int cells = 0;
+    for (int c = 0; c < Veltra::CipherCount; ++c) {
+        for (int m = 0; m < Veltra::ModeCount; ++m) {
+            const EVP_CIPHER* cell = Veltra::CipherTable[c][m];
+            if (cell == nullptr)
+                continue;
+            ++cells;
+            SCOPED_TRACE(std::string(Veltra::CipherDisplayNames[c]) + " " + Veltra::ModeDisplayNames[m]);
+            ASSERT_TRUE(SelectCell(c, m));
+
+            const bool wrap = Veltra::IsWrapCell(cell);
+            const bool aead = Veltra::IsAeadCell(cell);
+            EXPECT_EQ(Enabled(kCleartextText), !wrap);
+            Click(wrap ? kCleartextHex : kCleartextText);
+            const char* cleartext = wrap ? kWrapMessage : kMessage;
+            SetText(kCleartext, cleartext);
+            if (aead)
+                SetText(kAad, kAadText);
+
+            Click(kGenerate);
+            ASSERT_FALSE(Text(kKey).empty());
+            Click(kEncrypt);
+            const std::string ciphertext = Text(kCiphertext);
+            EXPECT_TRUE(InAlphabet(ciphertext, alphabet)) << ciphertext;
+            EXPECT_EQ(Text(kTag).empty(), !aead);
+
+            SetText(kCleartext, "");
+            Click(kDecrypt);
+            EXPECT_EQ(Text(kCleartext), cleartext);
+
+            if (aead) {
+                // The AAD is bound to the ciphertext: another one fails the tag check.
+                SetText(kAad, "another header");
+                Click(kDecrypt);
+                EXPECT_EQ(Text(kCleartext), "--- Decryption failed\r\n:-(");
+            }
+        }
+    }
+    EXPECT_EQ(cells, kCatalogueCells);
+}
+
+const FormCase kForms[] = {
+    {"Hexa", kCiphertextHex},
+    {"Base64", kCiphertextBase64},
+};
+
+INSTANTIATE_TEST_SUITE_P(CiphertextForms, CellRoundTripTest, ::testing::ValuesIn(kForms), RowName());
