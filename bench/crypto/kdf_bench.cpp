@@ -1,5 +1,6 @@
 // DeriveScrypt with the window's defaults beside a bare EVP_PBE_scrypt on the same inputs: the
-// derivation should add nothing measurable to OpenSSL's own work.
+// derivation should add nothing measurable to OpenSSL's own work. On a busy machine run it with
+// --benchmark_enable_random_interleaving=true so both see the same load.
 
 #include <benchmark/benchmark.h>
 
