@@ -59,6 +59,8 @@ public:
     const uint8_t* KeyBytes() const { return key; }
     const uint8_t* IvBytes() const { return iv; }
     const EVP_CIPHER* Cipher() const { return cipher; }
+    // The cipher the OpenSSL context is bound to (null when none is).
+    const EVP_CIPHER* BoundCipher() const;
 
 private:
     void ResetContext();
@@ -74,6 +76,7 @@ private:
     bool GetTag(uint8_t* buf, int len);
     bool SetTag(const uint8_t* buf, int len);
     const uint8_t* StartIv() const;
+    bool IsAead() const;
 
     uint8_t iv[kIvSize] = {};
     uint8_t key[kKeySize] = {};

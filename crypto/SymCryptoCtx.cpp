@@ -1,0 +1,274 @@
+#include "SymCryptoCtx.h"
+
+#include <cstring>
+
+#include <openssl/crypto.h>
+
+#include "buffer/AutoBuff.h"
+#include "buffer/HexCodec.h"
+
+namespace Veltra {
+
+namespace {
+
+int DecodeInto(uint8_t* target, int capacity, const char* hexText)
+{
+    const size_t length = std::strlen(hexText);
+    const auto limit = static_cast<size_t>(2 * capacity);
+    const auto n = static_cast<int32_t>(length < limit ? length : limit);
+    return HexDecode(target, capacity, reinterpret_cast<const uint8_t*>(hexText), n);
+}
+
+} // namespace
+
+SymCryptoCtx::~SymCryptoCtx()
+{
+    OPENSSL_cleanse(iv, sizeof iv);
+    OPENSSL_cleanse(key, sizeof key);
+}
+
+int SymCryptoCtx::IvLength() const
+{
+    return cipher == nullptr ? 0 : EVP_CIPHER_get_iv_length(cipher);
+}
+
+int SymCryptoCtx::BlockSize() const
+{
+    return cipher == nullptr ? 0 : EVP_CIPHER_get_block_size(cipher);
+}
+
+int SymCryptoCtx::ModeValue() const
+{
+    return cipher == nullptr ? 0 : static_cast<int>(EVP_CIPHER_get_flags(cipher) & EVP_CIPH_MODE);
+}
+
+int SymCryptoCtx::OutputBound(int n) const
+{
+    // RFC 3217 adds an IV and a check value (16 bytes); RFC 5649 pads to 8 and adds 8: both
+    // can exceed one block.
+    if (ModeValue() == kWrapMode)
+        return n + 16;
+    return n + BlockSize();
+}
+
+const EVP_CIPHER* SymCryptoCtx::BoundCipher() const
+{
+    return ctx == nullptr ? nullptr : EVP_CIPHER_CTX_get0_cipher(ctx);
+}
+
+bool SymCryptoCtx::SelectCipher(const EVP_CIPHER* newCipher)
+{
+    ResetContext();
+    cipher = newCipher;
+    return BindCipher(nullptr);
+}
+
+void SymCryptoCtx::ReleaseContext()
+{
+    if (ctx != nullptr)
+        EVP_CIPHER_CTX_free(ctx);
+    ctx = nullptr;
+}
+
+void SymCryptoCtx::ResetContext()
+{
+    if (ctx != nullptr)
+        EVP_CIPHER_CTX_reset(ctx);
+}
+
+bool SymCryptoCtx::BindCipher(ENGINE* engine)
+{
+    if (ctx == nullptr || cipher == nullptr)
+        return false;
+    // OpenSSL refuses to initialise a wrap cipher on a context without this flag.
+    if ((EVP_CIPHER_get_flags(cipher) & EVP_CIPH_MODE) == kWrapMode)
+        EVP_CIPHER_CTX_set_flags(ctx, EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
+    return EVP_CipherInit_ex(ctx, cipher, engine, nullptr, nullptr, -1) == 1;
+}
+
+bool SymCryptoCtx::SetIv(const char* hexText)
+{
+    OPENSSL_cleanse(iv, sizeof iv);
+    if (hexText == nullptr)
+        return true;
+    return DecodeInto(iv, kIvSize, hexText) > 0;
+}
+
+bool SymCryptoCtx::SetKey(const char* keyHex, const char* ivHex)
+{
+    OPENSSL_cleanse(key, sizeof key);
+    if (keyHex != nullptr && DecodeInto(key, kKeySize, keyHex) < 1)
+        return false;
+    return ivHex == nullptr || SetIv(ivHex);
+}
+
+int SymCryptoCtx::KeyToHex(AutoBuff& out) const
+{
+    out.Clear();
+    const int length = KeyLength();
+    if (length < 1)
+        return 0;
+    return HexEncode(out, key, length, true);
+}
+
+int SymCryptoCtx::IvToHex(AutoBuff& out) const
+{
+    out.Clear();
+    const int length = IvLength();
+    if (length < 1)
+        return 0;
+    return HexEncode(out, iv, length, true);
+}
+
+const uint8_t* SymCryptoCtx::StartIv() const
+{
+    // Key wrap uses the default IVs of RFC 3394, RFC 5649 and RFC 3217.
+    return ModeValue() == kWrapMode ? nullptr : iv;
+}
+
+bool SymCryptoCtx::StartEncrypt()
+{
+    return EVP_EncryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) != 0;
+}
+
+bool SymCryptoCtx::StartDecrypt()
+{
+    return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) != 0;
+}
+
+int SymCryptoCtx::UpdateEncrypt(uint8_t* out, const uint8_t* in, int inLen)
+{
+    int outl = 0;
+    return EVP_EncryptUpdate(ctx, out, &outl, in, inLen) == 1 ? outl : -1;
+}
+
+int SymCryptoCtx::UpdateDecrypt(uint8_t* out, const uint8_t* in, int inLen)
+{
+    int outl = 0;
+    return EVP_DecryptUpdate(ctx, out, &outl, in, inLen) == 1 ? outl : -1;
+}
+
+int SymCryptoCtx::FinishEncrypt(uint8_t* out)
+{
+    int outl = 0;
+    return EVP_EncryptFinal_ex(ctx, out, &outl) == 1 ? outl : -1;
+}
+
+int SymCryptoCtx::FinishDecrypt(uint8_t* out)
+{
+    int outl = 0;
+    return EVP_DecryptFinal_ex(ctx, out, &outl) == 1 ? outl : -1;
+}
+
+bool SymCryptoCtx::AddAadEncrypt(const uint8_t* aad, int aadLen, int totalLen)
+{
+    int outl = 0;
+    // CCM must know the message length before it takes any AAD.
+    if (ModeValue() == kCcmMode && aadLen > 0 && totalLen > 0 &&
+        EVP_EncryptUpdate(ctx, nullptr, &outl, nullptr, totalLen) != 1)
+        return false;
+    return EVP_EncryptUpdate(ctx, nullptr, &outl, aad, aadLen) == 1;
+}
+
+bool SymCryptoCtx::AddAadDecrypt(const uint8_t* aad, int aadLen, int totalLen)
+{
+    int outl = 0;
+    if (ModeValue() == kCcmMode && aadLen > 0 && totalLen > 0 &&
+        EVP_DecryptUpdate(ctx, nullptr, &outl, nullptr, totalLen) != 1)
+        return false;
+    return EVP_DecryptUpdate(ctx, nullptr, &outl, aad, aadLen) == 1;
+}
+
+bool SymCryptoCtx::IsAead() const
+{
+    return cipher != nullptr && (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
+}
+
+bool SymCryptoCtx::GetTag(uint8_t* buf, int len)
+{
+    // OpenSSL 3's plain ciphers ignore a tag control instead of refusing it, so a cipher without
+    // a tag is refused here.
+    return IsAead() && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, len, buf) == 1;
+}
+
+bool SymCryptoCtx::SetTag(const uint8_t* buf, int len)
+{
+    // OpenSSL only reads the tag; the control's parameter is not const.
+    return IsAead() && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, len, const_cast<uint8_t*>(buf)) == 1;
+}
+
+int SymCryptoCtx::Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen)
+{
+    if (out == nullptr || in == nullptr || inLen < 1 || outCap < OutputBound(inLen))
+        return 0;
+    if (!StartEncrypt())
+        return 0;
+    const int n = UpdateEncrypt(out, in, inLen);
+    if (n < 0)
+        return 0;
+    // A wrap is complete after its one update.
+    if (ModeValue() == kWrapMode)
+        return n;
+    const int f = FinishEncrypt(out + n);
+    return f < 0 ? 0 : n + f;
+}
+
+int SymCryptoCtx::Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen)
+{
+    if (out == nullptr || in == nullptr || inLen < 1 || outCap < OutputBound(inLen))
+        return 0;
+    if (!StartDecrypt())
+        return 0;
+    const int n = UpdateDecrypt(out, in, inLen);
+    if (n < 0)
+        return 0;
+    if (ModeValue() == kWrapMode)
+        return n;
+    const int f = FinishDecrypt(out + n);
+    return f < 0 ? 0 : n + f;
+}
+
+int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag, int tagLen,
+                              const uint8_t* aad, int aadLen)
+{
+    // A plain cipher would take the AAD as data and write it to a null output.
+    if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||
+        outCap < OutputBound(inLen) || !IsAead())
+        return 0;
+    EVP_EncryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
+    // CCM fixes its tag length before the key is set; the others keep 16.
+    if (ModeValue() == kCcmMode && !SetTag(nullptr, tagLen))
+        return 0;
+    if (!StartEncrypt() || !AddAadEncrypt(aad, aadLen, inLen))
+        return 0;
+    const int n = UpdateEncrypt(out, in, inLen);
+    if (n < 0)
+        return 0;
+    const int f = FinishEncrypt(out + n);
+    if (f < 0 || !GetTag(tag, tagLen))
+        return 0;
+    return n + f;
+}
+
+int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, const uint8_t* tag,
+                              int tagLen, const uint8_t* aad, int aadLen)
+{
+    // A null AAD would mean something else to OpenSSL; an empty one is the empty text.
+    if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||
+        outCap < OutputBound(inLen))
+        return 0;
+    // Decryption mode must be set before OpenSSL accepts an expected tag.
+    EVP_DecryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
+    if (!SetTag(tag, tagLen) || !StartDecrypt() || !AddAadDecrypt(aad, aadLen, inLen))
+        return 0;
+    // CCM checks the tag inside this single update.
+    const int n = UpdateDecrypt(out, in, inLen);
+    if (n < 0)
+        return 0;
+    if (ModeValue() == kCcmMode)
+        return n;
+    const int f = FinishDecrypt(out + n);
+    return f < 0 ? 0 : n + f;
+}
+
+} // namespace Veltra

@@ -1,0 +1,209 @@
+// Every filled catalogue cell through the buffer-level operations: round trips in each text form
+// at lengths around block boundaries and at the largest size the buffers hold, lengths a mode
+// refuses, and tampering with the authenticated modes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "buffer/AutoBuff.h"
+#include "crypto/BufferCipher.h"
+#include "crypto/CipherTable.h"
+#include "crypto/SymCryptoCtx.h"
+
+using namespace Veltra;
+
+namespace {
+
+class ProviderEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(BuildCipherTable()) << ProviderError(); }
+    void TearDown() override { ReleaseCipherTable(); }
+};
+
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new ProviderEnvironment);
+
+struct Cell {
+    int cipher;
+    int mode;
+};
+
+std::vector<Cell> FilledCells()
+{
+    // Test registration runs before the environment is set up.
+    if (!BuildCipherTable())
+        return {};
+    std::vector<Cell> cells;
+    for (int c = 0; c < CipherCount; ++c)
+        for (int m = 0; m < ModeCount; ++m)
+            if (CipherTable[c][m] != nullptr)
+                cells.push_back({c, m});
+    return cells;
+}
+
+std::string CellName(const testing::TestParamInfo<Cell>& info)
+{
+    std::string name = std::string(CipherDisplayNames[info.param.cipher]) + "_" + ModeDisplayNames[info.param.mode];
+    for (char& ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)))
+            ch = '_';
+    return name;
+}
+
+std::string Hex(int bytes, int seed)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < bytes; ++i) {
+        const int byte = (i * 37 + seed * 11 + 1) & 0xFF;
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+void Fill(AutoBuff& buffer, int length, int seed)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(length));
+    for (int i = 0; i < length; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 31 + seed);
+    ASSERT_TRUE(buffer.Assign(bytes.data(), length));
+}
+
+bool Same(const AutoBuff& a, const AutoBuff& b)
+{
+    return a.Length() == b.Length() && std::memcmp(a.Data(), b.Data(), static_cast<size_t>(a.Length())) == 0;
+}
+
+// The ciphertext length a mode gives for n bytes of cleartext.
+int CipherLength(const SymCryptoCtx& ctx, int n)
+{
+    if (ctx.ModeValue() == SymCryptoCtx::kWrapMode) {
+        if (ctx.IvLength() == 0)
+            return n + 16; // RFC 3217
+        if (ctx.IvLength() == 4)
+            return (n + 7) / 8 * 8 + 8; // RFC 5649
+        return n + 8; // RFC 3394
+    }
+    const int mode = ctx.ModeValue();
+    if (mode == EVP_CIPH_ECB_MODE || mode == EVP_CIPH_CBC_MODE)
+        return (n / ctx.BlockSize() + 1) * ctx.BlockSize();
+    return n;
+}
+
+bool Accepts(const SymCryptoCtx& ctx, int n)
+{
+    if (ctx.ModeValue() == EVP_CIPH_XTS_MODE)
+        return n >= 16;
+    // RFC 3394 wraps two blocks or more, RFC 3217 one or more; RFC 5649 pads any length.
+    if (ctx.ModeValue() == SymCryptoCtx::kWrapMode && ctx.IvLength() == 8)
+        return n % 8 == 0 && n >= 16;
+    if (ctx.ModeValue() == SymCryptoCtx::kWrapMode && ctx.IvLength() == 0)
+        return n % 8 == 0;
+    return true;
+}
+
+// Largest cleartext whose whole round trip fits the buffer cap: the output reservations of both
+// directions and, for the text forms, the encoded ciphertext.
+int LargestLength(const SymCryptoCtx& ctx, int form)
+{
+    for (int n = AutoBuff::kMaxSize; n > 0; --n) {
+        const int c = CipherLength(ctx, n);
+        const bool encodedFits = form == kFormRaw || (form == kFormHex ? c <= 32767 : c <= 49148);
+        if (Accepts(ctx, n) && ctx.OutputBound(n) + 1 <= AutoBuff::kMaxSize &&
+            ctx.OutputBound(c) + 1 <= AutoBuff::kMaxSize && encodedFits)
+            return n;
+    }
+    return 0;
+}
+
+class CellTest : public testing::TestWithParam<Cell>
+{
+protected:
+    void SetUp() override
+    {
+        cell = CipherTable[GetParam().cipher][GetParam().mode];
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(ctx.SelectCipher(cell));
+        // XTS refuses equal key halves, so the key is never a repeated pattern.
+        ASSERT_TRUE(ctx.SetKey(Hex(SymCryptoCtx::kKeySize, 1).c_str(), nullptr));
+        ASSERT_TRUE(ctx.SetIv(Hex(SymCryptoCtx::kIvSize, 2).c_str()));
+        aead = (EVP_CIPHER_get_flags(cell) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
+    }
+
+    void RoundTrip(int length, int form)
+    {
+        SCOPED_TRACE("length " + std::to_string(length) + " form " + std::to_string(form));
+        AutoBuff clear, cipherText, back;
+        Fill(clear, length, length);
+        ASSERT_EQ(EncryptBuffer(ctx, clear, cipherText, form), 0);
+        ASSERT_FALSE(cipherText.IsEmpty());
+        ASSERT_EQ(DecryptBuffer(ctx, cipherText, back, form), 0);
+        EXPECT_TRUE(Same(clear, back));
+    }
+
+    // XTS below one block, RFC 3394 and RFC 3217 wraps of partial blocks.
+    void ExpectRefused(int length, int form)
+    {
+        SCOPED_TRACE("refused length " + std::to_string(length) + " form " + std::to_string(form));
+        AutoBuff clear, cipherText;
+        Fill(clear, length, 0);
+        EXPECT_EQ(EncryptBuffer(ctx, clear, cipherText, form), 12);
+        EXPECT_TRUE(cipherText.IsEmpty());
+        EXPECT_EQ(DecryptBuffer(ctx, clear, cipherText, kFormRaw), 12);
+        EXPECT_TRUE(cipherText.IsEmpty());
+    }
+
+    void AeadRoundTrip(int length)
+    {
+        SCOPED_TRACE("length " + std::to_string(length));
+        AutoBuff clear, cipherText, tag, aad, back;
+        Fill(clear, length, length);
+        Fill(aad, 20, 3);
+        ASSERT_EQ(AeadEncryptBuffer(ctx, clear, cipherText, tag, aad, 0), 0);
+        ASSERT_EQ(tag.Length(), 16);
+        ASSERT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 0);
+        EXPECT_TRUE(Same(clear, back));
+
+        tag.Data()[0] ^= 1;
+        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
+        EXPECT_TRUE(back.IsEmpty());
+        tag.Data()[0] ^= 1;
+        aad.Data()[19] ^= 0x80;
+        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
+        aad.Data()[19] ^= 0x80;
+        cipherText.Data()[length - 1] ^= 4;
+        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
+        EXPECT_TRUE(back.IsEmpty());
+    }
+
+    SymCryptoCtx ctx;
+    const EVP_CIPHER* cell = nullptr;
+    bool aead = false;
+};
+
+TEST_P(CellTest, RoundTripsEveryLengthItAccepts)
+{
+    const int lengths[] = {1, 15, 16, 17, 24, 4096};
+    if (aead) {
+        for (int length : lengths)
+            AeadRoundTrip(length);
+        AeadRoundTrip(AutoBuff::kMaxSize - 1 - ctx.OutputBound(0));
+        return;
+    }
+    for (int form : {kFormRaw, kFormHex, kFormBase64}) {
+        for (int length : lengths) {
+            if (Accepts(ctx, length))
+                RoundTrip(length, form);
+            else
+                ExpectRefused(length, form);
+        }
+        RoundTrip(LargestLength(ctx, form), form);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CellTest, testing::ValuesIn(FilledCells()), CellName);
+
+} // namespace
