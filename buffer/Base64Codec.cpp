@@ -1,6 +1,7 @@
 #include "Base64Codec.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "AutoBuff.h"
@@ -42,6 +43,33 @@ constexpr SextetTable kSextet1 = MakeSextetTable(12);
 constexpr SextetTable kSextet2 = MakeSextetTable(6);
 constexpr SextetTable kSextet3 = MakeSextetTable(0);
 
+// The 12 bits of every two-character half group, indexed by the pair as a 16-bit word read
+// straight from the text in the machine's byte order: two lookups per group in the main loop.
+// kBadPair marks a pair with a byte outside the alphabet. Only the 64 × 64 valid pairs are read
+// often, which keeps the hot part of the table in cache.
+constexpr uint16_t kBadPair = 0x8000;
+
+using PairTable = std::array<uint16_t, 65536>;
+
+PairTable MakePairTable()
+{
+    constexpr bool little = std::endian::native == std::endian::little;
+    PairTable table{};
+    for (size_t word = 0; word < table.size(); ++word) {
+        const uint32_t first = kSextet3[little ? word & 0xFF : word >> 8];
+        const uint32_t second = kSextet3[little ? word >> 8 : word & 0xFF];
+        table[word] = (first | second) >= kBadChar ? kBadPair : static_cast<uint16_t>(first << 6 | second);
+    }
+    return table;
+}
+
+// Built on first use: as a constant it would exceed some compilers' compile-time evaluation limits.
+const PairTable& PairBits()
+{
+    static const PairTable table = MakePairTable();
+    return table;
+}
+
 constexpr std::array<uint8_t, 256> MakeKeepTable()
 {
     std::array<uint8_t, 256> keep{};
@@ -51,6 +79,33 @@ constexpr std::array<uint8_t, 256> MakeKeepTable()
 }
 
 constexpr std::array<uint8_t, 256> kIsBase64Char = MakeKeepTable();
+
+uint32_t GroupOf(const uint8_t* bytes)
+{
+    return static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
+}
+
+// The 24-bit value of a group of four characters. A bad character sets kBadPair in flags.
+uint32_t SextetsOf(const PairTable& pairBits, const uint8_t* chars, uint32_t& flags)
+{
+    uint16_t words[2];
+    std::memcpy(words, chars, 4);
+    const uint32_t high = pairBits[words[0]];
+    const uint32_t low = pairBits[words[1]];
+    flags |= high | low;
+    return high << 12 | low;
+}
+
+template <typename Word> void StoreBigEndian(uint8_t* out, Word word)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        if constexpr (sizeof(Word) == 8)
+            word = __builtin_bswap64(word);
+        else
+            word = __builtin_bswap32(word);
+    }
+    std::memcpy(out, &word, sizeof word);
+}
 
 void PutGroup(uint8_t* out, uint32_t group)
 {
@@ -100,8 +155,21 @@ int32_t Base64Encode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
         return 0;
     const int32_t whole = count / 3;
     uint8_t* next = out;
-    for (int32_t g = 0; g < whole; ++g, in += 3, next += 4) {
-        const uint32_t group = static_cast<uint32_t>(in[0]) << 16 | static_cast<uint32_t>(in[1]) << 8 | in[2];
+    int32_t g = 0;
+    // Four groups at a time, read before anything is stored and written as one 16-byte store.
+    for (; g + 4 <= whole; g += 4, in += 12, next += 16) {
+        uint8_t bytes[12];
+        std::memcpy(bytes, in, 12);
+        char chars[16];
+        for (int k = 0; k < 4; ++k) {
+            const uint32_t group = GroupOf(bytes + 3 * k);
+            std::memcpy(chars + 4 * k, kCharPairs[group >> 12].data(), 2);
+            std::memcpy(chars + 4 * k + 2, kCharPairs[group & 0xFFF].data(), 2);
+        }
+        std::memcpy(next, chars, 16);
+    }
+    for (; g < whole; ++g, in += 3, next += 4) {
+        const uint32_t group = GroupOf(in);
         std::memcpy(next, kCharPairs[group >> 12].data(), 2);
         std::memcpy(next + 2, kCharPairs[group & 0xFFF].data(), 2);
     }
@@ -128,11 +196,31 @@ int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
         count % 4 != 0)
         return 0;
     const int32_t groups = count / 4;
-    // A group is read whole before its three bytes are written, and the write position stays
-    // behind the read position, so out may equal in.
-    for (int32_t g = 0; g < groups - 1; ++g, in += 4) {
-        const uint32_t group = kSextet0[in[0]] | kSextet1[in[1]] | kSextet2[in[2]] | kSextet3[in[3]];
-        if (group >= kBadChar)
+    const PairTable& pairBits = PairBits();
+    // Groups are read whole before their bytes are written, and the write position stays behind
+    // the read position, so out may equal in. A block holding a bad character is left to the group
+    // loop, which writes the groups before the bad one and stops there.
+    int32_t g = 0;
+    for (; g + 4 <= groups - 1; g += 4, in += 16) {
+        uint8_t chars[16];
+        std::memcpy(chars, in, 16);
+        uint32_t values[4];
+        uint32_t flags = 0;
+        for (int k = 0; k < 4; ++k)
+            values[k] = SextetsOf(pairBits, chars + 4 * k, flags);
+        if ((flags & kBadPair) != 0)
+            break;
+        // The four 24-bit values, in order, as one 64-bit and one 32-bit word.
+        const uint64_t head =
+            static_cast<uint64_t>(values[0]) << 40 | static_cast<uint64_t>(values[1]) << 16 | values[2] >> 8;
+        const uint32_t tail = (values[2] & 0xFF) << 24 | values[3];
+        StoreBigEndian(out + 3 * g, head);
+        StoreBigEndian(out + 3 * g + 8, tail);
+    }
+    for (; g < groups - 1; ++g, in += 4) {
+        uint32_t flags = 0;
+        const uint32_t group = SextetsOf(pairBits, in, flags);
+        if ((flags & kBadPair) != 0)
             return 0;
         PutGroup(out + 3 * g, group);
     }

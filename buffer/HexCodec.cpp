@@ -1,6 +1,7 @@
 #include "HexCodec.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "AutoBuff.h"
@@ -45,6 +46,37 @@ constexpr DigitTable MakeDigitTable(int shift)
 constexpr DigitTable kHighDigit = MakeDigitTable(4);
 constexpr DigitTable kLowDigit = MakeDigitTable(0);
 
+// The byte of every two-character pair, indexed by the pair as a 16-bit word read straight from
+// the text in the machine's byte order, so the decoding loop needs one lookup per byte. Only the
+// 22 × 22 valid pairs are read often, which keeps the hot part of the table in cache.
+using PairTable = std::array<uint16_t, 65536>;
+
+PairTable MakePairTable()
+{
+    constexpr bool little = std::endian::native == std::endian::little;
+    PairTable table{};
+    for (size_t word = 0; word < table.size(); ++word) {
+        const size_t first = little ? word & 0xFF : word >> 8;
+        const size_t second = little ? word >> 8 : word & 0xFF;
+        table[word] = kHighDigit[first] | kLowDigit[second];
+    }
+    return table;
+}
+
+// Built on first use: as a constant it would exceed some compilers' compile-time evaluation limits.
+const PairTable& PairValues()
+{
+    static const PairTable table = MakePairTable();
+    return table;
+}
+
+uint32_t PairValue(const PairTable& values, const uint8_t* pair)
+{
+    uint16_t word;
+    std::memcpy(&word, pair, 2);
+    return values[word];
+}
+
 constexpr std::array<uint8_t, 256> MakeKeepTable()
 {
     std::array<uint8_t, 256> keep{};
@@ -77,7 +109,18 @@ int32_t HexEncode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t cou
         capacity < 2 * static_cast<int64_t>(count))
         return 0;
     const DigitPairs& pairs = upper ? kUpperPairs : kLowerPairs;
-    for (int32_t i = 0; i < count; ++i)
+    // Eight bytes at a time, read before anything is stored, go out as one 16-byte store; this
+    // keeps the loop from reloading its input after every store.
+    int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint8_t bytes[8];
+        std::memcpy(bytes, in + i, 8);
+        char digits[16];
+        for (int k = 0; k < 8; ++k)
+            std::memcpy(digits + 2 * k, pairs[bytes[k]].data(), 2);
+        std::memcpy(out + 2 * i, digits, 16);
+    }
+    for (; i < count; ++i)
         std::memcpy(out + 2 * i, pairs[in[i]].data(), 2);
     const int32_t produced = 2 * count;
     if (capacity > produced)
@@ -91,10 +134,29 @@ int32_t HexDecode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t cou
         capacity < count / 2)
         return 0;
     const int32_t produced = count / 2;
-    // Reading pair i before writing byte i keeps in-place decoding safe: the write never passes
-    // the read position.
-    for (int32_t i = 0; i < produced; ++i) {
-        const uint32_t value = kHighDigit[in[2 * i]] | kLowDigit[in[2 * i + 1]];
+    const PairTable& pairValues = PairValues();
+    // Eight pairs are read before their eight bytes are written, and the write position stays
+    // behind the read position, so in-place decoding is safe. A block holding a bad digit is left
+    // to the pair loop, which writes the pairs before the bad one and stops there.
+    int32_t i = 0;
+    for (; i + 8 <= produced; i += 8) {
+        uint16_t words[8];
+        std::memcpy(words, in + 2 * i, 16);
+        uint32_t values[8];
+        uint32_t all = 0;
+        for (int k = 0; k < 8; ++k) {
+            values[k] = pairValues[words[k]];
+            all |= values[k];
+        }
+        if (all > 0xFF)
+            break;
+        uint8_t bytes[8];
+        for (int k = 0; k < 8; ++k)
+            bytes[k] = static_cast<uint8_t>(values[k]);
+        std::memcpy(out + i, bytes, 8);
+    }
+    for (; i < produced; ++i) {
+        const uint32_t value = PairValue(pairValues, in + 2 * i);
         if (value > 0xFF)
             return 0;
         out[i] = static_cast<uint8_t>(value);

@@ -11,8 +11,8 @@ namespace {
 
 bool IsBase64Char(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
 }
 
 } // namespace
@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t kept = StripNonBase64(buffer);
     if (kept != static_cast<int32_t>(expected.size()) || buffer.Length() != kept)
         std::abort();
-    if (kept > 0 && (std::memcmp(buffer.Data(), expected.data(), expected.size()) != 0 || buffer.Data()[kept] != 0))
+    if (kept > 0 &&
+        (std::memcmp(buffer.Data(), expected.data(), expected.size()) != 0 || buffer.Data()[kept] != 0))
         std::abort();
 
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -42,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t decoded = Base64Decode(buffer);
     if (decoded > 0) {
         AutoBuff bytes;
-        if (!bytes.Assign(buffer.Data(), decoded) || Base64Encode(bytes) != kept || Base64Decode(bytes) != decoded ||
+        if (!bytes.Assign(buffer.Data(), decoded) || Base64Encode(bytes) != kept ||
+            Base64Decode(bytes) != decoded ||
             std::memcmp(bytes.Data(), buffer.Data(), static_cast<size_t>(decoded)) != 0)
             std::abort();
     }

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int32_t kept = StripNonHex(buffer);
     if (kept != static_cast<int32_t>(expected.size()) || buffer.Length() != kept)
         std::abort();
-    if (kept > 0 && (std::memcmp(buffer.Data(), expected.data(), expected.size()) != 0 || buffer.Data()[kept] != 0))
+    if (kept > 0 &&
+        (std::memcmp(buffer.Data(), expected.data(), expected.size()) != 0 || buffer.Data()[kept] != 0))
         std::abort();
 
     std::string text(reinterpret_cast<const char*>(data), size);
@@ -38,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!bytes.Assign(buffer.Data(), buffer.Length()) || HexEncode(bytes, false) != kept)
             std::abort();
         for (size_t i = 0; i < expected.size(); ++i)
-            if (bytes.Data()[i] != (expected[i] >= 'A' && expected[i] <= 'F' ? expected[i] + 32 : expected[i]))
+            if (bytes.Data()[i] !=
+                (expected[i] >= 'A' && expected[i] <= 'F' ? expected[i] + 32 : expected[i]))
                 std::abort();
     }
     return 0;

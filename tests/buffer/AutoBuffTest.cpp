@@ -9,15 +9,17 @@
 
 namespace {
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& row)
+template <typename Row> std::string RowName(const testing::TestParamInfo<Row>& row)
 {
     return row.param.name;
 }
 
 // Shows a row by its name in test output rather than as raw bytes.
 template <typename Row>
-    requires requires(const Row& row) { row.name; }
+requires requires(const Row& row)
+{
+    row.name;
+}
 void PrintTo(const Row& row, std::ostream* os)
 {
     *os << row.name;
@@ -208,7 +210,8 @@ struct ReallocateCase {
 };
 
 class AutoBuffReallocate : public testing::TestWithParam<ReallocateCase>
-{};
+{
+};
 
 // Starts from "abcdef" (length 6) in a 7-byte block.
 TEST_P(AutoBuffReallocate, SizesExactlyAndKeepsWhatFits)

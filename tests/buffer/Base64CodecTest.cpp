@@ -10,15 +10,17 @@
 
 namespace {
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& row)
+template <typename Row> std::string RowName(const testing::TestParamInfo<Row>& row)
 {
     return row.param.name;
 }
 
 // Shows a row by its name in test output rather than as raw bytes.
 template <typename Row>
-    requires requires(const Row& row) { row.name; }
+requires requires(const Row& row)
+{
+    row.name;
+}
 void PrintTo(const Row& row, std::ostream* os)
 {
     *os << row.name;
@@ -66,15 +68,17 @@ const Base64Case kBase64Cases[] = {
     {"HighBytes", "\xFF\xFE\xFD\xFC", "//79/A=="},
     {"ZeroBytes", std::string(5, '\0'), "AAAAAAA="},
     {"WholeAlphabet",
-     std::string("\x00\x10\x83\x10\x51\x87\x20\x92\x8b\x30\xd3\x8f\x41\x14\x93\x51\x55\x97\x61\x96\x9b\x71\xd7\x9f"
-     "\x82\x18\xa3\x92\x59\xa7\xa2\x9a\xab\xb2\xdb\xaf\xc3\x1c\xb3\xd3\x5d\xb7\xe3\x9e\xbb\xf3\xdf\xbf"
-                 "x",
-                 49),
+     std::string(
+         "\x00\x10\x83\x10\x51\x87\x20\x92\x8b\x30\xd3\x8f\x41\x14\x93\x51\x55\x97\x61\x96\x9b\x71\xd7\x9f"
+         "\x82\x18\xa3\x92\x59\xa7\xa2\x9a\xab\xb2\xdb\xaf\xc3\x1c\xb3\xd3\x5d\xb7\xe3\x9e\xbb\xf3\xdf\xbf"
+         "x",
+         49),
      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/eA=="},
 };
 
 class Base64Rows : public testing::TestWithParam<Base64Case>
-{};
+{
+};
 
 TEST_P(Base64Rows, EncodesAndDecodesInEveryForm)
 {
@@ -105,8 +109,7 @@ TEST_P(Base64Rows, EncodesAndDecodesInEveryForm)
     EXPECT_EQ(buffer.Data()[count], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Rows, testing::ValuesIn(kBase64Cases),
-                         RowName<Base64Case>);
+INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Rows, testing::ValuesIn(kBase64Cases), RowName<Base64Case>);
 
 // "=" is padding of the last group only: a decoder that takes it as the value 0 anywhere would
 // turn two pasted texts, or a stray "=", into wrong bytes reported as success.
@@ -132,10 +135,13 @@ const BadBase64Case kBadBase64Cases[] = {
     {"HighByte", "Zm9\xC3"},
     {"NulInside", std::string("Zm\0v", 4)},
     {"FiveChars", "Zm9vY"},
+    {"BadCharInLongText", "Zm9vZm9vZm9vZm9vZm9vZm9vZm!vZm9vZm9vZm9vZm9vZm9v"},
+    {"PaddingInLongText", "Zm9vZm9vZm9vZm9vZm9vZm9vZm9=Zm9vZm9vZm9vZm9vZm9v"},
 };
 
 class Base64DecodeRejects : public testing::TestWithParam<BadBase64Case>
-{};
+{
+};
 
 TEST_P(Base64DecodeRejects, AllForms)
 {
@@ -304,7 +310,8 @@ const StripCase kStripCases[] = {
 };
 
 class StripNonBase64Rows : public testing::TestWithParam<StripCase>
-{};
+{
+};
 
 TEST_P(StripNonBase64Rows, BufferAndTextForms)
 {
@@ -323,8 +330,7 @@ TEST_P(StripNonBase64Rows, BufferAndTextForms)
     EXPECT_STREQ(text.c_str(), row.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, StripNonBase64Rows, testing::ValuesIn(kStripCases),
-                         RowName<StripCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, StripNonBase64Rows, testing::ValuesIn(kStripCases), RowName<StripCase>);
 
 TEST(StripNonBase64, BufferWithoutStorageOrContent)
 {

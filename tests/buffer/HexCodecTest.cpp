@@ -10,15 +10,17 @@
 
 namespace {
 
-template <typename Row>
-std::string RowName(const testing::TestParamInfo<Row>& row)
+template <typename Row> std::string RowName(const testing::TestParamInfo<Row>& row)
 {
     return row.param.name;
 }
 
 // Shows a row by its name in test output rather than as raw bytes.
 template <typename Row>
-    requires requires(const Row& row) { row.name; }
+requires requires(const Row& row)
+{
+    row.name;
+}
 void PrintTo(const Row& row, std::ostream* os)
 {
     *os << row.name;
@@ -52,7 +54,8 @@ const HexCase kHexCases[] = {
 };
 
 class HexCodecRows : public testing::TestWithParam<HexCase>
-{};
+{
+};
 
 TEST_P(HexCodecRows, EncodesBothCasesAndDecodesBoth)
 {
@@ -76,8 +79,7 @@ TEST_P(HexCodecRows, EncodesBothCasesAndDecodesBoth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc4648, HexCodecRows, testing::ValuesIn(kHexCases),
-                         RowName<HexCase>);
+INSTANTIATE_TEST_SUITE_P(Rfc4648, HexCodecRows, testing::ValuesIn(kHexCases), RowName<HexCase>);
 
 TEST(HexCodec, DecodesEveryByteValueBack)
 {
@@ -98,12 +100,20 @@ struct BadHexCase {
 };
 
 const BadHexCase kBadHexCases[] = {
-    {"OneDigit", "0"},     {"OddLength", "abc"},    {"NotHex", "zz"},       {"BadSecondDigit", "0g"},
-    {"BadLastPair", "00aG"}, {"Space", "00 1"},     {"SignedByte", "0\xC3"}, {"Prefix", "0x00"},
+    {"OneDigit", "0"},
+    {"OddLength", "abc"},
+    {"NotHex", "zz"},
+    {"BadSecondDigit", "0g"},
+    {"BadLastPair", "00aG"},
+    {"Space", "00 1"},
+    {"SignedByte", "0\xC3"},
+    {"Prefix", "0x00"},
+    {"BadPairInLongText", "000102030405060708090A0B0C0D0E0F10111213141516171819z0"},
 };
 
 class HexDecodeRejects : public testing::TestWithParam<BadHexCase>
-{};
+{
+};
 
 TEST_P(HexDecodeRejects, AllForms)
 {
@@ -128,8 +138,7 @@ TEST_P(HexDecodeRejects, AllForms)
     EXPECT_EQ(source.Data()[0], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HexDecodeRejects, testing::ValuesIn(kBadHexCases),
-                         RowName<BadHexCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, HexDecodeRejects, testing::ValuesIn(kBadHexCases), RowName<BadHexCase>);
 
 TEST(HexCodec, RawDecodeWritesNulOnlyWhenThereIsRoom)
 {
@@ -178,13 +187,16 @@ TEST(HexCodec, RawFormsRefuseBadArgumentsAndWriteNothing)
 
 TEST(HexCodec, FailedDecodeKeepsPairsWrittenBeforeTheBadOne)
 {
-    const char* text = "0102zz04";
-    uint8_t out[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-    EXPECT_EQ(HexDecode(out, 4, reinterpret_cast<const uint8_t*>(text), 8), 0);
-    EXPECT_EQ(out[0], 0x01);
-    EXPECT_EQ(out[1], 0x02);
-    EXPECT_EQ(out[2], 0xEE);
-    EXPECT_EQ(out[3], 0xEE);
+    for (const std::string text : {"0102zz04", "000102030405060708090Azz0C0D0E0F1011"}) {
+        const size_t bad = text.find("zz") / 2;
+        std::vector<uint8_t> out(text.size() / 2, 0xEE);
+        EXPECT_EQ(HexDecode(out.data(), static_cast<int32_t>(out.size()), Bytes(text).data(),
+                            static_cast<int32_t>(text.size())),
+                  0);
+        for (size_t i = 0; i < out.size(); ++i)
+            EXPECT_EQ(out[i], i < bad ? std::stoi(text.substr(2 * i, 2), nullptr, 16) : 0xEE)
+                << text << " " << i;
+    }
 }
 
 TEST(HexCodec, DecodesInPlaceOverItsOwnText)
@@ -297,13 +309,18 @@ const StripCase kStripCases[] = {
     {"SpacesDashesAndLineBreaks", " 0a-1B\r\n", "0a1B"},
     {"AllDigitsKept", "0123456789abcdefABCDEF", "0123456789abcdefABCDEF"},
     {"LettersBeyondF", "GgXx0z", "0"},
-    {"HighBytes", "\xC3\xA9" "a\xFF" "1", "a1"},
+    {"HighBytes",
+     "\xC3\xA9"
+     "a\xFF"
+     "1",
+     "a1"},
     {"StopsAtFirstNul", std::string("ab\0cd", 5), "ab"},
     {"NothingKept", "--", ""},
 };
 
 class StripNonHexRows : public testing::TestWithParam<StripCase>
-{};
+{
+};
 
 TEST_P(StripNonHexRows, BufferAndTextForms)
 {
@@ -322,8 +339,7 @@ TEST_P(StripNonHexRows, BufferAndTextForms)
     EXPECT_STREQ(text.c_str(), row.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, StripNonHexRows, testing::ValuesIn(kStripCases),
-                         RowName<StripCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, StripNonHexRows, testing::ValuesIn(kStripCases), RowName<StripCase>);
 
 TEST(StripNonHex, NeverScansPastTheLength)
 {

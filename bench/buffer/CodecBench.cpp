@@ -1,0 +1,234 @@
+// Codec speed on 48 KB of data, beside OpenSSL's Base64 and memcpy of the same size in the same
+// run. Every case reports the 48 KB of data as its bytes processed (an encoder reads them, a decoder
+// reads their text, a filter reads 48 KB of text), so the rates compare directly.
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include "buffer/AutoBuff.h"
+#include "buffer/Base64Codec.h"
+#include "buffer/HexCodec.h"
+
+namespace {
+
+constexpr int32_t kDataSize = 48 * 1024;
+
+std::vector<uint8_t> RandomBytes(int32_t size)
+{
+    std::mt19937 generator(20240607);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    for (auto& b : bytes)
+        b = static_cast<uint8_t>(byte(generator));
+    return bytes;
+}
+
+std::vector<uint8_t> HexText(const std::vector<uint8_t>& bytes)
+{
+    const auto count = static_cast<int32_t>(bytes.size());
+    std::vector<uint8_t> text(2 * bytes.size());
+    HexEncode(text.data(), 2 * count, bytes.data(), count, true);
+    return text;
+}
+
+std::vector<uint8_t> Base64Text(const std::vector<uint8_t>& bytes)
+{
+    const auto count = static_cast<int32_t>(bytes.size());
+    std::vector<uint8_t> text(static_cast<size_t>(Base64EncodedSize(count)));
+    Base64Encode(text.data(), static_cast<int32_t>(text.size()), bytes.data(), count);
+    return text;
+}
+
+// Text as it is pasted: lines of 64 characters ending in CR LF, cut to the given size.
+std::vector<uint8_t> WithLineBreaks(const std::vector<uint8_t>& text, size_t size)
+{
+    std::vector<uint8_t> broken;
+    for (size_t i = 0; broken.size() < size; ++i) {
+        broken.push_back(text[i % text.size()]);
+        if (i % 64 == 63) {
+            broken.push_back('\r');
+            broken.push_back('\n');
+        }
+    }
+    broken.resize(size);
+    return broken;
+}
+
+const std::vector<uint8_t>& Data()
+{
+    static const std::vector<uint8_t> data = RandomBytes(kDataSize);
+    return data;
+}
+
+void Finish(benchmark::State& state, int64_t bytes)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void Memcpy(benchmark::State& state)
+{
+    std::vector<uint8_t> out(kDataSize);
+    for (auto _ : state) {
+        std::memcpy(out.data(), Data().data(), kDataSize);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void OpenSslBase64Encode(benchmark::State& state)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(Base64EncodedSize(kDataSize)) + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EVP_EncodeBlock(out.data(), Data().data(), kDataSize));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void OpenSslBase64Decode(benchmark::State& state)
+{
+    const std::vector<uint8_t> text = Base64Text(Data());
+    std::vector<uint8_t> out(kDataSize + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(EVP_DecodeBlock(out.data(), text.data(), static_cast<int>(text.size())));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void RawHexEncode(benchmark::State& state)
+{
+    std::vector<uint8_t> out(2 * kDataSize + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            HexEncode(out.data(), static_cast<int32_t>(out.size()), Data().data(), kDataSize, true));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void RawHexDecode(benchmark::State& state)
+{
+    const std::vector<uint8_t> text = HexText(Data());
+    std::vector<uint8_t> out(kDataSize + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(HexDecode(out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                           static_cast<int32_t>(text.size())));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void RawBase64Encode(benchmark::State& state)
+{
+    std::vector<uint8_t> out(static_cast<size_t>(Base64EncodedSize(kDataSize)) + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            Base64Encode(out.data(), static_cast<int32_t>(out.size()), Data().data(), kDataSize));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void RawBase64Decode(benchmark::State& state)
+{
+    const std::vector<uint8_t> text = Base64Text(Data());
+    std::vector<uint8_t> out(kDataSize + 1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Base64Decode(out.data(), static_cast<int32_t>(out.size()), text.data(),
+                                              static_cast<int32_t>(text.size())));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+// The filters run on a copy of the same text each time, so the copy is timed as well; the memcpy
+// case above shows its share.
+template <int32_t (*Strip)(char*)> void RunStrip(benchmark::State& state, const std::vector<uint8_t>& text)
+{
+    std::vector<char> original(text.begin(), text.end());
+    original.push_back('\0');
+    std::vector<char> work(original.size());
+    for (auto _ : state) {
+        std::memcpy(work.data(), original.data(), original.size());
+        benchmark::DoNotOptimize(Strip(work.data()));
+        benchmark::ClobberMemory();
+    }
+    Finish(state, kDataSize);
+}
+
+void TextStripNonHex(benchmark::State& state)
+{
+    RunStrip<StripNonHex>(state, WithLineBreaks(HexText(Data()), kDataSize));
+}
+
+void TextStripNonBase64(benchmark::State& state)
+{
+    RunStrip<StripNonBase64>(state, WithLineBreaks(Base64Text(Data()), kDataSize));
+}
+
+// The buffer forms take at most 65535 bytes of text, so they run on the largest data that fits:
+// 32767 bytes for hex and 49148 for Base64.
+constexpr int32_t kHexBufferData = 32767;
+constexpr int32_t kBase64BufferData = 49148;
+
+void BufferHexEncode(benchmark::State& state)
+{
+    AutoBuff source;
+    source.Assign(Data().data(), kHexBufferData);
+    AutoBuff destination;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HexEncode(destination, source, true));
+    Finish(state, kHexBufferData);
+}
+
+void BufferHexDecode(benchmark::State& state)
+{
+    AutoBuff source;
+    HexEncode(source, Data().data(), kHexBufferData, true);
+    AutoBuff destination;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HexDecode(destination, source));
+    Finish(state, kHexBufferData);
+}
+
+void BufferBase64Encode(benchmark::State& state)
+{
+    AutoBuff source;
+    source.Assign(Data().data(), kBase64BufferData);
+    AutoBuff destination;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Base64Encode(destination, source));
+    Finish(state, kBase64BufferData);
+}
+
+void BufferBase64Decode(benchmark::State& state)
+{
+    AutoBuff source;
+    source.Assign(Data().data(), kBase64BufferData);
+    Base64Encode(source);
+    AutoBuff destination;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Base64Decode(destination, source));
+    Finish(state, kBase64BufferData);
+}
+
+} // namespace
+
+BENCHMARK(Memcpy);
+BENCHMARK(OpenSslBase64Encode);
+BENCHMARK(OpenSslBase64Decode);
+BENCHMARK(RawHexEncode);
+BENCHMARK(RawHexDecode);
+BENCHMARK(RawBase64Encode);
+BENCHMARK(RawBase64Decode);
+BENCHMARK(TextStripNonHex);
+BENCHMARK(TextStripNonBase64);
+BENCHMARK(BufferHexEncode);
+BENCHMARK(BufferHexDecode);
+BENCHMARK(BufferBase64Encode);
+BENCHMARK(BufferBase64Decode);
