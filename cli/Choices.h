@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include <openssl/evp.h>
+
+#include "Options.h"
+#include "Problem.h"
+
+// A catalogue cell chosen on the command line.
+struct CellChoice
+{
+    int cipher = -1;
+    int mode = -1;
+    const EVP_CIPHER* cell = nullptr;
+
+    // "AES-256 GCM", as the window's boxes show the pair.
+    std::string Label() const;
+};
+
+// --cipher with --mode by the window's names ("AES-256", "GCM"), or --cipher alone as a library
+// name of a catalogue cell ("aes-256-gcm"). Names are compared ignoring case, spaces, '-' and '_'.
+bool ChooseCell(const Options& options, CellChoice& choice, Problem& problem);
+// A catalogue digest index from d = first on, by display name ("SHA3-256") or library name
+// ("sha3-256").
+bool ChooseDigest(const std::string& name, int first, int& index, Problem& problem);
+// A key generation method by the window's name, ignoring case ("scrypt", "BytesToKey").
+bool ChooseMethod(const std::string& name, int& method, Problem& problem);
+// An unsigned decimal option value, at most INT32_MAX.
+bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem);
+// Compares names ignoring case, spaces, '-' and '_'.
+bool SameName(const std::string& a, const std::string& b);

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "CommandContext.h"
+
+extern const Command kEncryptCommand;
+extern const Command kDecryptCommand;

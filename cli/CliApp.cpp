@@ -1,0 +1,102 @@
+#include "CliApp.h"
+
+#include <cstring>
+#include <string>
+
+#include "CipherCommand.h"
+#include "CommandContext.h"
+#include "DeriveCommand.h"
+#include "ListCommand.h"
+#include "MacCommand.h"
+#include "crypto/CipherTable.h"
+
+namespace {
+
+const Command* const kCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
+                                    &kMacCommand, &kVerifyCommand};
+
+const char kExitTable[] = R"(Exit codes:
+  0  success; verify: the value matches
+  1  authentication failed: verify found no match, an AEAD tag did not match, or a key
+     unwrap failed its integrity check
+  2  usage error: unknown command or option, missing or malformed option value, options
+     that do not go together
+  3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, empty input,
+     input larger than 65534 bytes, a file or environment variable that cannot be read
+  4  operation failed: the cipher, derivation or MAC failed (for example scrypt beyond its
+     memory limit, or a wrong final padding), or the output could not be written
+)";
+
+void PrintUsage(std::ostream& out)
+{
+    out << "Usage: varnel-cli COMMAND [options]\n\nCommands:\n";
+    for (const Command* command : kCommands) {
+        std::string name = command->name;
+        name.resize(10, ' ');
+        out << "  " << name << command->summary << '\n';
+    }
+    out << "\n'varnel-cli COMMAND --help' describes a command; every command takes --json.\n"
+           "Options that take a secret (--key, --pass, --salt, ...) also take file:PATH, env:NAME\n"
+           "or - (standard input); prefer these to a value on the command line.\n\n"
+        << kExitTable;
+}
+
+const Command* FindCommand(const char* name)
+{
+    for (const Command* command : kCommands)
+        if (std::strcmp(command->name, name) == 0)
+            return command;
+    return nullptr;
+}
+
+bool AsksForJson(int argc, const char* const* argv)
+{
+    for (int i = 2; i < argc; ++i)
+        if (std::strcmp(argv[i], "--json") == 0)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
+{
+    Reporter reporter(out, err);
+    if (argc < 2) {
+        PrintUsage(err);
+        return kExitUsage;
+    }
+    const std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        const Command* command = argc > 2 && first == "help" ? FindCommand(argv[2]) : nullptr;
+        if (argc > 2 && first == "help" && command == nullptr)
+            return reporter.Fail({kExitUsage, std::string("unknown command '") + argv[2] + "'"});
+        if (command != nullptr)
+            out << command->help;
+        else
+            PrintUsage(out);
+        return kExitOk;
+    }
+
+    const Command* command = FindCommand(argv[1]);
+    if (command == nullptr)
+        return reporter.Fail({kExitUsage, "unknown command '" + first + "'"});
+    reporter.SetCommand(command->name);
+    reporter.SetJson(AsksForJson(argc, argv));
+
+    Options options;
+    Problem problem;
+    if (!options.Parse(argc, argv, 2, command->options, problem))
+        return reporter.Fail(problem);
+    if (options.Has("help")) {
+        out << command->help;
+        return kExitOk;
+    }
+    // A catalogue with a row whose provider is missing would offer ciphers that cannot work.
+    if (!Veltra::BuildCipherTable())
+        return reporter.Fail({kExitFailed, std::string("the ciphers cannot be offered: ") + Veltra::ProviderError()});
+
+    InputSource input(in);
+    CommandContext context{options, input, reporter};
+    return command->run(context);
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <span>
+
+#include "InputSource.h"
+#include "Options.h"
+#include "Reporter.h"
+
+// What a command works with: its parsed options, the inputs and where results go.
+struct CommandContext
+{
+    const Options& options;
+    InputSource& input;
+    Reporter& reporter;
+};
+
+// One command of varnel-cli: its name, options, help text and the function that runs it.
+struct Command
+{
+    const char* name;
+    const char* summary;
+    std::span<const OptionSpec> options;
+    const char* help;
+    int (*run)(CommandContext& context);
+};

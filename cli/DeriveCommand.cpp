@@ -1,0 +1,223 @@
+#include "DeriveCommand.h"
+
+#include <cstdio>
+
+#include "Choices.h"
+#include "JsonObject.h"
+#include "TextForms.h"
+#include "buffer/AutoBuff.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/CipherTable.h"
+#include "crypto/KeyGeneration.h"
+#include "crypto/SymCryptoCtx.h"
+
+namespace {
+
+const OptionSpec kDeriveOptions[] = {
+    {"cipher", true}, {"mode", true},       {"method", true}, {"pass", true}, {"pass-form", true},
+    {"salt", true},   {"salt-form", true},  {"n", true},      {"r", true},    {"p", true},
+    {"iterations", true}, {"id", true},     {"digest", true},
+};
+
+// Which options each method reads; any other derivation option is a mistake worth saying.
+bool MethodUses(int method, const std::string& option)
+{
+    using namespace Veltra;
+    if (option == "pass" || option == "pass-form")
+        return method != kKeyRandom;
+    if (option == "salt" || option == "salt-form")
+        return method != kKeyRandom && method != kKeySimple;
+    if (option == "n" || option == "r" || option == "p")
+        return method == kKeyScrypt;
+    if (option == "iterations" || option == "digest")
+        return method == kKeyPbkdf2 || method == kKeyPkcs12 || method == kKeyBytesToKey;
+    if (option == "id")
+        return method == kKeyPkcs12;
+    return true;
+}
+
+bool ReadNumber(const Options& options, const char* name, uint32_t& value, Problem& problem)
+{
+    const std::string* text = options.Value(name);
+    return text == nullptr || ParseCount(name, *text, value, problem);
+}
+
+bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& problem)
+{
+    if (const std::string* method = options.Value("method"))
+        if (!ChooseMethod(*method, params.method, problem))
+            return false;
+    for (const char* option : {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "iterations", "id", "digest"})
+        if (options.Has(option) && !MethodUses(params.method, option))
+            return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
+                                               Veltra::KeyMethodNames[params.method]);
+
+    uint32_t r = static_cast<uint32_t>(params.scryptR);
+    uint32_t p = static_cast<uint32_t>(params.scryptP);
+    uint32_t iterations = static_cast<uint32_t>(params.iterations);
+    uint32_t id = static_cast<uint32_t>(params.pkcs12Id);
+    if (!ReadNumber(options, "n", params.scryptExponent, problem) || !ReadNumber(options, "r", r, problem) ||
+        !ReadNumber(options, "p", p, problem) || !ReadNumber(options, "iterations", iterations, problem) ||
+        !ReadNumber(options, "id", id, problem))
+        return false;
+    params.scryptR = static_cast<int32_t>(r);
+    params.scryptP = static_cast<int32_t>(p);
+    params.iterations = static_cast<int32_t>(iterations);
+    params.pkcs12Id = static_cast<int32_t>(id);
+    if (const std::string* digest = options.Value("digest"))
+        return ChooseDigest(*digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digestIndex, problem);
+    return true;
+}
+
+// The pass phrase or salt: text as given, or hex decoded; the window's Hexa boxes.
+bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback, AutoBuff& out,
+                Problem& problem)
+{
+    out.Clear();
+    const std::string* value = context.options.Value(name);
+    if (value == nullptr)
+        return true;
+    TextForm form = fallback;
+    if (const std::string* formText = context.options.Value(formName))
+        if (!ParseTextForm(*formText, form) || (form != TextForm::Text && form != TextForm::Hex))
+            return problem.Set(kExitUsage, std::string("--") + formName + " takes text or hex");
+    const std::string what = std::string("--") + name;
+    if (!context.input.ReadOption(what, *value, out, problem))
+        return false;
+    if (form == TextForm::Hex)
+        return DecodeHex(out, what, problem);
+    return true;
+}
+
+std::string MiB(uint64_t bytes)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu bytes (%.3f MiB)", static_cast<unsigned long long>(bytes),
+                  static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return text;
+}
+
+bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& params, Problem& problem)
+{
+    using Veltra::KeyGenStatus;
+    const std::string method = Veltra::KeyMethodNames[params.method];
+    const std::string digest = Veltra::DigestDisplayNames[params.digestIndex];
+    switch (status) {
+    case KeyGenStatus::Ok:
+        return true;
+    case KeyGenStatus::RandomFailed:
+        return problem.Set(kExitFailed, "the random generator gave no bytes; no key was made");
+    case KeyGenStatus::NoDigest:
+        return problem.Set(kExitFailed, "the digest " + digest + " is not available");
+    case KeyGenStatus::BadIterations:
+        return problem.Set(kExitFailed, method + " needs an iteration count of at least 1");
+    case KeyGenStatus::DigestRefused:
+        return problem.Set(kExitFailed, method + " with the digest " + digest + " failed; no key was made");
+    case KeyGenStatus::BadScryptR:
+        return problem.Set(kExitFailed, "scrypt needs r of at least 1");
+    case KeyGenStatus::BadScryptP:
+        return problem.Set(kExitFailed, "scrypt needs p of at least 1");
+    case KeyGenStatus::BadScryptN:
+        return problem.Set(kExitFailed, "scrypt's n is at most " + std::to_string(Veltra::kLargestScryptExponent) +
+                                            ": N = 2^n must fit a signed 32-bit number");
+    case KeyGenStatus::ScryptRefused:
+        break;
+    }
+    const std::string set = "n = " + std::to_string(params.scryptExponent) + ", r = " + std::to_string(params.scryptR) +
+                            ", p = " + std::to_string(params.scryptP);
+    const uint64_t need = Veltra::ScryptMemoryNeed(params.scryptExponent, params.scryptR, params.scryptP);
+    if (need > static_cast<uint64_t>(Veltra::kScryptMemoryLimit))
+        return problem.Set(kExitFailed, "scrypt refused " + set + ": it needs " + MiB(need) +
+                                            ", more than the limit of 536870912 bytes (512 MiB); no key was made");
+    if (params.scryptExponent < 1)
+        return problem.Set(kExitFailed, "scrypt refused " + set + ": N = 2^n must be at least 2; no key was made");
+    if (params.scryptExponent >= 16 * static_cast<uint64_t>(params.scryptR))
+        return problem.Set(kExitFailed, "scrypt refused " + set + ": N = 2^n must be below 2^(16 r); no key was made");
+    return problem.Set(kExitFailed, "scrypt refused " + set + "; no key was made");
+}
+
+int RunDerive(CommandContext& context)
+{
+    Problem problem;
+    CellChoice choice;
+    Veltra::KeyGenParams params;
+    AutoBuff pass;
+    AutoBuff salt;
+    if (!ChooseCell(context.options, choice, problem) || !ReadParams(context.options, params, problem))
+        return context.reporter.Fail(problem);
+    if (params.method != Veltra::kKeyRandom && !context.options.Has("pass"))
+        return context.reporter.Fail(
+            {kExitUsage, std::string("--pass is missing: ") + Veltra::KeyMethodNames[params.method] +
+                             " derives the key from a pass phrase"});
+    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem) ||
+        !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
+        return context.reporter.Fail(problem);
+
+    Veltra::SymCryptoCtx ctx;
+    if (!ctx.SelectCipher(choice.cell))
+        return context.reporter.Fail({kExitFailed, "the crypto library could not set up " + choice.Label()});
+    const bool ivWanted = Veltra::CellTakesIv(choice.mode, choice.cell);
+    if (!ExplainStatus(Veltra::GenerateKey(ctx, params, pass, salt, ivWanted), params, problem))
+        return context.reporter.Fail(problem);
+
+    AutoBuff key;
+    AutoBuff iv;
+    ctx.KeyToHex(key);
+    if (ivWanted)
+        ctx.IvToHex(iv);
+    std::ostream& out = context.reporter.Out();
+    if (context.reporter.Json()) {
+        JsonObject json;
+        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher]).Add("mode", Veltra::ModeDisplayNames[choice.mode]);
+        json.Add("method", Veltra::KeyMethodNames[params.method]).Add("key", key.Text());
+        if (ivWanted)
+            json.Add("iv", iv.Text());
+        std::string text = json.Text();
+        out << text << '\n';
+        Veltra::WipeBytes(text.data(), text.size());
+    } else {
+        out << "key " << key.Text() << '\n';
+        if (ivWanted)
+            out << "iv " << iv.Text() << '\n';
+    }
+    return kExitOk;
+}
+
+} // namespace
+
+const Command kDeriveCommand = {
+    "derive",
+    "make a key (and IV) as the window's Generate does",
+    kDeriveOptions,
+    R"(Usage: varnel-cli derive --cipher NAME [--mode MODE] [--method METHOD] [--pass SECRET] [options]
+
+Fills the key and, when the mode takes one, the IV, as the window's Generate fills its boxes:
+  key HEX
+  iv HEX
+The IV is random for scrypt, pbkdf2, pkcs12 and simple, derived with the key for bytestokey, and
+random for random. ECB and key-wrap modes take no IV.
+
+  --cipher, --mode  the catalogue cell, as for encrypt; it fixes the key and IV lengths
+  --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple
+  --pass SECRET     the pass phrase (all but random)
+  --pass-form FORM  text (default) or hex
+  --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
+                    bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
+  --salt-form FORM  hex (default) or text
+  --n N             scrypt: cost exponent, N = 2^n (default 14); r and p need
+                    128 r (N + 2 + p) bytes, at most 512 MiB
+  --r R             scrypt: block size (default 8)
+  --p P             scrypt: parallelism (default 1)
+  --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
+  --id ID           pkcs12: the id byte (default 1)
+  --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)
+  --json            print one JSON object: cipher, mode, method, key, iv
+  --help            show this text
+
+--pass and --salt take file:PATH, env:NAME or - (standard input) instead of the value; prefer
+these, as other users of the machine can read a command line. A value read that way loses one
+trailing line break.
+Exit codes: 0 ok, 2 usage error, 3 bad input, 4 the derivation failed (nothing is printed).
+)",
+    RunDerive,
+};

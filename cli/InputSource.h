@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <istream>
+#include <string>
+
+#include "Problem.h"
+
+class AutoBuff;
+
+// Reads what commands take in: data from standard input or a file, and option values that may be
+// secrets, given as "file:PATH", "env:NAME", "-" (standard input) or literally. Everything lands in
+// an AutoBuff (wiped when released) and is refused, never truncated, when it exceeds the buffer.
+class InputSource
+{
+public:
+    // The most bytes a buffer holds with its terminating zero.
+    static constexpr int kMaxInput = 65534;
+
+    explicit InputSource(std::istream& stdinStream) : in(stdinStream) {}
+
+    // what names the input in messages ("--key"). A value read from a file, an environment
+    // variable or standard input loses one trailing line break.
+    bool ReadOption(const std::string& what, const std::string& value, AutoBuff& out, Problem& problem);
+    // The whole of standard input, or of the file at path, as it is.
+    bool ReadStdin(const std::string& what, AutoBuff& out, Problem& problem);
+    bool ReadFile(const std::string& what, const std::string& path, AutoBuff& out, Problem& problem);
+    bool ReadText(const std::string& what, const char* text, size_t size, AutoBuff& out, Problem& problem);
+
+private:
+    bool ReadStream(const std::string& what, std::istream& stream, AutoBuff& out, Problem& problem);
+
+    std::istream& in;
+    std::string stdinTakenBy;
+};

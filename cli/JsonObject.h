@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Builds one JSON object, member by member, for --json output.
+class JsonObject
+{
+public:
+    JsonObject& Add(const std::string& key, const std::string& value);
+    JsonObject& Add(const std::string& key, const char* value);
+    JsonObject& Add(const std::string& key, int64_t value);
+    JsonObject& Add(const std::string& key, bool value);
+    // value must already be JSON (an array or object).
+    JsonObject& AddJson(const std::string& key, const std::string& value);
+
+    std::string Text() const { return "{" + members + "}"; }
+
+    // A JSON string literal of text, which must be UTF-8.
+    static std::string Quote(const std::string& text);
+
+private:
+    void Key(const std::string& key);
+
+    std::string members;
+};
+
+// Whether text is well-formed UTF-8, as JSON strings must be.
+bool IsUtf8(const std::string& text);

@@ -1,0 +1,137 @@
+#include "ListCommand.h"
+
+#include <cstdio>
+
+#include "JsonObject.h"
+#include "crypto/Authentication.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/CipherTable.h"
+#include "crypto/CryptoLibrary.h"
+
+namespace {
+
+struct CellFacts
+{
+    std::string name;
+    int key;
+    int iv; // 0 when the mode takes none
+    int block;
+    int tag;
+    const char* kind;
+};
+
+CellFacts FactsOf(int c, int m)
+{
+    const EVP_CIPHER* cell = Veltra::CipherTable[c][m];
+    const bool aead = Veltra::IsAeadCell(cell);
+    const bool wrap = Veltra::IsWrapCell(cell);
+    return {Veltra::CellLibraryName(cell),
+            Veltra::CellKeyLength(cell),
+            Veltra::CellTakesIv(m, cell) ? Veltra::CellIvLength(cell) : 0,
+            Veltra::CellBlockSize(cell),
+            aead ? Veltra::kAeadTagLength : 0,
+            aead ? "AEAD" : (wrap ? "wrap" : "-")};
+}
+
+void PrintText(std::ostream& out)
+{
+    char line[160];
+    out << "Ciphers (key, IV, block and tag lengths in bytes; IV - for none):\n";
+    std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4s %4s %5s %4s  %s\n", "cipher", "mode", "library name",
+                  "key", "iv", "block", "tag", "kind");
+    out << line;
+    for (int c = 0; c < Veltra::CipherCount; ++c) {
+        for (int m = 0; m < Veltra::ModeCount; ++m) {
+            if (Veltra::CipherTable[c][m] == nullptr)
+                continue;
+            const CellFacts facts = FactsOf(c, m);
+            const std::string iv = facts.iv > 0 ? std::to_string(facts.iv) : "-";
+            const std::string tag = facts.tag > 0 ? std::to_string(facts.tag) : "-";
+            std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4d %4s %5d %4s  %s\n", Veltra::CipherDisplayNames[c],
+                          Veltra::ModeDisplayNames[m], facts.name.c_str(), facts.key, iv.c_str(), facts.block,
+                          tag.c_str(), facts.kind);
+            out << line;
+        }
+    }
+    out << "\nMACs (mac and verify):\n";
+    out << "  SipHash            key 16 bytes, value 16 bytes\n";
+    out << "  Poly1305           key 32 bytes, value 16 bytes\n";
+    out << "  HMAC-<digest>      with any digest below and a key of any length\n";
+    out << "\nDigests (derive: from Blake2-S on; mac without a key gives the digest):\n";
+    for (int d = Veltra::kFirstAuthDigest; d < Veltra::DigestCount; ++d) {
+        std::snprintf(line, sizeof line, "  %-18s %-11s %3d bytes\n", Veltra::DigestDisplayNames[d],
+                      Veltra::DigestNames[d], Veltra::DigestSize(d));
+        out << line;
+    }
+}
+
+void PrintJson(std::ostream& out)
+{
+    std::string ciphers;
+    for (int c = 0; c < Veltra::CipherCount; ++c) {
+        for (int m = 0; m < Veltra::ModeCount; ++m) {
+            if (Veltra::CipherTable[c][m] == nullptr)
+                continue;
+            const CellFacts facts = FactsOf(c, m);
+            ciphers += ciphers.empty() ? "" : ",";
+            ciphers += JsonObject()
+                           .Add("cipher", Veltra::CipherDisplayNames[c])
+                           .Add("mode", Veltra::ModeDisplayNames[m])
+                           .Add("name", facts.name)
+                           .Add("key", int64_t{facts.key})
+                           .Add("iv", int64_t{facts.iv})
+                           .Add("block", int64_t{facts.block})
+                           .Add("tag", int64_t{facts.tag})
+                           .Add("aead", facts.tag > 0)
+                           .Add("wrap", Veltra::IsWrapCell(Veltra::CipherTable[c][m]))
+                           .Text();
+        }
+    }
+    std::string digests;
+    for (int d = Veltra::kFirstAuthDigest; d < Veltra::DigestCount; ++d) {
+        digests += digests.empty() ? "" : ",";
+        digests += JsonObject()
+                       .Add("name", Veltra::DigestDisplayNames[d])
+                       .Add("library", Veltra::DigestNames[d])
+                       .Add("size", int64_t{Veltra::DigestSize(d)})
+                       .Text();
+    }
+    const std::string macs = "[" + JsonObject().Add("name", "SipHash").Add("key", int64_t{16}).Add("size", int64_t{16}).Text() +
+                             "," +
+                             JsonObject().Add("name", "Poly1305").Add("key", int64_t{32}).Add("size", int64_t{16}).Text() +
+                             "," + JsonObject().Add("name", "HMAC").Add("key", int64_t{0}).Add("size", int64_t{0}).Text() +
+                             "]";
+    out << JsonObject()
+               .AddJson("ciphers", "[" + ciphers + "]")
+               .AddJson("macs", macs)
+               .AddJson("digests", "[" + digests + "]")
+               .Text()
+        << '\n';
+}
+
+int RunList(CommandContext& context)
+{
+    if (context.reporter.Json())
+        PrintJson(context.reporter.Out());
+    else
+        PrintText(context.reporter.Out());
+    return kExitOk;
+}
+
+} // namespace
+
+const Command kListCommand = {
+    "list",
+    "show the catalogue: ciphers with their modes and lengths, MACs, digests",
+    {},
+    R"(Usage: varnel-cli list [--json]
+
+Shows every cipher and mode of the catalogue with its library name, key, IV, block and tag
+lengths in bytes and whether it is AEAD or key wrap; then the MACs and digests.
+
+  --json            print one JSON object: ciphers, macs, digests (an HMAC's key is any
+                    length and its size that of its digest, both given as 0)
+  --help            show this text
+)",
+    RunList,
+};

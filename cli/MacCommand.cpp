@@ -1,0 +1,189 @@
+#include "MacCommand.h"
+
+#include "Choices.h"
+#include "DataInput.h"
+#include "JsonObject.h"
+#include "buffer/AutoBuff.h"
+#include "buffer/HexCodec.h"
+#include "crypto/Authentication.h"
+#include "crypto/BufferCipher.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/CipherTable.h"
+
+namespace {
+
+const OptionSpec kMacOptions[] = {
+    {"digest", true}, {"key", true}, {"in", true}, {"data", true}, {"in-form", true}, {"out-form", true},
+};
+
+const OptionSpec kVerifyOptions[] = {
+    {"digest", true}, {"key", true},     {"in", true},       {"data", true},
+    {"in-form", true}, {"expected", true}, {"form", true},
+};
+
+// The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
+std::string AlgorithmName(int d, bool keyed)
+{
+    const std::string name = Veltra::DigestDisplayNames[d];
+    return keyed && !Veltra::AuthNeedsKey(d) ? "HMAC-" + name : name;
+}
+
+// Reads the digest choice, the key (hex bytes, normalised for SipHash and Poly1305 as the window
+// does) and the data.
+bool ReadMacInputs(CommandContext& context, int& d, AutoBuff& key, AutoBuff& data, Problem& problem)
+{
+    d = Veltra::kDefaultAuthDigest;
+    if (const std::string* name = context.options.Value("digest"))
+        if (!ChooseDigest(*name, 0, d, problem))
+            return false;
+    TextForm inForm = TextForm::Text;
+    if (!ReadFormOption(context.options, "in-form", TextForm::Text, {TextForm::Text, TextForm::Hex, TextForm::Base64},
+                        inForm, problem))
+        return false;
+
+    key.Clear();
+    const std::string* value = context.options.Value("key");
+    if (value == nullptr) {
+        if (Veltra::AuthNeedsKey(d))
+            return problem.Set(kExitUsage, std::string("--key is missing: ") + Veltra::DigestDisplayNames[d] +
+                                               " is a MAC and needs a key");
+    } else {
+        // An empty key would quietly turn a MAC into a bare digest, which anyone can compute.
+        if (!context.input.ReadOption("--key", *value, key, problem) || !CleanHex(key, "--key", false, problem))
+            return false;
+        const int32_t digits = key.Length();
+        if (Veltra::NormaliseAuthKey(key, d))
+            context.reporter.Note(std::string("the ") + Veltra::DigestDisplayNames[d] + " key of " +
+                                  std::to_string(digits / 2) + " bytes was " +
+                                  (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
+                                  std::to_string(key.Length() / 2) + " bytes, as the window does");
+        HexDecode(key);
+    }
+    return ReadData(context, inForm, data, problem);
+}
+
+int RunMac(CommandContext& context)
+{
+    Problem problem;
+    TextForm outForm = TextForm::Hex;
+    int d = 0;
+    AutoBuff key;
+    AutoBuff data;
+    if (!ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, outForm,
+                        problem) ||
+        !ReadMacInputs(context, d, key, data, problem))
+        return context.reporter.Fail(problem);
+
+    AutoBuff value;
+    const int form = outForm == TextForm::Base64 ? Veltra::kFormBase64 : Veltra::kFormHex;
+    const int code = Veltra::AuthenticateBuffer(value, data, key, d, form);
+    if (code != 0 || value.IsEmpty())
+        return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
+                                                       " failed (crypto library result " + std::to_string(code) + ")"});
+    std::ostream& out = context.reporter.Out();
+    if (context.reporter.Json())
+        out << JsonObject()
+                   .Add("algorithm", AlgorithmName(d, !key.IsEmpty()))
+                   .Add("form", TextFormName(outForm))
+                   .Add("mac", value.Text())
+                   .Text()
+            << '\n';
+    else
+        out << value.Text() << '\n';
+    return kExitOk;
+}
+
+int RunVerify(CommandContext& context)
+{
+    Problem problem;
+    TextForm form = TextForm::Hex;
+    int d = 0;
+    AutoBuff key;
+    AutoBuff data;
+    AutoBuff expected;
+    const std::string* expectedValue = context.options.Value("expected");
+    if (!ReadFormOption(context.options, "form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, form, problem))
+        return context.reporter.Fail(problem);
+    if (expectedValue == nullptr)
+        return context.reporter.Fail({kExitUsage, "--expected is missing: the value mac gave"});
+    if (!ReadMacInputs(context, d, key, data, problem) ||
+        !context.input.ReadOption("--expected", *expectedValue, expected, problem) ||
+        !DecodeForm(expected, form, "--expected", problem))
+        return context.reporter.Fail(problem);
+
+    const bool match = Veltra::VerifyAuthentication(expected, data, key, d);
+    if (!match) {
+        // The comparison folds a failed computation into "no match"; a script should see the
+        // difference.
+        AutoBuff computed;
+        const int code = Veltra::AuthenticateBuffer(computed, data, key, d, Veltra::kFormRaw);
+        if (code != 0)
+            return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
+                                                           " failed (crypto library result " + std::to_string(code) + ")"});
+    }
+    const char* message = match ? "HMAC matches data" : "HMAC does NOT match data";
+    std::ostream& out = context.reporter.Out();
+    if (context.reporter.Json())
+        out << JsonObject()
+                   .Add("algorithm", AlgorithmName(d, !key.IsEmpty()))
+                   .Add("match", match)
+                   .Add("message", message)
+                   .Text()
+            << '\n';
+    else
+        out << message << '\n';
+    return match ? kExitOk : kExitAuthFailed;
+}
+
+} // namespace
+
+const Command kMacCommand = {
+    "mac",
+    "compute a MAC or digest as the window's Authenticate does",
+    kMacOptions,
+    R"(Usage: varnel-cli mac [--digest NAME] [--key HEX] [options]
+
+Computes the MAC of the input with a key, or its digest without one, as the window's
+Authenticate does, and prints it.
+
+  --digest NAME     SipHash, Poly1305, or a digest for HMAC: Blake2-S, Blake2-B, SHA3-224,
+                    SHA3-256 (default), SHA3-384, SHA3-512, SHA-224, SHA-256, SHA-384,
+                    SHA-512, SM3, SHA-1, RipeMD160, Whirlpool, MD5 (library names such as
+                    sha256 or blake2s256 too)
+  --key HEX         the key in hex: HMAC takes any length; SipHash takes 16 bytes and Poly1305
+                    32, and a key of another length is padded with zero bytes or cut, as the
+                    window does (a note says so). Without --key a digest is computed;
+                    SipHash and Poly1305 need a key
+  --data TEXT       the input on the command line
+  --in FILE         the input from a file (default: standard input; - too)
+  --in-form FORM    text (default: the bytes as they are), hex or base64
+  --out-form FORM   hex (default, upper case) or base64
+  --json            print one JSON object: algorithm, form, mac
+  --help            show this text
+
+--key also takes file:PATH, env:NAME or - (standard input) instead of the value.
+Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed.
+)",
+    RunMac,
+};
+
+const Command kVerifyCommand = {
+    "verify",
+    "check a MAC or digest as the window's Verify does",
+    kVerifyOptions,
+    R"(Usage: varnel-cli verify [--digest NAME] [--key HEX] --expected VALUE [options]
+
+Recomputes the MAC (or digest) of the input as mac does and compares it with the expected
+value in constant time. Prints "HMAC matches data" and exits 0, or prints
+"HMAC does NOT match data" and exits 1.
+
+  --digest, --key, --data, --in, --in-form   as for mac
+  --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
+  --form FORM       the form of the expected value: hex (default) or base64
+  --json            print one JSON object: algorithm, match, message
+  --help            show this text
+
+Exit codes: 0 match, 1 no match, 2 usage error, 3 bad input, 4 the computation failed.
+)",
+    RunVerify,
+};

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "Problem.h"
+
+// Where a command's results, notes and failures go: results to standard output, as text or as
+// one JSON object; notes to standard error; failures to standard error as text, or with --json
+// to standard output as {"error": ..., "exit": ...} so that a script reads one stream.
+class Reporter
+{
+public:
+    Reporter(std::ostream& outStream, std::ostream& errStream) : out(outStream), err(errStream) {}
+
+    void SetCommand(const std::string& name) { command = name; }
+    void SetJson(bool on) { json = on; }
+    bool Json() const { return json; }
+    std::ostream& Out() { return out; }
+
+    // Reports the problem and returns its exit code.
+    int Fail(const Problem& problem);
+    void Note(const std::string& text);
+
+private:
+    std::ostream& out;
+    std::ostream& err;
+    std::string command;
+    bool json = false;
+};

@@ -1,0 +1,154 @@
+#include "TextForms.h"
+
+#include "buffer/AutoBuff.h"
+#include "buffer/Base64Codec.h"
+#include "buffer/HexCodec.h"
+
+namespace {
+
+bool IsHexDigit(uint8_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+bool IsSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool IsBase64Char(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
+           c == '=';
+}
+
+std::string Lower(const std::string& text)
+{
+    std::string result = text;
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+std::string Describe(uint8_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return std::string("'") + static_cast<char>(c) + "'";
+    const char* digits = "0123456789ABCDEF";
+    return std::string("byte 0x") + digits[c >> 4] + digits[c & 15];
+}
+
+// The position of the first byte that is neither allowed nor white space, or -1.
+template <typename Allowed>
+int32_t FirstStray(const AutoBuff& buffer, Allowed allowed)
+{
+    for (int32_t i = 0; i < buffer.Length(); ++i) {
+        const uint8_t c = buffer.Data()[i];
+        if (!allowed(c) && !IsSpace(c))
+            return i;
+    }
+    return -1;
+}
+
+} // namespace
+
+bool ParseTextForm(const std::string& name, TextForm& form)
+{
+    const std::string lower = Lower(name);
+    if (lower == "text")
+        form = TextForm::Text;
+    else if (lower == "hex")
+        form = TextForm::Hex;
+    else if (lower == "base64")
+        form = TextForm::Base64;
+    else if (lower == "raw")
+        form = TextForm::Raw;
+    else
+        return false;
+    return true;
+}
+
+const char* TextFormName(TextForm form)
+{
+    switch (form) {
+    case TextForm::Text:
+        return "text";
+    case TextForm::Hex:
+        return "hex";
+    case TextForm::Base64:
+        return "base64";
+    case TextForm::Raw:
+        return "raw";
+    }
+    return "";
+}
+
+bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem)
+{
+    const int32_t stray = FirstStray(buffer, [](uint8_t c) { return IsHexDigit(c) || c == ':' || c == '-'; });
+    if (stray >= 0)
+        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) + " at position " +
+                                              std::to_string(stray + 1) + ", which is not a hex digit");
+    StripNonHex(buffer);
+    if (buffer.IsEmpty() && !allowEmpty)
+        return problem.Set(kExitBadInput, what + " holds no hex digits");
+    if (buffer.Length() % 2 != 0)
+        return problem.Set(kExitBadInput, what + " holds an odd number of hex digits (" +
+                                              std::to_string(buffer.Length()) + "); each byte takes two");
+    return true;
+}
+
+bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
+{
+    if (!CleanHex(buffer, what, false, problem))
+        return false;
+    if (HexDecode(buffer) < 1)
+        return problem.Set(kExitBadInput, what + " is not valid hex");
+    return true;
+}
+
+bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
+{
+    const int32_t stray = FirstStray(buffer, IsBase64Char);
+    if (stray >= 0)
+        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) + " at position " +
+                                              std::to_string(stray + 1) + ", which is not Base64");
+    StripNonBase64(buffer);
+    if (buffer.IsEmpty())
+        return problem.Set(kExitBadInput, what + " holds no Base64 characters");
+    if (buffer.Length() % 4 != 0)
+        return problem.Set(kExitBadInput, what + " is not valid Base64: " + std::to_string(buffer.Length()) +
+                                              " characters, not a whole number of four-character groups");
+    if (Base64Decode(buffer) < 1)
+        return problem.Set(kExitBadInput, what + " is not valid Base64: '=' may only pad the last group");
+    return true;
+}
+
+bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem)
+{
+    if (form == TextForm::Hex)
+        return DecodeHex(buffer, what, problem);
+    if (form == TextForm::Base64)
+        return DecodeBase64(buffer, what, problem);
+    return true;
+}
+
+std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form)
+{
+    if (count < 1)
+        return "";
+    std::string text;
+    if (form == TextForm::Hex) {
+        text.resize(2 * static_cast<size_t>(count) + 1);
+        text.resize(static_cast<size_t>(
+            HexEncode(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()), bytes, count, true)));
+    } else if (form == TextForm::Base64) {
+        text.resize(static_cast<size_t>(Base64EncodedSize(count)) + 1);
+        text.resize(static_cast<size_t>(
+            Base64Encode(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()), bytes, count)));
+    } else {
+        text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
+    }
+    return text;
+}

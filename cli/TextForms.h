@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "Problem.h"
+
+class AutoBuff;
+
+// The text forms of data on the command line. Reading is stricter than the window's boxes, which
+// drop any stray character: a script's typo must not silently change a key. Hex may carry
+// white space, ':' and '-' between digits; Base64 may carry white space.
+enum class TextForm { Text, Hex, Base64, Raw };
+
+// Parses "text", "hex", "base64" or "raw" (ignoring case).
+bool ParseTextForm(const std::string& name, TextForm& form);
+const char* TextFormName(TextForm form);
+
+// Leaves only the hex digits of buffer, refusing other characters, an odd count and (unless
+// allowEmpty) an empty text. The digits are not decoded.
+bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem);
+// CleanHex, then the bytes the digits stand for.
+bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem);
+bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem);
+// Turns text in the given form into its bytes in place (Text and Raw are taken as they are).
+bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem);
+
+// Upper-case hex or Base64 of bytes; raw and text give the bytes themselves.
+std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form);

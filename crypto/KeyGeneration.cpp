@@ -1,0 +1,90 @@
+#include "KeyGeneration.h"
+
+#include "CryptoLibrary.h"
+#include "SymCryptoCtx.h"
+#include "buffer/AutoBuff.h"
+
+namespace Veltra {
+
+const char* const KeyMethodNames[KeyMethodCount] = {"SCrypt", "PBKDF2", "PKCS12", "BytesToKey", "Random", "Simple"};
+
+namespace {
+
+bool UsesKdfDigest(int method)
+{
+    return method == kKeyPbkdf2 || method == kKeyPkcs12 || method == kKeyBytesToKey;
+}
+
+KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
+                              const AutoBuff& salt, bool ivWanted)
+{
+    const EVP_MD* digest = FindDigest(params.digestIndex);
+    if (digest == nullptr)
+        return KeyGenStatus::NoDigest;
+
+    bool derived = false;
+    if (params.method == kKeyBytesToKey) {
+        derived = ctx.DeriveBytesToKey(pass.Text(), digest, salt.IsEmpty() ? nullptr : salt.Data(),
+                                       salt.Length(), params.iterations);
+    } else {
+        if (ivWanted && !ctx.GenerateRandomIv())
+            return KeyGenStatus::RandomFailed;
+        if (params.method == kKeyPbkdf2)
+            derived = ctx.DerivePbkdf2(pass, salt, digest, params.iterations);
+        else
+            derived = ctx.DerivePkcs12(pass, salt, digest, params.iterations, params.pkcs12Id);
+    }
+    if (derived)
+        return KeyGenStatus::Ok;
+    // A count below 1 is refused by the derivation; any other refusal comes from the digest.
+    return params.iterations < 1 ? KeyGenStatus::BadIterations : KeyGenStatus::DigestRefused;
+}
+
+KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
+                          const AutoBuff& salt, bool ivWanted)
+{
+    if (ivWanted && !ctx.GenerateRandomIv())
+        return KeyGenStatus::RandomFailed;
+    if (params.scryptR < 1)
+        return KeyGenStatus::BadScryptR;
+    if (params.scryptP < 1)
+        return KeyGenStatus::BadScryptP;
+    if (params.scryptExponent > kLargestScryptExponent)
+        return KeyGenStatus::BadScryptN;
+    const int32_t n = int32_t{1} << params.scryptExponent;
+    if (!ctx.DeriveScrypt(pass, salt, n, params.scryptR, params.scryptP, kScryptMemoryLimit))
+        return KeyGenStatus::ScryptRefused;
+    return KeyGenStatus::Ok;
+}
+
+} // namespace
+
+KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
+                         const AutoBuff& salt, bool ivWanted)
+{
+    if (params.method == kKeyRandom)
+        return ctx.GenerateRandom(ivWanted) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
+    if (params.method == kKeySimple) {
+        if (ivWanted && !ctx.GenerateRandomIv())
+            return KeyGenStatus::RandomFailed;
+        ctx.DeriveSimple(pass.Text(), nullptr);
+        return KeyGenStatus::Ok;
+    }
+    if (UsesKdfDigest(params.method))
+        return DeriveWithDigest(ctx, params, pass, salt, ivWanted);
+    return DeriveScrypt(ctx, params, pass, salt, ivWanted);
+}
+
+uint64_t ScryptMemoryNeed(uint32_t exponent, int32_t r, int32_t p)
+{
+    if (exponent > 63 || r < 1 || p < 1)
+        return UINT64_MAX;
+    const uint64_t n = uint64_t{1} << exponent;
+    const uint64_t block = 128 * static_cast<uint64_t>(r);
+    // N + 2 blocks for V and X, plus p blocks for B (OpenSSL's scrypt); saturate on overflow.
+    if (n > (UINT64_MAX / block) - 2 - static_cast<uint64_t>(p))
+        return UINT64_MAX;
+    return block * (n + 2) + block * static_cast<uint64_t>(p);
+}
+
+} // namespace Veltra

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+
+class AutoBuff;
+
+namespace Veltra {
+
+class SymCryptoCtx;
+
+// The methods of key generation, numbered as the window lists them.
+enum KeyMethod { kKeyScrypt, kKeyPbkdf2, kKeyPkcs12, kKeyBytesToKey, kKeyRandom, kKeySimple };
+constexpr int KeyMethodCount = 6;
+// The names the window lists the methods by.
+extern const char* const KeyMethodNames[KeyMethodCount];
+
+// The parameters of every method, each starting at the value the window starts with. The
+// digest is a catalogue digest index; BLAKE2s-256 is the first one a derivation may use.
+struct KeyGenParams
+{
+    static constexpr int kFirstKdfDigest = 2;
+
+    int method = kKeyScrypt;
+    int digestIndex = kFirstKdfDigest;
+    int32_t iterations = 1000;
+    int32_t pkcs12Id = 1;
+    uint32_t scryptExponent = 14;
+    int32_t scryptR = 8;
+    int32_t scryptP = 1;
+};
+
+// 512 MiB, sixteen times the library's default: enough for exponent 18 with r = 8.
+constexpr int32_t kScryptMemoryLimit = 0x20000000;
+// 2^31 does not fit the signed 32-bit N the derivation takes.
+constexpr uint32_t kLargestScryptExponent = 30;
+
+enum class KeyGenStatus {
+    Ok,
+    RandomFailed,     // the random generator gave no bytes (key or IV)
+    NoDigest,         // the digest index names no digest
+    BadIterations,    // the derivation refused an iteration count below 1
+    DigestRefused,    // the derivation refused the digest (XOF digests, for one)
+    BadScryptR,       // r below 1
+    BadScryptP,       // p below 1
+    BadScryptN,       // exponent above kLargestScryptExponent
+    ScryptRefused,    // scrypt refused N, r and p (memory limit, N >= 2^(16 r), ...)
+};
+
+// Fills the key of the cipher bound to ctx by the chosen method and, when ivWanted, its IV:
+// drawn at random before the key is derived, except that BytesToKey derives it and Random draws
+// it with the key. The salt is ignored by Random and Simple; an empty salt means none. On a
+// failure the context's key and IV are not a result and must not be shown.
+KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
+                         const AutoBuff& salt, bool ivWanted);
+
+// Bytes scrypt needs for N = 2^exponent, r and p, as OpenSSL counts them against the limit.
+uint64_t ScryptMemoryNeed(uint32_t exponent, int32_t r, int32_t p);
+
+} // namespace Veltra
