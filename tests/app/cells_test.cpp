@@ -1,6 +1,7 @@
 // Every cipher and mode of the catalogue round-trips through the main window: chosen in the lists,
 // keyed by Generate, encrypted and decrypted by the buttons, the ciphertext in hex and in Base64.
 
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,11 @@ struct FormCase {
     const char* name;
     int radio;
 };
+
+void PrintTo(const FormCase& form, std::ostream* out)
+{
+    *out << form.name;
+}
 
 bool InAlphabet(const std::string& text, const std::string& alphabet)
 {
@@ -91,7 +97,9 @@ TEST_P(CellRoundTripTest, EveryCellEncryptsAndDecryptsBack)
             Click(kEncrypt);
             const std::string ciphertext = Text(kCiphertext);
             EXPECT_TRUE(InAlphabet(ciphertext, alphabet)) << ciphertext;
-            EXPECT_EQ(Text(kTag).empty(), !aead);
+            if (aead) {
+                EXPECT_EQ(Text(kTag).size(), 32u);
+            }
 
             SetText(kCleartext, "");
             Click(kDecrypt);

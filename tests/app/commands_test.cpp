@@ -279,8 +279,8 @@ TEST_F(CommandsTest, BytesToKeyDerivesKeyAndIvTheSameEveryTime)
 
 TEST_F(CommandsTest, RandomGivesANewKeyEachTimeWithoutAPassPhrase)
 {
-    Choose(kAlgorithm, "Random");
     SetText(kPassPhrase, "");
+    Choose(kAlgorithm, "Random");
     ASSERT_TRUE(Enabled(kGenerate));
     Click(kGenerate);
     const std::string key = Text(kKey), iv = Text(kIv);
