@@ -81,8 +81,8 @@ int DecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, int form
     return n == 0 ? kCipherFailed : kOk;
 }
 
-int AeadEncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, AutoBuff& tag, const AutoBuff& aad,
-                      int tagLen)
+int AeadEncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, AutoBuff& tag,
+                      const AutoBuff& aad, int tagLen)
 {
     out.Clear();
     tag.Clear();

@@ -5,24 +5,27 @@
 namespace Veltra {
 
 const char* const CipherDisplayNames[CipherCount] = {
-    "ChaCha20",     "AES-128",      "AES-192",      "AES-256",           "ARIA-128",
-    "ARIA-192",     "ARIA-256",     "Blowfish",     "Cast5",             "Camellia-128",
-    "Camellia-192", "Camellia-256", "SM4",          "IDEA",              "Seed",
-    "3 Keys Triple-DES", "2 Keys Triple-DES", "DESX", "DES",
+    "ChaCha20",          "AES-128",           "AES-192",  "AES-256", "ARIA-128",
+    "ARIA-192",          "ARIA-256",          "Blowfish", "Cast5",   "Camellia-128",
+    "Camellia-192",      "Camellia-256",      "SM4",      "IDEA",    "Seed",
+    "3 Keys Triple-DES", "2 Keys Triple-DES", "DESX",     "DES",
 };
 
 const char* const ModeDisplayNames[ModeCount] = {
-    "Poly1305", "-", "OCB", "GCM", "CCM", "OFB", "CFB", "CFB1", "CFB8", "CTR", "CBC", "ECB", "Wrap", "Wrap Pad", "XTS",
+    "Poly1305", "-",   "OCB", "GCM", "CCM",  "OFB",      "CFB", "CFB1",
+    "CFB8",     "CTR", "CBC", "ECB", "Wrap", "Wrap Pad", "XTS",
 };
 
 const char* const DigestDisplayNames[DigestCount] = {
-    "SipHash",  "Poly1305", "Blake2-S", "Blake2-B", "SHA3-224",  "SHA3-256",  "SHA3-384", "SHA3-512", "SHA-224",
-    "SHA-256",  "SHA-384",  "SHA-512",  "SM3",      "SHA-1",     "RipeMD160", "Whirlpool", "MD5",
+    "SipHash",  "Poly1305", "Blake2-S",  "Blake2-B",  "SHA3-224", "SHA3-256",
+    "SHA3-384", "SHA3-512", "SHA-224",   "SHA-256",   "SHA-384",  "SHA-512",
+    "SM3",      "SHA-1",    "RipeMD160", "Whirlpool", "MD5",
 };
 
 const char* const DigestNames[DigestCount] = {
-    "SipHash", "Poly1305", "blake2s256", "blake2b512", "sha3-224", "sha3-256", "sha3-384", "sha3-512", "sha224",
-    "sha256",  "sha384",   "sha512",     "sm3",        "sha1",     "ripemd160", "whirlpool", "md5",
+    "SipHash",  "Poly1305", "blake2s256", "blake2b512", "sha3-224", "sha3-256",
+    "sha3-384", "sha3-512", "sha224",     "sha256",     "sha384",   "sha512",
+    "sm3",      "sha1",     "ripemd160",  "whirlpool",  "md5",
 };
 
 const EVP_CIPHER* CipherTable[CipherCount][ModeCount] = {};

@@ -147,7 +147,8 @@ bool IdeaCipherCtx::Stream(uint8_t* out, const uint8_t* in, size_t length)
     return true;
 }
 
-bool IdeaCipherCtx::Update(uint8_t* out, size_t* outLength, size_t outSize, const uint8_t* in, size_t inLength)
+bool IdeaCipherCtx::Update(uint8_t* out, size_t* outLength, size_t outSize, const uint8_t* in,
+                           size_t inLength)
 {
     *outLength = 0;
     if (!keySet)
@@ -245,7 +246,8 @@ bool IdeaCipherCtx::Final(uint8_t* out, size_t* outLength, size_t outSize)
     return true;
 }
 
-bool IdeaCipherCtx::Cipher(uint8_t* out, size_t* outLength, size_t outSize, const uint8_t* in, size_t inLength)
+bool IdeaCipherCtx::Cipher(uint8_t* out, size_t* outLength, size_t outSize, const uint8_t* in,
+                           size_t inLength)
 {
     *outLength = 0;
     if (!keySet || outSize < inLength)

@@ -19,8 +19,7 @@ IdeaCipherCtx* Ctx(void* vctx)
     return static_cast<IdeaCipherCtx*>(vctx);
 }
 
-template <IdeaMode M>
-void* NewCtx(void* /*providerCtx*/)
+template <IdeaMode M> void* NewCtx(void* /*providerCtx*/)
 {
     auto* ctx = new (std::nothrow) IdeaCipherCtx(M);
     if (ctx != nullptr && !ctx->IsOpen()) {
@@ -115,7 +114,8 @@ bool SetIfWanted(OSSL_PARAM params[], const char* name, int value)
 bool SetIvIfWanted(OSSL_PARAM params[], const char* name, const uint8_t* iv, size_t length)
 {
     OSSL_PARAM* p = OSSL_PARAM_locate(params, name);
-    return p == nullptr || OSSL_PARAM_set_octet_ptr(p, iv, length) || OSSL_PARAM_set_octet_string(p, iv, length);
+    return p == nullptr || OSSL_PARAM_set_octet_ptr(p, iv, length) ||
+           OSSL_PARAM_set_octet_string(p, iv, length);
 }
 
 constexpr unsigned int EvpMode(IdeaMode mode)
@@ -133,8 +133,7 @@ constexpr unsigned int EvpMode(IdeaMode mode)
     return 0;
 }
 
-template <IdeaMode M>
-int GetParams(OSSL_PARAM params[])
+template <IdeaMode M> int GetParams(OSSL_PARAM params[])
 {
     const bool block = M == IdeaMode::Ecb || M == IdeaMode::Cbc;
     const size_t ivLength = M == IdeaMode::Ecb ? 0 : IdeaCipherCtx::kBlockSize;
@@ -142,7 +141,8 @@ int GetParams(OSSL_PARAM params[])
            SetIfWanted(params, OSSL_CIPHER_PARAM_KEYLEN, IdeaCipherCtx::kKeyLength) &&
            SetIfWanted(params, OSSL_CIPHER_PARAM_IVLEN, ivLength) &&
            SetIfWanted(params, OSSL_CIPHER_PARAM_BLOCK_SIZE, block ? IdeaCipherCtx::kBlockSize : size_t{1}) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_AEAD, 0) && SetIfWanted(params, OSSL_CIPHER_PARAM_CUSTOM_IV, 0) &&
+           SetIfWanted(params, OSSL_CIPHER_PARAM_AEAD, 0) &&
+           SetIfWanted(params, OSSL_CIPHER_PARAM_CUSTOM_IV, 0) &&
            SetIfWanted(params, OSSL_CIPHER_PARAM_CTS, 0) &&
            SetIfWanted(params, OSSL_CIPHER_PARAM_TLS1_MULTIBLOCK, 0) &&
            SetIfWanted(params, OSSL_CIPHER_PARAM_HAS_RAND_KEY, 0);
@@ -204,14 +204,12 @@ const OSSL_PARAM* SettableCtxParams(void* /*cctx*/, void* /*providerCtx*/)
     return kSettableCtxParams;
 }
 
-template <typename F>
-OSSL_DISPATCH Entry(int id, F* function)
+template <typename F> OSSL_DISPATCH Entry(int id, F* function)
 {
     return {id, reinterpret_cast<void (*)()>(function)};
 }
 
-template <IdeaMode M>
-const OSSL_DISPATCH* CipherFunctions()
+template <IdeaMode M> const OSSL_DISPATCH* CipherFunctions()
 {
     static const OSSL_DISPATCH functions[] = {
         Entry(OSSL_FUNC_CIPHER_NEWCTX, &NewCtx<M>),
@@ -301,8 +299,8 @@ bool StartGcrypt()
 
 } // namespace
 
-int IdeaProviderInit(const OSSL_CORE_HANDLE* /*handle*/, const OSSL_DISPATCH* /*in*/, const OSSL_DISPATCH** out,
-                     void** providerCtx)
+int IdeaProviderInit(const OSSL_CORE_HANDLE* /*handle*/, const OSSL_DISPATCH* /*in*/,
+                     const OSSL_DISPATCH** out, void** providerCtx)
 {
     if (!StartGcrypt())
         return 0;

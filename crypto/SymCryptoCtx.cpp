@@ -228,8 +228,8 @@ int SymCryptoCtx::Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen
     return f < 0 ? 0 : n + f;
 }
 
-int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag, int tagLen,
-                              const uint8_t* aad, int aadLen)
+int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag,
+                              int tagLen, const uint8_t* aad, int aadLen)
 {
     // A plain cipher would take the AAD as data and write it to a null output.
     if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||

@@ -166,7 +166,8 @@ void GcryptIdeaCbc(benchmark::State& state, int encrypt)
 {
     Setup();
     gcry_cipher_hd_t h = nullptr;
-    if (gcry_cipher_open(&h, GCRY_CIPHER_IDEA, GCRY_CIPHER_MODE_CBC, 0) != 0 || gcry_cipher_setkey(h, kKey, 16) != 0)
+    if (gcry_cipher_open(&h, GCRY_CIPHER_IDEA, GCRY_CIPHER_MODE_CBC, 0) != 0 ||
+        gcry_cipher_setkey(h, kKey, 16) != 0)
         std::abort();
     std::vector<uint8_t> in(kSize + 8, 8), out(kSize + 8);
     for (auto _ : state) {

@@ -38,10 +38,11 @@ unsigned long Flags(const EVP_CIPHER* cipher)
 TEST(CipherTableTest, HasTheOfferedCellsAndTheirKinds)
 {
     const char* const rows[CipherCount] = {
-        "xx",          "..xxxxxxxxxxxxx", "..xxxxxxxxxxxx.", "..xxxxxxxxxxxxx", "...xxxxxxxxx",
-        "...xxxxxxxxx", "...xxxxxxxxx",   ".....xx...xx",   ".....xx...xx",   ".....xxxxxxx",
-        ".....xxxxxxx", ".....xxxxxxx",   ".....xx..xxx",   ".....xx...xx",   ".....xx...xx",
-        ".....xxxx.xxx", ".....xx...xx",  "..........x",    ".....xxxx.xx",
+        "xx",           "..xxxxxxxxxxxxx", "..xxxxxxxxxxxx.", "..xxxxxxxxxxxxx",
+        "...xxxxxxxxx", "...xxxxxxxxx",    "...xxxxxxxxx",    ".....xx...xx",
+        ".....xx...xx", ".....xxxxxxx",    ".....xxxxxxx",    ".....xxxxxxx",
+        ".....xx..xxx", ".....xx...xx",    ".....xx...xx",    ".....xxxx.xxx",
+        ".....xx...xx", "..........x",     ".....xxxx.xx",
     };
     int filled = 0, aead = 0, ccm = 0, wrap = 0;
     for (int c = 0; c < CipherCount; ++c) {

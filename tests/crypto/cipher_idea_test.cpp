@@ -53,7 +53,7 @@ struct Outcome {
 
 // Feeds the input in pieces of the given sizes (repeated), then finishes.
 Outcome Crypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const Bytes& iv, const Bytes& in,
-          std::vector<size_t> pieces, bool padding = true)
+              std::vector<size_t> pieces, bool padding = true)
 {
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     Outcome run{false, Bytes(in.size() + 16)};
@@ -65,7 +65,8 @@ Outcome Crypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const By
     for (size_t k = 0; ok && at < in.size(); ++k) {
         const size_t piece = std::min(pieces[k % pieces.size()], in.size() - at);
         int outl = 0;
-        ok = EVP_CipherUpdate(ctx, run.out.data() + total, &outl, in.data() + at, static_cast<int>(piece)) == 1;
+        ok = EVP_CipherUpdate(ctx, run.out.data() + total, &outl, in.data() + at, static_cast<int>(piece)) ==
+             1;
         total += outl;
         at += piece;
     }
@@ -167,8 +168,8 @@ TEST_P(IdeaModeTest, AnySplitOfTheInputGivesTheSameResult)
         const Outcome whole = Crypt(Cell(), true, key, Iv(), clear, {length});
         ASSERT_TRUE(whole.ok);
         EXPECT_EQ(whole.out.size(), IsBlockMode() ? (length / 8 + 1) * 8 : length);
-        for (const std::vector<size_t>& pieces :
-             {std::vector<size_t>{1}, std::vector<size_t>{3, 5}, std::vector<size_t>{8}, std::vector<size_t>{7, 9, 16}}) {
+        for (const std::vector<size_t>& pieces : {std::vector<size_t>{1}, std::vector<size_t>{3, 5},
+                                                  std::vector<size_t>{8}, std::vector<size_t>{7, 9, 16}}) {
             SCOPED_TRACE("length " + std::to_string(length) + " first piece " + std::to_string(pieces[0]));
             const Outcome sealed = Crypt(Cell(), true, key, Iv(), clear, pieces);
             ASSERT_TRUE(sealed.ok);
@@ -204,7 +205,9 @@ TEST_P(IdeaModeTest, CopiedContextContinuesTheSameStream)
 }
 
 INSTANTIATE_TEST_SUITE_P(Idea, IdeaModeTest, testing::ValuesIn(kModes),
-                         [](const testing::TestParamInfo<ModeCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<ModeCase>& row) {
+                             return std::string(row.param.name);
+                         });
 
 const Bytes kKey = FromHex("2BD6459F82C5B300952C49104881FF48");
 const Bytes kIv = FromHex("0102030405060708");

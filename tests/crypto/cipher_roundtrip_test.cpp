@@ -45,7 +45,8 @@ std::vector<Cell> FilledCells()
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)
 {
-    std::string name = std::string(CipherDisplayNames[info.param.cipher]) + "_" + ModeDisplayNames[info.param.mode];
+    std::string name =
+        std::string(CipherDisplayNames[info.param.cipher]) + "_" + ModeDisplayNames[info.param.mode];
     for (char& ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)))
             ch = '_';
@@ -85,7 +86,7 @@ int CipherLength(const SymCryptoCtx& ctx, int n)
             return n + 16; // RFC 3217
         if (ctx.IvLength() == 4)
             return (n + 7) / 8 * 8 + 8; // RFC 5649
-        return n + 8; // RFC 3394
+        return n + 8;                   // RFC 3394
     }
     const int mode = ctx.ModeValue();
     if (mode == EVP_CIPH_ECB_MODE || mode == EVP_CIPH_CBC_MODE)
