@@ -1,0 +1,327 @@
+// The command line gives what the window's code paths give for the same inputs: the buffer-level
+// cipher operations over every catalogue cell, the derivations, and the MAC and digest functions.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "cli/Choices.h"
+#include "buffer/AutoBuff.h"
+#include "buffer/Base64Codec.h"
+#include "buffer/HexCodec.h"
+#include "crypto/BufferCipher.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/CipherTable.h"
+#include "crypto/CryptoLibrary.h"
+#include "crypto/Mac.h"
+
+namespace {
+
+std::string Hex(const std::vector<uint8_t>& bytes)
+{
+    AutoBuff buffer;
+    HexEncode(buffer, bytes.data(), static_cast<int32_t>(bytes.size()), true);
+    return buffer.Text();
+}
+
+std::vector<uint8_t> Pattern(int count, int seed)
+{
+    std::vector<uint8_t> bytes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 13 + seed * 7 + 1);
+    return bytes;
+}
+
+struct Cell
+{
+    int cipher;
+    int mode;
+};
+
+std::vector<Cell> AllCells()
+{
+    std::vector<Cell> cells;
+    if (!Veltra::BuildCipherTable())
+        return cells;
+    for (int c = 0; c < Veltra::CipherCount; ++c)
+        for (int m = 0; m < Veltra::ModeCount; ++m)
+            if (Veltra::CipherTable[c][m] != nullptr)
+                cells.push_back({c, m});
+    return cells;
+}
+
+std::string CellName(const testing::TestParamInfo<Cell>& info)
+{
+    std::string name = std::string(Veltra::CipherDisplayNames[info.param.cipher]) + "_" +
+                       (info.param.mode == 1 ? "none" : Veltra::ModeDisplayNames[info.param.mode]);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+class CellAgreement : public testing::TestWithParam<Cell>
+{
+};
+
+// What the window's Encrypt shows for this cell, key, IV and cleartext: the ciphertext in hex and,
+// for AEAD cells, the tag in hex.
+void WindowEncrypt(const Cell& cell, const std::string& keyHex, const std::string& ivHex,
+                   const std::vector<uint8_t>& clear, const std::string& aadText, std::string& ciphertext,
+                   std::string& tag)
+{
+    const EVP_CIPHER* cipher = Veltra::CipherTable[cell.cipher][cell.mode];
+    Veltra::SymCryptoCtx ctx;
+    ASSERT_TRUE(ctx.SelectCipher(cipher));
+    if (!ivHex.empty())
+        ctx.SetIv(ivHex.c_str());
+    ctx.SetKey(keyHex.c_str(), nullptr);
+    AutoBuff in;
+    AutoBuff out;
+    ASSERT_TRUE(in.Assign(clear.data(), static_cast<int32_t>(clear.size())));
+    if (Veltra::IsAeadCell(cipher)) {
+        AutoBuff tagBuff;
+        AutoBuff aad;
+        aad.AssignText(aadText.c_str());
+        ASSERT_EQ(Veltra::AeadEncryptBuffer(ctx, in, out, tagBuff, aad, 0), 0);
+        HexEncode(out, true);
+        HexEncode(tagBuff, true);
+        tag = tagBuff.Text();
+    } else {
+        ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::kFormHex), 0);
+    }
+    ciphertext = out.Text();
+}
+
+TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleartext)
+{
+    const Cell cell = GetParam();
+    const EVP_CIPHER* cipher = Veltra::CipherTable[cell.cipher][cell.mode];
+    const bool aead = Veltra::IsAeadCell(cipher);
+    const std::string keyHex = Hex(Pattern(Veltra::CellKeyLength(cipher), cell.cipher));
+    const std::string ivHex =
+        Veltra::CellTakesIv(cell.mode, cipher) ? Hex(Pattern(Veltra::CellIvLength(cipher), cell.mode + 40)) : "";
+    // 32 bytes suit every cell: whole 8-byte blocks for the wraps, over one block for XTS.
+    const std::vector<uint8_t> clear = Pattern(32, 99);
+    const std::string aadText = "header v1";
+
+    std::string windowCiphertext;
+    std::string windowTag;
+    WindowEncrypt(cell, keyHex, ivHex, clear, aadText, windowCiphertext, windowTag);
+
+    std::vector<std::string> args = {"--cipher", Veltra::CipherDisplayNames[cell.cipher],
+                                     "--mode",   Veltra::ModeDisplayNames[cell.mode],
+                                     "--key",    keyHex};
+    if (!ivHex.empty())
+        args.insert(args.end(), {"--iv", ivHex});
+    if (aead)
+        args.insert(args.end(), {"--aad", aadText});
+
+    std::vector<std::string> encrypt = {"encrypt", "--json", "--in-form", "hex", "--data", Hex(clear)};
+    encrypt.insert(encrypt.end(), args.begin(), args.end());
+    const CliResult encrypted = RunArgs(encrypt);
+    ASSERT_EQ(encrypted.code, 0) << encrypted.out << encrypted.err;
+    // The triple-DES wrap (RFC 3217) draws a random IV for every wrap: only its length can agree.
+    const bool randomised = cell.cipher == 15 && cell.mode == 12;
+    if (randomised)
+        EXPECT_EQ(JsonField(encrypted.out, "ciphertext").size(), windowCiphertext.size());
+    else
+        EXPECT_EQ(JsonField(encrypted.out, "ciphertext"), windowCiphertext);
+    EXPECT_EQ(JsonField(encrypted.out, "tag"), windowTag);
+
+    // The same cell by its library name gives the same bytes, unless that name is also the
+    // window's name of a cipher with several modes ("chacha20"), which then needs --mode.
+    const std::string library = Veltra::CellLibraryName(cipher);
+    if (!SameName(library, Veltra::CipherDisplayNames[cell.cipher]) && !randomised) {
+        std::vector<std::string> byName = {"encrypt", "--json", "--in-form", "hex", "--data", Hex(clear), "--cipher",
+                                           library};
+        byName.insert(byName.end(), args.begin() + 4, args.end());
+        const CliResult named = RunArgs(byName);
+        ASSERT_EQ(named.code, 0) << named.err;
+        EXPECT_EQ(JsonField(named.out, "ciphertext"), windowCiphertext);
+    }
+
+    std::vector<std::string> decrypt = {"decrypt", "--out-form", "hex", "--data", windowCiphertext};
+    if (aead)
+        decrypt.insert(decrypt.end(), {"--tag", windowTag});
+    decrypt.insert(decrypt.end(), args.begin(), args.end());
+    const CliResult decrypted = RunArgs(decrypt);
+    ASSERT_EQ(decrypted.code, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, Hex(clear) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCell, CellAgreement, testing::ValuesIn(AllCells()), CellName);
+
+TEST(CipherAgreement, Base64OutputIsTheWindowsBase64AndReadsBack)
+{
+    ASSERT_TRUE(Veltra::BuildCipherTable());
+    const std::string key = Hex(Pattern(16, 1));
+    const std::string iv = Hex(Pattern(16, 2));
+    Veltra::SymCryptoCtx ctx;
+    ASSERT_TRUE(ctx.SelectCipher(Veltra::CipherTable[1][10]));
+    ctx.SetIv(iv.c_str());
+    ctx.SetKey(key.c_str(), nullptr);
+    AutoBuff in;
+    AutoBuff out;
+    in.AssignText("Test message");
+    ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::kFormBase64), 0);
+
+    const std::vector<std::string> cell = {"--cipher", "AES-128", "--mode", "CBC", "--key", key, "--iv", iv};
+    std::vector<std::string> encrypt = {"encrypt", "--out-form", "base64"};
+    encrypt.insert(encrypt.end(), cell.begin(), cell.end());
+    const CliResult encrypted = RunArgs(encrypt, "Test message");
+    ASSERT_EQ(encrypted.code, 0) << encrypted.err;
+    EXPECT_EQ(encrypted.out, std::string(out.Text()) + "\n");
+
+    std::vector<std::string> decrypt = {"decrypt", "--in-form", "base64"};
+    decrypt.insert(decrypt.end(), cell.begin(), cell.end());
+    // Line breaks inside Base64 are white space, as in the window's box.
+    std::string wrapped = out.Text();
+    wrapped.insert(8, "\r\n");
+    const CliResult decrypted = RunArgs(decrypt, wrapped);
+    ASSERT_EQ(decrypted.code, 0) << decrypted.err;
+    EXPECT_EQ(decrypted.out, "Test message");
+}
+
+// The short form of each derivation, beside the context's own derivation called as the window
+// calls it.
+TEST(DeriveAgreement, KeysAreTheDerivationsOfTheWindowsDefaults)
+{
+    ASSERT_TRUE(Veltra::BuildCipherTable());
+    const EVP_CIPHER* cell = Veltra::CipherTable[3][10]; // AES-256 CBC
+    AutoBuff pass;
+    AutoBuff salt;
+    pass.AssignText("Wow, a demo pass phrase for trials!");
+    const uint8_t saltBytes[] = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18};
+    salt.Assign(saltBytes, sizeof saltBytes);
+    const EVP_MD* blake2s = Veltra::FindDigest(2);
+
+    struct Row
+    {
+        const char* method;
+        bool salted;
+    };
+    for (const Row row : {Row{"scrypt", true}, Row{"pbkdf2", true}, Row{"pkcs12", true}, Row{"bytestokey", true},
+                          Row{"simple", false}, Row{"pbkdf2", false}, Row{"bytestokey", false}}) {
+        SCOPED_TRACE(std::string(row.method) + (row.salted ? " salted" : " unsalted"));
+        Veltra::SymCryptoCtx ctx;
+        ASSERT_TRUE(ctx.SelectCipher(cell));
+        AutoBuff noSalt;
+        const AutoBuff& useSalt = row.salted ? salt : noSalt;
+        const std::string m = row.method;
+        if (m == "scrypt")
+            ASSERT_TRUE(ctx.DeriveScrypt(pass, useSalt, 16384, 8, 1, 0x20000000));
+        else if (m == "pbkdf2")
+            ASSERT_TRUE(ctx.DerivePbkdf2(pass, useSalt, blake2s, 1000));
+        else if (m == "pkcs12")
+            ASSERT_TRUE(ctx.DerivePkcs12(pass, useSalt, blake2s, 1000, 1));
+        else if (m == "bytestokey")
+            ASSERT_TRUE(ctx.DeriveBytesToKey(pass.Text(), blake2s, row.salted ? saltBytes : nullptr,
+                                             row.salted ? 8 : 0, 1000));
+        else
+            ASSERT_TRUE(ctx.DeriveSimple(pass.Text(), nullptr));
+        AutoBuff key;
+        AutoBuff iv;
+        ctx.KeyToHex(key);
+        ctx.IvToHex(iv);
+
+        std::vector<std::string> args = {"derive", "--json", "--cipher", "aes-256-cbc", "--method", m,
+                                         "--pass", pass.Text()};
+        if (row.salted)
+            args.insert(args.end(), {"--salt", "a1b2c3d4e5f60718"});
+        const CliResult result = RunArgs(args);
+        ASSERT_EQ(result.code, 0) << result.err;
+        EXPECT_EQ(JsonField(result.out, "key"), key.Text());
+        // Only BytesToKey derives its IV; the others draw one at random, of the mode's length.
+        if (m == "bytestokey")
+            EXPECT_EQ(JsonField(result.out, "iv"), iv.Text());
+        else
+            EXPECT_EQ(JsonField(result.out, "iv").size(), 32U);
+    }
+}
+
+// Published vectors, with the 64-byte key of AES-256 XTS as the output length.
+TEST(DeriveAgreement, KnownAnswersOfRfc7914)
+{
+    // RFC 7914 section 11: PBKDF2-HMAC-SHA256, P "passwd", S "salt", c 1, dkLen 64.
+    const CliResult pbkdf2 = RunArgs({"derive", "--cipher", "aes-256-xts", "--method", "pbkdf2", "--pass", "passwd",
+                                      "--salt", "salt", "--salt-form", "text", "--iterations", "1", "--digest",
+                                      "sha256"});
+    ASSERT_EQ(pbkdf2.code, 0) << pbkdf2.err;
+    EXPECT_EQ(pbkdf2.out.substr(0, 4 + 128), "key 55AC046E56E3089FEC1691C22544B605F94185216DDE0465E68B9D57C20DACBC"
+                                             "49CA9CCCF179B645991664B39D77EF317C71B845B1E30BD509112041D3A19783");
+    // RFC 7914 section 12: scrypt, P "password", S "NaCl", N 1024, r 8, p 16, dkLen 64.
+    const CliResult scrypt = RunArgs({"derive", "--cipher", "aes-256-xts", "--pass", "password", "--salt", "NaCl",
+                                      "--salt-form", "text", "--n", "10", "--r", "8", "--p", "16"});
+    ASSERT_EQ(scrypt.code, 0) << scrypt.err;
+    EXPECT_EQ(scrypt.out.substr(0, 4 + 128), "key FDBABE1C9D3472007856E7190D01E9FE7C6AD7CBC8237830E77376634B373162"
+                                             "2EAF30D92E22A3886FF109279D9830DAC727AFB94A83EE6D8360CBDFA2CC0640");
+}
+
+TEST(DeriveAgreement, DefaultsAreTheWindowsBoxes)
+{
+    const std::vector<std::string> cell = {"--cipher", "aes-128-ecb", "--pass", "pw", "--salt", "0011"};
+    auto run = [&](std::vector<std::string> extra) {
+        std::vector<std::string> args = {"derive"};
+        args.insert(args.end(), cell.begin(), cell.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        return RunArgs(args).out;
+    };
+    EXPECT_EQ(run({}), run({"--method", "SCrypt", "--n", "14", "--r", "8", "--p", "1"}));
+    EXPECT_EQ(run({"--method", "pbkdf2"}), run({"--method", "pbkdf2", "--iterations", "1000", "--digest", "Blake2-S"}));
+    EXPECT_EQ(run({"--method", "pkcs12"}), run({"--method", "pkcs12", "--id", "1", "--digest", "blake2s256"}));
+    // ECB takes no IV, so none is printed.
+    EXPECT_EQ(run({}).find("iv"), std::string::npos);
+}
+
+// Every entry of the MAC box, with a key and (for the digests) without, beside MacBuffer and
+// DigestBuffer called as the window calls them.
+TEST(MacAgreement, EveryAlgorithmGivesTheWindowsValue)
+{
+    ASSERT_TRUE(Veltra::BuildCipherTable());
+    AutoBuff data;
+    data.AssignText("Test message");
+    const std::string keyHex = Hex(Pattern(32, 5));
+    AutoBuff key;
+    key.AssignText(keyHex.c_str());
+    HexDecode(key);
+    AutoBuff noKey;
+
+    for (int d = 0; d < Veltra::DigestCount; ++d) {
+        SCOPED_TRACE(Veltra::DigestDisplayNames[d]);
+        const int type = d == 0 ? Veltra::kMacSipHash : d == 1 ? Veltra::kMacPoly1305 : Veltra::kMacHmac;
+        AutoBuff sized;
+        // SipHash takes the first 16 bytes of the key, as the window cuts it.
+        sized.Assign(key.Data(), d == 0 ? 16 : 32);
+        AutoBuff expected;
+        ASSERT_EQ(Veltra::MacBuffer(expected, data, sized, type, Veltra::FindDigest(d), Veltra::kFormHex), 0);
+        const CliResult mac = RunArgs({"mac", "--digest", Veltra::DigestDisplayNames[d], "--key", keyHex}, "Test message");
+        ASSERT_EQ(mac.code, 0) << mac.err;
+        EXPECT_EQ(mac.out, std::string(expected.Text()) + "\n");
+
+        if (d < 2)
+            continue;
+        AutoBuff digest;
+        ASSERT_EQ(Veltra::DigestBuffer(digest, data, Veltra::FindDigest(d), Veltra::kFormBase64, 0), 0);
+        const CliResult plain =
+            RunArgs({"mac", "--digest", Veltra::DigestNames[d], "--out-form", "base64", "--data", "Test message"});
+        ASSERT_EQ(plain.code, 0) << plain.err;
+        EXPECT_EQ(plain.out, std::string(digest.Text()) + "\n");
+        const CliResult verified = RunArgs({"verify", "--digest", Veltra::DigestNames[d], "--form", "base64",
+                                            "--expected", digest.Text(), "--data", "Test message"});
+        EXPECT_EQ(verified.code, 0) << verified.out;
+    }
+}
+
+TEST(MacAgreement, KnownAnswerOfRfc4231)
+{
+    // RFC 4231 test case 2: HMAC-SHA-256 with key "Jefe".
+    const CliResult result =
+        RunArgs({"mac", "--digest", "SHA-256", "--key", "4a656665", "--data", "what do ya want for nothing?"});
+    ASSERT_EQ(result.code, 0);
+    EXPECT_EQ(result.out, "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843\n");
+}
+
+} // namespace
