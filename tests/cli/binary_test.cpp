@@ -1,0 +1,64 @@
+// The real program, run through the shell: exit codes, pipes and a round trip.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+struct ShellResult
+{
+    int code;
+    std::string out;
+};
+
+ShellResult Shell(const std::string& command)
+{
+    ShellResult result{-1, ""};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char chunk[256];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
+        result.out.append(chunk, n);
+    const int status = pclose(pipe);
+    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+const std::string kCli = VARNEL_CLI_EXE;
+
+TEST(Binary, ChaChaPolyRoundTripThroughPipesWithTheKeyInTheEnvironment)
+{
+    const std::string cell = " --cipher chacha20-poly1305 --key env:K --iv 000102030405060708090A0B";
+    const std::string env = "K=" + std::string(64, '7') + " ";
+    const ShellResult encrypted = Shell("printf 'Test message' | " + env + kCli + " encrypt" + cell);
+    ASSERT_EQ(encrypted.code, 0);
+    ASSERT_EQ(encrypted.out.size(), 24U + 1 + 32 + 1);
+    const std::string ciphertext = encrypted.out.substr(0, 24);
+    const std::string tag = encrypted.out.substr(25, 32);
+
+    const ShellResult decrypted =
+        Shell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell + " --tag " + tag);
+    EXPECT_EQ(decrypted.code, 0);
+    EXPECT_EQ(decrypted.out, "Test message");
+
+    std::string badTag = tag;
+    badTag[0] = badTag[0] == '0' ? '1' : '0';
+    const ShellResult refused =
+        Shell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell + " --tag " + badTag + " 2>/dev/null");
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_EQ(refused.out, "");
+}
+
+TEST(Binary, VerifyExitCodes)
+{
+    EXPECT_EQ(Shell(kCli + " verify --data x --expected 00 >/dev/null").code, 1);
+    EXPECT_EQ(Shell(kCli + " verify --data x >/dev/null 2>&1").code, 2);
+    EXPECT_EQ(Shell(kCli + " >/dev/null 2>&1").code, 2);
+}
+
+} // namespace

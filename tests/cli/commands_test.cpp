@@ -1,0 +1,417 @@
+// Each command's behaviour and each error path with its exit code, through RunCli.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "CliRun.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/CipherTable.h"
+
+namespace {
+
+const std::string kKey128 = "000102030405060708090A0B0C0D0E0F";
+const std::string kKey256 = kKey128 + "101112131415161718191A1B1C1D1E1F";
+const std::string kIv12 = "0A0B0C0D0E0F101112131415";
+const std::string kIv16 = "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF";
+
+std::vector<std::string> Gcm()
+{
+    return {"--cipher", "AES-256", "--mode", "GCM", "--key", kKey256, "--iv", kIv12};
+}
+
+std::vector<std::string> Cbc()
+{
+    return {"--cipher", "aes-128-cbc", "--key", kKey128, "--iv", kIv16};
+}
+
+std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "varnel_cli_" + std::to_string(getpid()) + "_" + name;
+}
+
+std::string ReadFileBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+TEST(ListCommand, ShowsEveryCellWithItsKindAndTheDigests)
+{
+    const CliResult text = RunArgs({"list"});
+    ASSERT_EQ(text.code, 0);
+    int cells = 0;
+    int aead = 0;
+    int wrap = 0;
+    std::istringstream lines(text.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() > 2 && line.rfind("  ", 0) == 0 &&
+            (line.ends_with(" -") || line.ends_with(" AEAD") || line.ends_with(" wrap"))) {
+            ++cells;
+            aead += line.ends_with(" AEAD");
+            wrap += line.ends_with(" wrap");
+        }
+    }
+    EXPECT_EQ(cells, 127);
+    EXPECT_EQ(aead, 16);
+    EXPECT_EQ(wrap, 7);
+    EXPECT_NE(text.out.find("  AES-256            GCM       aes-256-gcm                  32   12     1   16  AEAD"),
+              std::string::npos);
+    EXPECT_NE(text.out.find("Whirlpool          whirlpool    64 bytes"), std::string::npos);
+
+    const CliResult json = RunArgs({"list", "--json"});
+    ASSERT_EQ(json.code, 0);
+    size_t count = 0;
+    for (size_t at = json.out.find("\"cipher\":"); at != std::string::npos; at = json.out.find("\"cipher\":", at + 1))
+        ++count;
+    EXPECT_EQ(count, 127U);
+    EXPECT_NE(json.out.find(R"({"cipher":"3 Keys Triple-DES","mode":"Wrap","name":"des3-wrap","key":24,"iv":0,)"),
+              std::string::npos);
+}
+
+struct NameRow
+{
+    const char* name;
+    const char* cipher;
+    const char* mode;
+};
+
+// Library names and aliases map to catalogue cells, and only to them.
+TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
+{
+    ASSERT_TRUE(Veltra::BuildCipherTable());
+    const NameRow rows[] = {
+        {"aes-256-gcm", "AES-256", "GCM"},           {"AES-256-GCM", "AES-256", "GCM"},
+        {"id-aes256-GCM", "AES-256", "GCM"},         {"des-ede3-cbc", "3 Keys Triple-DES", "CBC"},
+        {"DES3", "3 Keys Triple-DES", "CBC"},        {"chacha20-poly1305", "ChaCha20", "Poly1305"},
+        {"id-aes128-wrap-pad", "AES-128", "Wrap Pad"}, {"aes128-wrap", "AES-128", "Wrap"},
+        {"des3-wrap", "3 Keys Triple-DES", "Wrap"},  {"id-smime-alg-CMS3DESwrap", "3 Keys Triple-DES", "Wrap"},
+        {"des-ede", "2 Keys Triple-DES", "ECB"},     {"aes-128-cfb", "AES-128", "CFB"},
+        {"bf-cbc", "Blowfish", "CBC"},               {"idea-cbc", "IDEA", "CBC"},
+        {"camellia-192-cfb8", "Camellia-192", "CFB8"}, {"aes-256-xts", "AES-256", "XTS"},
+    };
+    for (const NameRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        int c = -1;
+        int m = -1;
+        ASSERT_TRUE(Veltra::FindCellByLibraryName(row.name, c, m));
+        EXPECT_STREQ(Veltra::CipherDisplayNames[c], row.cipher);
+        EXPECT_STREQ(Veltra::ModeDisplayNames[m], row.mode);
+    }
+    for (const char* outside : {"aes-128-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm", ""}) {
+        int c = -1;
+        int m = -1;
+        EXPECT_FALSE(Veltra::FindCellByLibraryName(outside, c, m)) << outside;
+    }
+    // Every cell's listed name leads back to it.
+    for (int c = 0; c < Veltra::CipherCount; ++c) {
+        for (int m = 0; m < Veltra::ModeCount; ++m) {
+            if (Veltra::CipherTable[c][m] == nullptr)
+                continue;
+            int foundC = -1;
+            int foundM = -1;
+            ASSERT_TRUE(Veltra::FindCellByLibraryName(Veltra::CellLibraryName(Veltra::CipherTable[c][m]).c_str(),
+                                                      foundC, foundM));
+            EXPECT_EQ(foundC * 100 + foundM, c * 100 + m) << Veltra::CellLibraryName(Veltra::CipherTable[c][m]);
+        }
+    }
+}
+
+TEST(EncryptCommand, AeadPrintsTheTagOnTheLineAfterTheCiphertext)
+{
+    const CliResult result = RunArgs(Join({"encrypt", "--aad", "v1"}, Gcm()), "Test message");
+    ASSERT_EQ(result.code, 0) << result.err;
+    const size_t newline = result.out.find('\n');
+    EXPECT_EQ(newline, 24U);                     // 12 bytes of ciphertext
+    EXPECT_EQ(result.out.size(), 24U + 1 + 32 + 1); // the 16-byte tag
+    const std::string ciphertext = result.out.substr(0, 24);
+    const std::string tag = result.out.substr(25, 32);
+
+    const CliResult back = RunArgs(Join({"decrypt", "--aad", "v1", "--tag", tag, "--data", ciphertext}, Gcm()));
+    EXPECT_EQ(back.code, 0);
+    EXPECT_EQ(back.out, "Test message");
+    // The same AAD given in hex is the same AAD.
+    const CliResult hexAad = RunArgs(Join({"decrypt", "--aad-hex", "7631", "--tag", tag, "--data", ciphertext}, Gcm()));
+    EXPECT_EQ(hexAad.out, "Test message");
+}
+
+TEST(EncryptCommand, PadKeyLoadsKeyAndIvAsTheWindowsBoxesDo)
+{
+    // Three key bytes padded with zeros, as SetKey pads them, give the cipher the full key.
+    const CliResult padded = RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", "aBcDeF", "--iv", "01",
+                                      "--pad-key", "--data", "Test message"});
+    const CliResult full = RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", "ABCDEF" + std::string(26, '0'),
+                                    "--iv", "01" + std::string(30, '0'), "--data", "Test message"});
+    ASSERT_EQ(padded.code, 0) << padded.err;
+    EXPECT_EQ(padded.out, full.out);
+    // An IV given to a mode without one is dropped, as the window empties its IV box.
+    const CliResult ecb = RunArgs(
+        {"encrypt", "--cipher", "aes-128-ecb", "--key", kKey128, "--iv", "00", "--pad-key", "--data", "x"});
+    EXPECT_EQ(ecb.code, 0) << ecb.err;
+}
+
+TEST(EncryptCommand, RawOutputGoesToAnOwnerOnlyFile)
+{
+    const std::string path = TempPath("raw.bin");
+    const CliResult raw = RunArgs(Join({"encrypt", "--out-form", "raw", "--out", path, "--data", "Test message"}, Cbc()));
+    ASSERT_EQ(raw.code, 0) << raw.err;
+    EXPECT_EQ(raw.out, "");
+    const CliResult hex = RunArgs(Join({"encrypt", "--data", "Test message"}, Cbc()));
+    const std::string bytes = ReadFileBytes(path);
+    ASSERT_EQ(bytes.size(), 16U);
+    std::string bytesHex;
+    for (const char c : bytes) {
+        char pair[3];
+        std::snprintf(pair, sizeof pair, "%02X", static_cast<unsigned char>(c));
+        bytesHex += pair;
+    }
+    EXPECT_EQ(bytesHex + "\n", hex.out);
+    struct stat info{};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+
+    const CliResult back = RunArgs(Join({"decrypt", "--in", path, "--in-form", "raw"}, Cbc()));
+    EXPECT_EQ(back.out, "Test message");
+    std::remove(path.c_str());
+}
+
+TEST(SecretSources, FileEnvironmentAndStandardInputGiveTheSameSecret)
+{
+    const std::string keyFile = TempPath("key.hex");
+    std::ofstream(keyFile) << kKey128 << "\n";
+    setenv("VARNEL_TEST_KEY", kKey128.c_str(), 1);
+    const CliResult literal = RunArgs(Join({"encrypt", "--data", "Test message"}, Cbc()));
+    ASSERT_EQ(literal.code, 0);
+    for (const std::string& source : {"file:" + keyFile, std::string("env:VARNEL_TEST_KEY")}) {
+        const CliResult result = RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", source, "--iv", kIv16,
+                                          "--data", "Test message"});
+        EXPECT_EQ(result.out, literal.out) << source;
+    }
+    const CliResult fromStdin =
+        RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", "-", "--iv", kIv16, "--data", "Test message"},
+                kKey128 + "\r\n");
+    EXPECT_EQ(fromStdin.out, literal.out);
+
+    // A pass phrase from standard input loses its line break, and only that.
+    const CliResult typed = RunArgs({"derive", "--cipher", "aes-128-ecb", "--pass", "pass phrase "});
+    const CliResult piped = RunArgs({"derive", "--cipher", "aes-128-ecb", "--pass", "-"}, "pass phrase \n");
+    EXPECT_EQ(typed.out, piped.out);
+    std::remove(keyFile.c_str());
+    unsetenv("VARNEL_TEST_KEY");
+}
+
+TEST(DeriveCommand, IvFollowsTheModeAndTheMethod)
+{
+    const CliResult gcm = RunArgs({"derive", "--cipher", "ChaCha20", "--mode", "Poly1305", "--pass", "pw"});
+    ASSERT_EQ(gcm.code, 0) << gcm.err;
+    EXPECT_EQ(gcm.out.size(), 4 + 64 + 1 + 3 + 24 + 1U);
+    const CliResult again = RunArgs({"derive", "--cipher", "ChaCha20", "--mode", "Poly1305", "--pass", "pw"});
+    // Same key, a fresh random IV.
+    EXPECT_EQ(gcm.out.substr(0, 69), again.out.substr(0, 69));
+    EXPECT_NE(gcm.out.substr(69), again.out.substr(69));
+
+    const CliResult wrap = RunArgs({"derive", "--cipher", "id-aes256-wrap", "--method", "random"});
+    EXPECT_EQ(wrap.out.size(), 4 + 64 + 1U);
+    const CliResult b2k1 = RunArgs({"derive", "--cipher", "des-cbc", "--method", "BytesToKey", "--pass", "pw"});
+    const CliResult b2k2 = RunArgs({"derive", "--cipher", "des-cbc", "--method", "BytesToKey", "--pass", "pw"});
+    EXPECT_EQ(b2k1.out, b2k2.out);
+    EXPECT_NE(b2k1.out.find("\niv "), std::string::npos);
+    // Simple folds the pass phrase into the key: its bytes, then zeros.
+    const CliResult simple = RunArgs({"derive", "--cipher", "aes-128-ecb", "--method", "simple", "--pass", "abc"});
+    EXPECT_EQ(simple.out, "key 616263" + std::string(26, '0') + "\n");
+}
+
+TEST(MacCommand, SipHashAndPoly1305KeysAreBroughtToLengthWithANote)
+{
+    const CliResult shortKey = RunArgs({"mac", "--digest", "SipHash", "--key", "0011223344556677", "--data", "m"});
+    const CliResult padded =
+        RunArgs({"mac", "--digest", "siphash", "--key", "0011223344556677" + std::string(16, '0'), "--data", "m"});
+    ASSERT_EQ(shortKey.code, 0);
+    EXPECT_EQ(shortKey.out, padded.out);
+    EXPECT_NE(shortKey.err.find("padded"), std::string::npos);
+    EXPECT_EQ(padded.err, "");
+
+    const std::string key70(70, 'A');
+    const CliResult longKey = RunArgs({"mac", "--digest", "Poly1305", "--key", key70, "--data", "m"});
+    const CliResult cut = RunArgs({"mac", "--digest", "Poly1305", "--key", key70.substr(0, 64), "--data", "m"});
+    EXPECT_EQ(longKey.out, cut.out);
+    EXPECT_NE(longKey.err.find("cut"), std::string::npos);
+}
+
+TEST(VerifyCommand, MatchExitsZeroAndAnyChangeExitsOne)
+{
+    const CliResult mac = RunArgs({"mac", "--key", "0102", "--data", "Test message"});
+    ASSERT_EQ(mac.code, 0);
+    const std::string value = mac.out.substr(0, mac.out.size() - 1);
+    const CliResult match = RunArgs({"verify", "--key", "0102", "--data", "Test message", "--expected", value});
+    EXPECT_EQ(match.code, 0);
+    EXPECT_EQ(match.out, "HMAC matches data\n");
+
+    std::string changed = value;
+    changed[5] = changed[5] == 'A' ? 'B' : 'A';
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--key", "0102", "--data", "Test message", "--expected", changed},
+             {"--key", "0102", "--data", "Test message", "--expected", value.substr(0, 62)},
+             {"--key", "0102", "--data", "Test message", "--expected", value + "00"},
+             {"--key", "0103", "--data", "Test message", "--expected", value},
+             {"--data", "Test message", "--expected", value},
+         }) {
+        const CliResult result = RunArgs(Join({"verify"}, args));
+        EXPECT_EQ(result.code, 1) << args.back();
+        EXPECT_EQ(result.out, "HMAC does NOT match data\n");
+    }
+    const CliResult json = RunArgs({"verify", "--json", "--key", "0102", "--data", "x", "--expected", value});
+    EXPECT_EQ(json.code, 1);
+    EXPECT_NE(json.out.find("\"match\":false"), std::string::npos);
+}
+
+TEST(HelpOption, EveryCommandDescribesItself)
+{
+    for (const char* command : {"list", "encrypt", "decrypt", "derive", "mac", "verify"}) {
+        const CliResult result = RunArgs({command, "--help"});
+        EXPECT_EQ(result.code, 0) << command;
+        EXPECT_EQ(result.out.rfind(std::string("Usage: varnel-cli ") + command, 0), 0U) << command;
+    }
+    const CliResult general = RunArgs({"--help"});
+    EXPECT_EQ(general.code, 0);
+    EXPECT_NE(general.out.find("Exit codes:"), std::string::npos);
+}
+
+struct ErrorRow
+{
+    const char* name;
+    std::vector<std::string> args;
+    std::string stdinText;
+    int code;
+    const char* message; // a part of the message
+};
+
+class ErrorPaths : public testing::TestWithParam<ErrorRow>
+{
+};
+
+TEST_P(ErrorPaths, ExitCodeAndMessage)
+{
+    const ErrorRow& row = GetParam();
+    const CliResult result = RunArgs(row.args, row.stdinText);
+    EXPECT_EQ(result.code, row.code) << result.err;
+    EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
+    // A failure prints no result.
+    EXPECT_EQ(result.out, "");
+}
+
+const std::string kGcmTag = "00112233445566778899AABBCCDDEEFF";
+
+const ErrorRow kErrorRows[] = {
+    {"NoCommand", {}, "", 2, "Usage: varnel-cli COMMAND"},
+    {"UnknownCommand", {"sign"}, "", 2, "unknown command 'sign'"},
+    {"UnknownOption", {"encrypt", "--colour"}, "", 2, "unknown option --colour"},
+    {"OptionTwice", {"mac", "--key", "00", "--key", "01"}, "", 2, "--key is given twice"},
+    {"MissingValue", {"mac", "--key"}, "", 2, "--key needs a value"},
+    {"MissingCipher", {"encrypt", "--key", "00"}, "", 2, "--cipher is missing"},
+    {"UnknownCipher", {"encrypt", "--cipher", "rc4"}, "", 2, "unknown cipher 'rc4'"},
+    {"ModeNeeded", {"encrypt", "--cipher", "AES-256"}, "", 2, "AES-256 needs --mode, one of: OCB, GCM"},
+    {"ModeNotOffered", {"encrypt", "--cipher", "AES-192", "--mode", "XTS"}, "", 2, "AES-192 has no mode 'XTS'"},
+    {"KeyMissing", {"encrypt", "--cipher", "aes-128-ecb", "--data", "x"}, "", 2, "--key is missing"},
+    {"KeyTooShort", {"encrypt", "--cipher", "AES-256", "--mode", "CBC", "--key", "0011", "--iv", kIv16}, "", 3,
+     "--key has 2 bytes; AES-256 CBC takes a 32-byte key (64 hex digits)"},
+    {"KeyNotHex", {"encrypt", "--cipher", "aes-128-ecb", "--key", "00zz"}, "", 3, "'z' at position 3"},
+    {"KeyOddDigits", {"encrypt", "--cipher", "aes-128-ecb", "--key", "001"}, "", 3, "odd number of hex digits (3)"},
+    {"IvMissing", {"encrypt", "--cipher", "aes-128-cbc", "--key", kKey128}, "", 2,
+     "--iv is missing: AES-128 CBC takes a 16-byte IV"},
+    {"IvWrongLength", {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey128, "--iv", kIv16}, "", 3,
+     "AES-128 GCM takes a 12-byte IV (24 hex digits)"},
+    {"IvForEcb", {"encrypt", "--cipher", "aes-128-ecb", "--key", kKey128, "--iv", kIv16}, "", 2, "takes no IV"},
+    {"AadForCbc", Join({"encrypt", "--aad", "x"}, Cbc()), "", 2, "not an AEAD mode"},
+    {"TagMissing", Join({"decrypt", "--data", "00"}, Gcm()), "", 2, "--tag is missing"},
+    {"TagShort", Join({"decrypt", "--data", "00", "--tag", "0011"}, Gcm()), "", 3, "the tag is 16 bytes"},
+    {"TagMismatch", Join({"decrypt", "--data", "00112233", "--tag", kGcmTag}, Gcm()), "", 1, "authentication failed"},
+    {"UnwrapDamaged",
+     {"decrypt", "--cipher", "aes-128-wrap", "--key", kKey128, "--data", std::string(48, 'A')}, "", 1,
+     "integrity check"},
+    {"WrapTooShort", {"encrypt", "--cipher", "AES-128", "--mode", "Wrap", "--key", kKey128, "--data", "short"}, "",
+     3, "wraps at least 16 bytes in whole 8-byte blocks; the input has 5 bytes"},
+    {"BadPadding", Join({"decrypt", "--data", std::string(32, '0')}, Cbc()), "", 4, "padding of the last block"},
+    {"PartialBlock", Join({"decrypt", "--data", std::string(30, '0')}, Cbc()), "", 3, "whole 16-byte blocks"},
+    {"XtsTooShort", {"encrypt", "--cipher", "aes-128-xts", "--key", kKey256, "--iv", kIv16, "--data", "short"}, "", 3,
+     "needs at least 16 bytes"},
+    {"XtsEqualHalves",
+     {"encrypt", "--cipher", "aes-128-xts", "--key", kKey128 + kKey128, "--iv", kIv16, "--data", "sixteen bytes..."},
+     "", 3, "two halves are equal"},
+    {"EmptyInput", Join({"encrypt"}, Cbc()), "", 3, "the input is empty"},
+    {"InputTooLarge", Join({"encrypt"}, Cbc()), std::string(65535, 'x'), 3, "larger than 65534 bytes"},
+    {"OutputTooLarge", {"encrypt", "--cipher", "chacha20", "--mode", "-", "--key", kKey256, "--iv", kIv16},
+     std::string(65534, 'x'), 3, "more than the 65535-byte buffer holds"},
+    {"HexInputOdd", Join({"decrypt", "--data", "ABC"}, Cbc()), "", 3, "odd number of hex digits"},
+    {"Base64InputBroken", Join({"decrypt", "--in-form", "base64", "--data", "AB=C"}, Cbc()), "", 3, "not valid Base64"},
+    {"EnvUnset", {"mac", "--key", "env:VARNEL_TEST_UNSET_VARIABLE", "--data", "x"}, "", 3, "is not set"},
+    {"FileMissing", {"mac", "--in", "/nonexistent/varnel", "--key", "00"}, "", 3, "cannot read /nonexistent/varnel"},
+    {"StdinTwice", Join({"encrypt", "--key", "-", "--cipher", "aes-128-ecb"}, {}), kKey128, 2,
+     "cannot both read standard input"},
+    {"RawToTerminal", Join({"encrypt", "--out-form", "raw"}, Cbc()), "x", 2, "give --out FILE"},
+    {"FormNotOffered", Join({"encrypt", "--out-form", "text"}, Cbc()), "x", 2, "--out-form takes one of: hex, base64, raw"},
+    {"UnwritableOutput", Join({"encrypt", "--out", "/nonexistent/dir/out"}, Cbc()), "x", 4, "cannot write"},
+    {"RandomTakesNoPass", {"derive", "--cipher", "aes-128-ecb", "--method", "random", "--pass", "x"}, "", 2,
+     "--pass does not apply to Random"},
+    {"IterationsForScrypt", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--iterations", "5"}, "", 2,
+     "--iterations does not apply to SCrypt"},
+    {"PassMissing", {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2"}, "", 2, "--pass is missing"},
+    {"UnknownMethod", {"derive", "--cipher", "aes-128-ecb", "--method", "argon2"}, "", 2, "unknown method 'argon2'"},
+    {"KdfDigestIsAMac", {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2", "--pass", "x", "--digest", "SipHash"},
+     "", 2, "unknown digest 'SipHash'"},
+    {"NotANumber", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "14k"}, "", 2,
+     "--n takes a whole number"},
+    {"ScryptOverMemory", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "19"}, "", 4,
+     "more than the limit of 536870912 bytes"},
+    {"ScryptExponentZero", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "0"}, "", 4, "at least 2"},
+    {"ScryptExponent31", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "31"}, "", 4, "at most 30"},
+    {"ScryptSmallR", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "16", "--r", "1"}, "", 4,
+     "below 2^(16 r)"},
+    {"ScryptZeroP", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--p", "0"}, "", 4, "p of at least 1"},
+    {"Pbkdf2ZeroIterations",
+     {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2", "--pass", "x", "--iterations", "0"}, "", 4,
+     "iteration count of at least 1"},
+    {"SipHashWithoutKey", {"mac", "--digest", "SipHash", "--data", "x"}, "", 2, "SipHash is a MAC and needs a key"},
+    {"EmptyMacKey", {"mac", "--key", "", "--data", "x"}, "", 3, "--key holds no hex digits"},
+    {"ExpectedMissing", {"verify", "--data", "x"}, "", 2, "--expected is missing"},
+    {"ExpectedNotHex", {"verify", "--data", "x", "--expected", "XYZ"}, "", 3, "--expected holds 'X'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cli, ErrorPaths, testing::ValuesIn(kErrorRows),
+                         [](const testing::TestParamInfo<ErrorRow>& row) { return std::string(row.param.name); });
+
+TEST(JsonOption, FailuresAreOneJsonObjectOnStandardOutput)
+{
+    const CliResult result = RunArgs({"encrypt", "--json", "--cipher", "aes-128-ecb", "--key", "001"});
+    EXPECT_EQ(result.code, 3);
+    EXPECT_EQ(result.out, "{\"error\":\"--key holds an odd number of hex digits (3); each byte takes two\",\"exit\":3}\n");
+    EXPECT_EQ(result.err, "");
+}
+
+TEST(JsonOption, CleartextThatIsNotTextComesAsHex)
+{
+    const CliResult encrypted = RunArgs(Join({"encrypt", "--in-form", "hex", "--data", "00FF41"}, Cbc()));
+    ASSERT_EQ(encrypted.code, 0);
+    const CliResult decrypted =
+        RunArgs(Join({"decrypt", "--json", "--data", encrypted.out}, Cbc()));
+    ASSERT_EQ(decrypted.code, 0);
+    EXPECT_EQ(JsonField(decrypted.out, "form"), "hex");
+    EXPECT_EQ(JsonField(decrypted.out, "cleartext"), "00FF41");
+}
+
+} // namespace
