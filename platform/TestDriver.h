@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "Window.h"
 
@@ -14,7 +15,7 @@ void ProcessEvents();
 void PressKey(uint32_t virtualKey, Window target = nullptr);
 void PressKeyWithAlt(uint32_t virtualKey, Window target = nullptr);
 void TypeText(Window target, const char* text); // characters as typed keys
-void ClickLeft(Window target);                    // press and release at the control's centre
+void ClickLeft(Window target);                  // press and release at the control's centre
 void ClickRight(Window target);
 void TurnWheel(Window target);
 void PressOnly(Window target, uint32_t virtualKey);   // key down without release
@@ -24,6 +25,15 @@ void ReleaseOnly(Window target, uint32_t virtualKey); // key up
 void ChooseComboItem(Window combo, int index);
 // Moves the keyboard focus to another control, delivering kill-focus to the one that had it.
 void FocusControl(Window control);
+
+// The window's close button (as the desktop's frame would press it).
+void CloseWindow(Window dialog);
+
+// The system menu opened by ClickRight on the dialog's background or Alt+Space: its entries
+// ("" for a separator) and a choice of one by command id (false when not open or no such entry).
+bool IsSystemMenuOpen();
+std::vector<std::string> SystemMenuEntries();
+bool ChooseSystemMenuEntry(int commandId);
 
 // Message boxes answer at once in tests; the last one shown is kept.
 struct ShownMessageBox {

@@ -1,0 +1,177 @@
+#include "DialogBuilder.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "DialogUnits.h"
+#include "DialogWindow.h"
+#include "DropDownList.h"
+#include "HandleTable.h"
+#include "LineEdit.h"
+#include "MultiLineEdit.h"
+#include "RadioButton.h"
+#include "ResourceLookup.h"
+#include "TextConversion.h"
+#include "UpDown.h"
+
+namespace platform {
+namespace {
+
+QLabel* MakeImage(const QPixmap& pixmap, QSize size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    if (!pixmap.isNull()) {
+        label->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    }
+    return label;
+}
+
+QWidget* MakeControl(DialogWindow& dialog, const ControlTemplate& control, QRect place, Instance instance)
+{
+    const QString text = FromBytes(control.text);
+    const bool alignRight = (control.style & kAlignRight) != 0;
+    switch (control.kind) {
+    case ControlKind::GroupBox:
+        return new QGroupBox(text, &dialog);
+    case ControlKind::StaticText: {
+        auto* label = new QLabel(&dialog);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+        label->setAlignment((alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+        return label;
+    }
+    case ControlKind::Edit: {
+        auto* edit = new LineEdit((control.style & kNumbersOnly) != 0, &dialog);
+        edit->setAlignment(alignRight ? Qt::AlignRight : Qt::AlignLeft);
+        edit->SetProgramText(text);
+        return edit;
+    }
+    case ControlKind::MultiLineEdit: {
+        auto* edit = new MultiLineEdit((control.style & kWantReturn) != 0, &dialog);
+        edit->setVerticalScrollBarPolicy((control.style & kVScroll) != 0 ? Qt::ScrollBarAlwaysOn
+                                                                         : Qt::ScrollBarAsNeeded);
+        edit->SetProgramText(text);
+        return edit;
+    }
+    case ControlKind::DropDownList:
+        return new DropDownList(&dialog);
+    case ControlKind::CheckBox: {
+        auto* check = new QCheckBox(text, &dialog);
+        if ((control.style & kTextLeft) != 0) {
+            check->setLayoutDirection(Qt::RightToLeft);
+        }
+        QObject::connect(check, &QCheckBox::clicked, check,
+                         [check] { DialogWindow::NotifyCommand(check, kBnClicked); });
+        return check;
+    }
+    case ControlKind::RadioButton: {
+        auto* radio = new RadioButton(text, &dialog);
+        if ((control.style & kTextLeft) != 0) {
+            radio->setLayoutDirection(Qt::RightToLeft);
+        }
+        QObject::connect(radio, &QAbstractButton::clicked, radio, [radio, &dialog] {
+            dialog.CheckRadioAlone(radio);
+            DialogWindow::NotifyCommand(radio, kBnClicked);
+        });
+        return radio;
+    }
+    case ControlKind::PushButton: {
+        auto* button = new QPushButton(text, &dialog);
+        button->setAutoDefault(false);
+        button->setDefault((control.style & kDefaultButton) != 0);
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [button] { DialogWindow::NotifyCommand(button, kBnClicked); });
+        return button;
+    }
+    case ControlKind::UpDown:
+        return new UpDown((control.style & kUpDownWrap) != 0, &dialog);
+    case ControlKind::Icon:
+    case ControlKind::Bitmap:
+        return MakeImage(LoadImageResource(instance, control.imageId), place.size(), &dialog);
+    }
+    return new QWidget(&dialog);
+}
+
+// The drop-down list's template height includes its open list: the closed box takes its natural
+// height and the rest becomes visible rows.
+QRect PlaceList(DropDownList& list, QRect place)
+{
+    const int closed = qMin(place.height(), list.sizeHint().height());
+    const int row = list.fontMetrics().height() + 4;
+    list.setMaxVisibleItems(qMax(1, (place.height() - closed) / row));
+    return QRect(place.topLeft(), QSize(place.width(), closed));
+}
+
+bool IsBox(ControlKind kind)
+{
+    return kind == ControlKind::Edit || kind == ControlKind::MultiLineEdit ||
+           kind == ControlKind::DropDownList || kind == ControlKind::UpDown;
+}
+
+// A box is named by the static text just before it (an up-down by its buddy's label).
+QString LabelBefore(const DialogTemplate& dialogTemplate, int index)
+{
+    int i = index - 1;
+    if (dialogTemplate.controls[index].kind == ControlKind::UpDown && i >= 0 &&
+        dialogTemplate.controls[i].kind == ControlKind::Edit) {
+        --i;
+    }
+    if (i >= 0 && dialogTemplate.controls[i].kind == ControlKind::StaticText) {
+        return WithoutMnemonic(FromBytes(dialogTemplate.controls[i].text)).trimmed();
+    }
+    return QString();
+}
+
+} // namespace
+
+void DialogBuilder::Build(DialogWindow& dialog, const DialogTemplate& dialogTemplate, Instance instance)
+{
+    dialog.setWindowTitle(FromBytes(dialogTemplate.caption));
+    const DialogUnits units(dialog.font());
+    dialog.setFixedSize(units.X(dialogTemplate.cx), units.Y(dialogTemplate.cy));
+
+    QWidget* previousFocusable = nullptr;
+    QLabel* pendingMnemonic = nullptr;
+    for (int i = 0; i < dialogTemplate.controlCount; ++i) {
+        const ControlTemplate& control = dialogTemplate.controls[i];
+        QRect place = units.Rect(control.x, control.y, control.cx, control.cy);
+        QWidget* widget = MakeControl(dialog, control, place, instance);
+        if (auto* list = qobject_cast<DropDownList*>(widget)) {
+            place = PlaceList(*list, place);
+        }
+        widget->setGeometry(place);
+
+        WindowEntry entry;
+        entry.role = WindowRole::Control;
+        entry.kind = control.kind;
+        entry.id = control.id;
+        entry.style = control.style;
+        entry.index = i;
+        entry.parent = dialog.Handle();
+        dialog.AddControl(HandleTable::Add(widget, entry));
+
+        const QString name = IsBox(control.kind) ? LabelBefore(dialogTemplate, i)
+                                                 : WithoutMnemonic(FromBytes(control.text)).trimmed();
+        widget->setAccessibleName(name);
+
+        if (widget->focusPolicy() != Qt::NoFocus && control.kind != ControlKind::StaticText) {
+            widget->installEventFilter(&dialog);
+            if (pendingMnemonic != nullptr) {
+                pendingMnemonic->setBuddy(widget);
+                pendingMnemonic = nullptr;
+            }
+            if (previousFocusable != nullptr) {
+                QWidget::setTabOrder(previousFocusable, widget);
+            }
+            previousFocusable = widget;
+        }
+        if (control.kind == ControlKind::StaticText && FromBytes(control.text).contains(QLatin1Char('&'))) {
+            pendingMnemonic = static_cast<QLabel*>(widget);
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <string>
+
+// Window texts cross the layer as UTF-8 bytes; multi-line boxes speak "\r\n" to the program.
+namespace platform {
+
+QString FromBytes(const char* text); // null reads as empty
+std::string ToBytes(const QString& text);
+QString CrLfToLf(const QString& text);
+QString LfToCrLf(const QString& text);
+// "&Close" shows as "Close"; "&&" stands for one '&'.
+QString WithoutMnemonic(const QString& text);
+// Position in a box's text (as the toolkit counts) of a byte offset in the program's bytes; a
+// negative or too large offset means the end.
+int PositionOfByteOffset(const QString& programText, int byteOffset, bool crLf);
+
+} // namespace platform
