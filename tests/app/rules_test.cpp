@@ -31,8 +31,9 @@ TEST_P(ModeListTest, KeepsThePreviousModeOrFallsBackToTheLowest)
         Choose(kMode, row.fromMode);
     Choose(kCipher, row.toCipher);
     EXPECT_EQ(SelectedText(kMode), row.expectedMode);
-    if (!row.expectedModes.empty())
+    if (!row.expectedModes.empty()) {
         EXPECT_EQ(Items(kMode), row.expectedModes);
+    }
 }
 
 const ModeFollowCase kModeFollowCases[] = {
@@ -45,7 +46,7 @@ const ModeFollowCase kModeFollowCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, ModeListTest, ::testing::ValuesIn(kModeFollowCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
 
 // --- The AEAD, IV and text-form controls follow the mode ----------------------------------------
 
@@ -161,7 +162,7 @@ const MethodCase kMethodCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, MethodControlsTest, ::testing::ValuesIn(kMethodCases),
-                         [](const auto& info) { return std::string(info.param.method); });
+                         [](const auto& rowInfo) { return std::string(rowInfo.param.method); });
 
 // --- Generate follows the pass phrase ------------------------------------------------------------
 
@@ -189,11 +190,14 @@ TEST_F(NumberBoxTest, EmptyBoxGetsItsDefaultOnLeaving)
     const struct {
         int id;
         const char* defaultText;
-    } kRows[] = {{kScryptN, "14"}, {kScryptR, "8"}, {kScryptP, "1"}, {kPkcs12Id, "1"}, {kIteration, "1000"}};
-    Choose(kAlgorithm, "PKCS12"); // Id and iteration count take the focus
+        const char* method; // one that enables the box
+    } kRows[] = {{kScryptN, "14", "SCrypt"},
+                 {kScryptR, "8", "SCrypt"},
+                 {kScryptP, "1", "SCrypt"},
+                 {kPkcs12Id, "1", "PKCS12"},
+                 {kIteration, "1000", "PKCS12"}};
     for (const auto& row : kRows) {
-        if (!Enabled(row.id))
-            Choose(kAlgorithm, "SCrypt");
+        Choose(kAlgorithm, row.method);
         SetText(row.id, "");
         Leave(row.id);
         EXPECT_EQ(Text(row.id), row.defaultText) << "control " << row.id;
@@ -302,6 +306,7 @@ TEST_F(CounterTest, GenerateAfterClearWithRandom)
     // Emptying the pass phrase disables Generate whatever the method, until the method is chosen
     // again.
     EXPECT_FALSE(Enabled(kGenerate));
+    Choose(kAlgorithm, "PBKDF2");
     Choose(kAlgorithm, "Random");
     ASSERT_TRUE(Enabled(kGenerate));
     Click(kGenerate);
