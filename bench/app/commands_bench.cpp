@@ -134,6 +134,15 @@ void KeyContext(int cipher, int mode)
     g_symCryptoCtx.SetKey(kKeyHex, nullptr);
 }
 
+// The command empties its output box before it works; the bare work starts from an empty box too,
+// and the emptying stays out of its time.
+void EmptyUntimed(benchmark::State& state, platform::Window box)
+{
+    state.PauseTiming();
+    platform::SetWindowText(box, "");
+    state.ResumeTiming();
+}
+
 void Fill(AutoBuff& buffer, const std::string& text)
 {
     if (!buffer.Assign(text.data(), static_cast<int32_t>(text.size())))
@@ -164,6 +173,7 @@ void EncryptBare(benchmark::State& state, int cipher, int mode)
     const platform::Window box = window.Item(kCiphertext);
     const platform::Window tagBox = window.Item(kTag);
     for (auto _ : state) {
+        EmptyUntimed(state, box);
         if (aead) {
             Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, tag, aad, 0);
             HexEncode(tagHex, tag, true);
@@ -212,6 +222,7 @@ void DecryptBare(benchmark::State& state, int cipher, int mode)
     AutoBuff ciphertext, cleartext, aad;
     const platform::Window box = window.Item(kCleartext);
     for (auto _ : state) {
+        EmptyUntimed(state, box);
         Fill(ciphertext, hexText);
         StripNonHex(ciphertext);
         HexDecode(ciphertext);
@@ -251,11 +262,31 @@ void AuthenticateBare(benchmark::State& state)
     const EVP_MD* digest = Veltra::FindDigest(kSha256);
     const platform::Window box = window.Item(kCiphertext);
     for (auto _ : state) {
+        EmptyUntimed(state, box);
         Veltra::MacBuffer(mac, data, key, Veltra::kMacHmac, digest, Veltra::kFormHex);
         platform::SetWindowText(box, mac.Text());
     }
     if (mac.Length() != 64)
         state.SkipWithError("no MAC");
+    state.SetBytesProcessed(state.iterations() * kMacBytes);
+}
+
+// What Authenticate does beyond its bare work: the cleartext box read as the commands read it, its
+// length first, then its text.
+void CleartextBoxRead(benchmark::State& state)
+{
+    MainWindow& window = TheWindow();
+    window.Prepare(kAes256, kGcm, Letters(kMacBytes));
+    const platform::Window box = window.Item(kCleartext);
+    std::string text;
+    for (auto _ : state) {
+        text.resize(static_cast<size_t>(platform::GetWindowTextLength(box)) + 1);
+        text.resize(
+            static_cast<size_t>(platform::GetWindowText(box, text.data(), static_cast<int>(text.size()))));
+        benchmark::DoNotOptimize(text.data());
+    }
+    if (text.size() != kMacBytes)
+        state.SkipWithError("box not read");
     state.SetBytesProcessed(state.iterations() * kMacBytes);
 }
 
@@ -271,3 +302,4 @@ BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128, kCbc);
 BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128, kCbc);
 BENCHMARK(AuthenticateCommand);
 BENCHMARK(AuthenticateBare);
+BENCHMARK(CleartextBoxRead);
