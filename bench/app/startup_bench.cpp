@@ -1,7 +1,8 @@
 // Time from nothing to the first shown main window (template 130 built by the window layer, set up
 // by MainDlg, shown and its events processed), beside a bare Qt dialog with the same 62 controls
-// at the same places and the same list items, built directly with Qt Widgets. Also the process's
-// peak memory with the main window up.
+// at the same places and the same list items, built directly with Qt Widgets; the template built
+// by the layer without the set-up shows where the difference goes. Also the process's peak memory
+// with the main window up.
 #include <sys/resource.h>
 
 #include <benchmark/benchmark.h>
@@ -156,6 +157,28 @@ void BM_MainWindowFirstShown(benchmark::State& state)
     state.counters["rss_growth_KiB"] = static_cast<double>(peak - g_baselineRssKiB);
 }
 
+// Template 130 built and shown by the layer under the base dialog, without MainDlg's set-up:
+// splits the main window's time into the layer's building and the set-up sequence.
+void BM_Template130WithoutSetUp(benchmark::State& state)
+{
+    if (!StartProgram()) {
+        state.SkipWithError("no window system");
+        return;
+    }
+    for (auto _ : state) {
+        DlgBase plain;
+        platform::Window dialog = platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr,
+                                                              DlgBase::DialogProc,
+                                                              reinterpret_cast<platform::LParam>(&plain));
+        platform::testing::ProcessEvents();
+        benchmark::DoNotOptimize(dialog);
+        state.PauseTiming();
+        platform::DestroyWindow(dialog);
+        platform::testing::ProcessEvents();
+        state.ResumeTiming();
+    }
+}
+
 void BM_BareQtDialogFirstShown(benchmark::State& state)
 {
     if (!StartProgram()) {
@@ -176,6 +199,7 @@ void BM_BareQtDialogFirstShown(benchmark::State& state)
 
 // The main window first, so that its peak memory is not the reference's.
 BENCHMARK(BM_MainWindowFirstShown)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Template130WithoutSetUp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQtDialogFirstShown)->Unit(benchmark::kMillisecond);
 
 } // namespace
