@@ -2,19 +2,10 @@
 
 #include "MainTemplate.h"
 #include "buffer/HexCodec.h"
-#include "crypto/CryptoLibrary.h"
 #include "crypto/Globals.h"
+#include "crypto/KeyGeneration.h"
 
 namespace {
-
-// The derivation digest box starts at the third digest of the catalogue: SipHash and Poly1305 are
-// MACs without a digest.
-constexpr int kFirstKdfDigest = 2;
-
-// 512 MiB, sixteen times the library's default: enough for n = 18 with r = 8.
-constexpr int32_t kScryptMemoryLimit = 0x20000000;
-// 2^31 does not fit the signed 32-bit N the derivation takes.
-constexpr uint32_t kLargestScryptExponent = 30;
 
 uint32_t ReadNumber(platform::Window dialog, int id)
 {
@@ -58,68 +49,45 @@ platform::Window MainDlg::OnGenerate(Window dialog)
 // Runs the chosen method on the bound cipher; returns the control to point at when it fails.
 platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
 {
-    const int method = platform::ComboGetCurSel(algorithmCombo);
+    Veltra::KeyGenParams params;
+    params.method = platform::ComboGetCurSel(algorithmCombo);
+    if (params.method != Veltra::kKeyRandom)
+        ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff);
+    if (params.method != Veltra::kKeyRandom && params.method != Veltra::kKeySimple) {
+        if (platform::ButtonGetCheck(saltCheck) == platform::kBstChecked)
+            ReadDerivationInput(saltEdit, saltHexCheck, saltBuff);
+        else
+            saltBuff.Clear();
+    }
+    params.digestIndex = platform::ComboGetCurSel(kdfDigestCombo) + Veltra::KeyGenParams::kFirstKdfDigest;
+    params.iterations = static_cast<int32_t>(ReadNumber(dialog, MainIds::kIteration));
+    params.pkcs12Id = static_cast<int32_t>(ReadNumber(dialog, MainIds::kPkcs12Id));
+    params.scryptExponent = ReadNumber(dialog, MainIds::kScryptN);
+    params.scryptR = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptR));
+    params.scryptP = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptP));
+
+    switch (Veltra::GenerateKey(g_symCryptoCtx, params, passPhraseBuff, saltBuff, ivWanted)) {
+    case Veltra::KeyGenStatus::Ok:
+        return nullptr;
     // A random number generator that fails is nothing the user typed; Generate is where a retry
     // starts.
-    if (method == kMethodRandom)
-        return g_symCryptoCtx.GenerateRandom(ivWanted) ? nullptr : generateButton;
-
-    ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff);
-    if (method == kMethodSimple) {
-        if (ivWanted && !g_symCryptoCtx.GenerateRandomIv())
-            return generateButton;
-        g_symCryptoCtx.DeriveSimple(passPhraseBuff.Text(), nullptr);
-        return nullptr;
-    }
-
-    const bool salted = platform::ButtonGetCheck(saltCheck) == platform::kBstChecked;
-    if (salted)
-        ReadDerivationInput(saltEdit, saltHexCheck, saltBuff);
-    else
-        saltBuff.Clear();
-
-    if (method == kMethodPbkdf2 || method == kMethodPkcs12 || method == kMethodBytesToKey) {
-        const EVP_MD* digest = Veltra::FindDigest(platform::ComboGetCurSel(kdfDigestCombo) + kFirstKdfDigest);
-        if (digest == nullptr)
-            return kdfDigestCombo;
-        const auto iterations = static_cast<int32_t>(ReadNumber(dialog, MainIds::kIteration));
-        bool derived = false;
-        if (method == kMethodBytesToKey) {
-            derived = g_symCryptoCtx.DeriveBytesToKey(passPhraseBuff.Text(), digest,
-                                                      salted ? saltBuff.Data() : nullptr,
-                                                      salted ? saltBuff.Length() : 0, iterations);
-        } else {
-            if (ivWanted && !g_symCryptoCtx.GenerateRandomIv())
-                return generateButton;
-            if (method == kMethodPbkdf2) {
-                derived = g_symCryptoCtx.DerivePbkdf2(passPhraseBuff, saltBuff, digest, iterations);
-            } else {
-                const auto id = static_cast<int32_t>(ReadNumber(dialog, MainIds::kPkcs12Id));
-                derived = g_symCryptoCtx.DerivePkcs12(passPhraseBuff, saltBuff, digest, iterations, id);
-            }
-        }
-        if (derived)
-            return nullptr;
-        // A count of 0 is refused by the derivation; any other refusal comes from the digest.
-        return iterations < 1 ? iterationEdit : kdfDigestCombo;
-    }
-
-    if (ivWanted && !g_symCryptoCtx.GenerateRandomIv())
+    case Veltra::KeyGenStatus::RandomFailed:
         return generateButton;
-    const uint32_t n = ReadNumber(dialog, MainIds::kScryptN);
-    const auto r = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptR));
-    const auto p = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptP));
-    if (r < 1)
+    case Veltra::KeyGenStatus::NoDigest:
+    case Veltra::KeyGenStatus::DigestRefused:
+        return kdfDigestCombo;
+    case Veltra::KeyGenStatus::BadIterations:
+        return iterationEdit;
+    case Veltra::KeyGenStatus::BadScryptR:
         return scryptREdit;
-    if (p < 1)
+    case Veltra::KeyGenStatus::BadScryptP:
         return scryptPEdit;
-    if (n > kLargestScryptExponent)
+    case Veltra::KeyGenStatus::BadScryptN:
+    // Beyond the limit, N is too large for the memory limit or (with r = 1) for scrypt itself.
+    case Veltra::KeyGenStatus::ScryptRefused:
         return scryptNEdit;
-    const int32_t bigN = int32_t{1} << n;
-    // Beyond this, N is too large for the memory limit or (with r = 1) for scrypt itself.
-    if (!g_symCryptoCtx.DeriveScrypt(passPhraseBuff, saltBuff, bigN, r, p, kScryptMemoryLimit))
-        return scryptNEdit;
-    return nullptr;
+    }
+    return generateButton;
 }
 
 // The pass phrase or salt as typed, or the bytes its hex text stands for; neither is validated, so
