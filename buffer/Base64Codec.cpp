@@ -43,33 +43,6 @@ constexpr SextetTable kSextet1 = MakeSextetTable(12);
 constexpr SextetTable kSextet2 = MakeSextetTable(6);
 constexpr SextetTable kSextet3 = MakeSextetTable(0);
 
-// The 12 bits of every two-character half group, indexed by the pair as a 16-bit word read
-// straight from the text in the machine's byte order: two lookups per group in the main loop.
-// kBadPair marks a pair with a byte outside the alphabet. Only the 64 × 64 valid pairs are read
-// often, which keeps the hot part of the table in cache.
-constexpr uint16_t kBadPair = 0x8000;
-
-using PairTable = std::array<uint16_t, 65536>;
-
-PairTable MakePairTable()
-{
-    constexpr bool little = std::endian::native == std::endian::little;
-    PairTable table{};
-    for (size_t word = 0; word < table.size(); ++word) {
-        const uint32_t first = kSextet3[little ? word & 0xFF : word >> 8];
-        const uint32_t second = kSextet3[little ? word >> 8 : word & 0xFF];
-        table[word] = (first | second) >= kBadChar ? kBadPair : static_cast<uint16_t>(first << 6 | second);
-    }
-    return table;
-}
-
-// Built on first use: as a constant it would exceed some compilers' compile-time evaluation limits.
-const PairTable& PairBits()
-{
-    static const PairTable table = MakePairTable();
-    return table;
-}
-
 constexpr std::array<uint8_t, 256> MakeKeepTable()
 {
     std::array<uint8_t, 256> keep{};
@@ -85,15 +58,9 @@ uint32_t GroupOf(const uint8_t* bytes)
     return static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
 }
 
-// The 24-bit value of a group of four characters. A bad character sets kBadPair in flags.
-uint32_t SextetsOf(const PairTable& pairBits, const uint8_t* chars, uint32_t& flags)
+uint32_t SextetsOf(const uint8_t* chars)
 {
-    uint16_t words[2];
-    std::memcpy(words, chars, 4);
-    const uint32_t high = pairBits[words[0]];
-    const uint32_t low = pairBits[words[1]];
-    flags |= high | low;
-    return high << 12 | low;
+    return kSextet0[chars[0]] | kSextet1[chars[1]] | kSextet2[chars[2]] | kSextet3[chars[3]];
 }
 
 template <typename Word> void StoreBigEndian(uint8_t* out, Word word)
@@ -196,7 +163,6 @@ int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
         count % 4 != 0)
         return 0;
     const int32_t groups = count / 4;
-    const PairTable& pairBits = PairBits();
     // Groups are read whole before their bytes are written, and the write position stays behind
     // the read position, so out may equal in. A block holding a bad character is left to the group
     // loop, which writes the groups before the bad one and stops there.
@@ -205,10 +171,12 @@ int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
         uint8_t chars[16];
         std::memcpy(chars, in, 16);
         uint32_t values[4];
-        uint32_t flags = 0;
-        for (int k = 0; k < 4; ++k)
-            values[k] = SextetsOf(pairBits, chars + 4 * k, flags);
-        if ((flags & kBadPair) != 0)
+        uint32_t all = 0;
+        for (int k = 0; k < 4; ++k) {
+            values[k] = SextetsOf(chars + 4 * k);
+            all |= values[k];
+        }
+        if (all >= kBadChar)
             break;
         // The four 24-bit values, in order, as one 64-bit and one 32-bit word.
         const uint64_t head =
@@ -218,9 +186,8 @@ int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
         StoreBigEndian(out + 3 * g + 8, tail);
     }
     for (; g < groups - 1; ++g, in += 4) {
-        uint32_t flags = 0;
-        const uint32_t group = SextetsOf(pairBits, in, flags);
-        if ((flags & kBadPair) != 0)
+        const uint32_t group = SextetsOf(in);
+        if (group >= kBadChar)
             return 0;
         PutGroup(out + 3 * g, group);
     }
@@ -237,7 +204,8 @@ int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
             c2 = 'A';
         }
     }
-    const uint32_t last = kSextet0[in[0]] | kSextet1[in[1]] | kSextet2[c2] | kSextet3[c3];
+    const uint8_t last4[] = {in[0], in[1], c2, c3};
+    const uint32_t last = SextetsOf(last4);
     if (last >= kBadChar)
         return 0;
     PutGroup(out + 3 * (groups - 1), last);
