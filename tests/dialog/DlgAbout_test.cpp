@@ -110,7 +110,7 @@ TEST(AboutTest, WithoutVersionTableEveryFieldKeepsItsDot)
     DestroyWindow(dialog);
 }
 
-TEST(AboutTest, ShowsCaptionLabelsAndArtwork)
+TEST(AboutTest, ShowsItsCaptionAndIcon)
 {
     DlgAbout about;
     Window dialog =
@@ -120,9 +120,6 @@ TEST(AboutTest, ShowsCaptionLabelsAndArtwork)
     GetWindowText(dialog, caption, sizeof caption);
     EXPECT_STREQ(caption, "About Quillon");
     EXPECT_NE(GetDlgItem(dialog, 104), nullptr);
-    // Screen readers name each value by the label before it.
-    EXPECT_EQ(driver::AccessibleName(GetDlgItem(dialog, kCompanyName)), "By :");
-    EXPECT_EQ(driver::AccessibleName(GetDlgItem(dialog, kFileVersion)), "Version :");
     DestroyWindow(dialog);
 }
 

@@ -106,7 +106,6 @@ const DispatchCase kDispatchCases[] = {
     {"ShowWindow", kWmShowWindow, 1, 3, {{"OnShowWindow", {1, 3}}}, 0},
     {"DrawItem", kWmDrawItem, 0, 0x1234, {{"OnDrawItem", {0x1234}}}, 0},
     {"NotifyPassesResult", kWmNotify, 1410, 0x4321, {{"OnNotify", {1410, 0x4321}}}, kAnswer},
-    {"InitDialogPassesResult", kWmInitDialog, 5, 6, {{"OnInitDialog", {5, 6}}}, kAnswer},
     {"CommandEnChange",
      kWmCommand,
      MakeWParam(1025, kEnChange),
@@ -190,6 +189,19 @@ TEST(DialogProcTest, InitBindsTheObjectGivenAtCreation)
     DestroyWindow(dialog);
 }
 
+TEST(DialogProcTest, InitPassesTheHandlersAnswer)
+{
+    RecordingDlg recorder;
+    Window dialog = CreateDialogParam(g_instance, kTestDialog, nullptr, &DlgBase::DialogProc,
+                                      reinterpret_cast<LParam>(&recorder));
+    ASSERT_NE(dialog, nullptr);
+    recorder.calls.clear();
+    const LParam self = reinterpret_cast<LParam>(&recorder);
+    EXPECT_EQ(SendDialogMessage(dialog, kWmInitDialog, 5, self), kAnswer);
+    EXPECT_EQ(recorder.calls, (std::vector<Call>{{"OnInitDialog", {5, self}}}));
+    DestroyWindow(dialog);
+}
+
 TEST(DialogProcTest, WindowWithoutObjectIsAnsweredZero)
 {
     Window dialog = CreateDialogParam(g_instance, kTestDialog, nullptr, &DlgBase::DialogProc, 0);
@@ -249,8 +261,12 @@ public:
         SetTimer(dialog, 1, 0, &SelfEndingDlg::Fire);
         return 1;
     }
-    Result OnCommand(Window dialog, uint32_t id, LParam, uint32_t) override
+    Result OnCommand(Window dialog, uint32_t id, LParam, uint32_t code) override
     {
+        // Focus notifications of the boxes come and go with the window; only clicks count here.
+        if (code != kBnClicked) {
+            return 0;
+        }
         commands.push_back(id);
         EndDialog(dialog, static_cast<Result>(id));
         return 0;
