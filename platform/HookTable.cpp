@@ -146,7 +146,9 @@ bool HookTable::Filter(QWidget* receiver, QEvent* event)
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        return HasHooks(HookKind::Keyboard) && FilterKey(event);
+        // A hook that removed itself while swallowing the shortcut check still owns the press.
+        return (HasHooks(HookKind::Keyboard) || (event->type() == QEvent::KeyPress && pending.valid)) &&
+               FilterKey(event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
