@@ -1,0 +1,574 @@
+// Hooks, timers, the tooltip bubble, message boxes, settings, version table, modal runs and
+// screenshots of the window layer.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+#include <string>
+
+#include "TestDialog.h"
+#include "platform/Bubble.h"
+#include "platform/DisplayProbe.h"
+#include "platform/HandleTable.h"
+#include "platform/TestDriver.h"
+
+using namespace platform;
+using namespace testdialog;
+namespace driver = platform::testing;
+
+namespace {
+
+std::string Text(Window window)
+{
+    char buffer[512];
+    GetWindowText(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+class ServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitOnce();
+        g_initAnswer = 1;
+        g_endOnClose = false;
+        dialog = CreateDialogParam(TestResources(), kTemplateId, nullptr, Procedure, 0);
+        ASSERT_NE(dialog, nullptr);
+        driver::ProcessEvents();
+        Forget();
+    }
+    void TearDown() override
+    {
+        DestroyWindow(dialog);
+        driver::ProcessEvents();
+    }
+    Window Item(int id) const { return GetDlgItem(dialog, id); }
+
+    Window dialog = nullptr;
+};
+
+// --- Hooks -----------------------------------------------------------------------------------------
+
+struct KeySeen {
+    WParam key;
+    LParam data;
+};
+std::vector<KeySeen> keysSeen;
+std::vector<std::string> hookOrder;
+Hook olderHook = nullptr;
+Hook newerHook = nullptr;
+WParam swallowKey = 0;
+
+Result OlderHook(int code, WParam wParam, LParam lParam)
+{
+    hookOrder.push_back("older");
+    return CallNextHook(olderHook, code, wParam, lParam);
+}
+
+Result NewerHook(int code, WParam wParam, LParam lParam)
+{
+    hookOrder.push_back("newer");
+    keysSeen.push_back({wParam, lParam});
+    if (code == 0 && wParam == swallowKey && (lParam & kKeyReleasedBit) == 0) {
+        return 1;
+    }
+    return CallNextHook(newerHook, code, wParam, lParam);
+}
+
+class HookTest : public ServicesTest
+{
+protected:
+    void SetUp() override
+    {
+        ServicesTest::SetUp();
+        keysSeen.clear();
+        hookOrder.clear();
+        swallowKey = 0;
+        olderHook = SetWindowsHook(HookKind::Keyboard, OlderHook);
+        newerHook = SetWindowsHook(HookKind::Keyboard, NewerHook);
+        driver::FocusControl(Item(kNameEditId));
+        Forget();
+    }
+    void TearDown() override
+    {
+        UnhookWindowsHook(newerHook);
+        UnhookWindowsHook(olderHook);
+        ServicesTest::TearDown();
+    }
+};
+
+TEST_F(HookTest, SwallowedKeyNeverReachesTheDialog)
+{
+    swallowKey = kVkReturn;
+    driver::PressKey(kVkReturn);
+    EXPECT_TRUE(Commands().empty());
+    swallowKey = 0;
+    driver::PressKey(kVkReturn);
+    EXPECT_EQ(Commands(), (std::vector<std::pair<uint32_t, uint32_t>>{{kIdOk, kBnClicked}}));
+}
+
+TEST_F(HookTest, EachKeyIsSeenOnceOnPressAndOnceOnRelease)
+{
+    driver::TypeText(Item(kNameEditId), "q");
+    ASSERT_EQ(keysSeen.size(), 2u);
+    EXPECT_EQ(keysSeen[0].key, WParam{'Q'});
+    EXPECT_EQ(keysSeen[0].data & kKeyReleasedBit, 0);
+    EXPECT_EQ(keysSeen[1].key, WParam{'Q'});
+    EXPECT_NE(keysSeen[1].data & kKeyReleasedBit, 0);
+    EXPECT_EQ(Text(Item(kNameEditId)), "q"); // passed on, so typed
+    // The newer hook runs first and hands on to the older one.
+    EXPECT_EQ(hookOrder, (std::vector<std::string>{"newer", "older", "newer", "older"}));
+}
+
+TEST_F(HookTest, KeysMapToVirtualKeys)
+{
+    const std::pair<Qt::Key, WParam> keys[] = {
+        {Qt::Key_Return, kVkReturn},   {Qt::Key_Enter, kVkReturn},   {Qt::Key_Escape, kVkEscape},
+        {Qt::Key_Tab, kVkTab},         {Qt::Key_Left, kVkLeft},      {Qt::Key_Down, kVkDown},
+        {Qt::Key_F1, kVkF1},           {Qt::Key_F24, kVkF24},        {Qt::Key_Shift, kVkShift},
+        {Qt::Key_Control, kVkControl}, {Qt::Key_Alt, kVkMenu},       {Qt::Key_7, WParam{'7'}},
+        {Qt::Key_Space, kVkSpace},     {Qt::Key_Backspace, kVkBack}, {Qt::Key_Delete, kVkDelete},
+    };
+    // Each press is swallowed, so none of them acts on the dialog.
+    for (const auto& [key, virtualKey] : keys) {
+        keysSeen.clear();
+        swallowKey = virtualKey;
+        QTest::keyPress(QApplication::focusWidget(), key);
+        ASSERT_FALSE(keysSeen.empty()) << key;
+        EXPECT_EQ(keysSeen[0].key, virtualKey) << key;
+        EXPECT_EQ(keysSeen.size(), 1u) << key;
+    }
+    EXPECT_TRUE(Commands().empty()); // Return, Escape and Tab were all swallowed
+}
+
+TEST_F(HookTest, UnhookedProcedureIsNoLongerCalled)
+{
+    EXPECT_TRUE(UnhookWindowsHook(newerHook));
+    EXPECT_FALSE(UnhookWindowsHook(newerHook));
+    driver::PressKey(kVkReturn);
+    EXPECT_EQ(hookOrder, (std::vector<std::string>{"older", "older"}));
+    EXPECT_EQ(CallNextHook(olderHook, 0, kVkReturn, 0), 0); // end of the chain
+}
+
+std::vector<std::pair<WParam, Window>> mouseSeen;
+Hook mouseHook = nullptr;
+
+Result MouseHook(int code, WParam wParam, LParam lParam)
+{
+    const auto* data = reinterpret_cast<const MouseHookData*>(lParam);
+    mouseSeen.emplace_back(wParam, data->window);
+    return CallNextHook(mouseHook, code, wParam, lParam) + 1; // asks to swallow: mouse input never is
+}
+
+TEST_F(ServicesTest, MouseHookSeesClicksAndWheelAndPassesThemOn)
+{
+    mouseSeen.clear();
+    mouseHook = SetWindowsHook(HookKind::Mouse, MouseHook);
+    driver::ClickLeft(Item(kCheckId));
+    driver::ClickRight(Item(kNameEditId));
+    driver::TurnWheel(Item(kNotesEditId));
+    UnhookWindowsHook(mouseHook);
+    EXPECT_EQ(ButtonGetCheck(Item(kCheckId)), kBstChecked);
+    const std::vector<std::pair<WParam, Window>> expected = {
+        {kWmLButtonDown, Item(kCheckId)},    {kWmLButtonUp, Item(kCheckId)},
+        {kWmRButtonDown, Item(kNameEditId)}, {kWmRButtonUp, Item(kNameEditId)},
+        {kWmMouseWheel, Item(kNotesEditId)},
+    };
+    std::vector<std::pair<WParam, Window>> seen;
+    for (const auto& event : mouseSeen) {
+        if (event.first != kWmMouseMove) {
+            seen.push_back(event);
+        }
+    }
+    EXPECT_EQ(seen, expected);
+}
+
+// --- Timers ----------------------------------------------------------------------------------------
+
+int timerCalls = 0;
+Window timerWindow = nullptr;
+uintptr_t timerId = 0;
+
+void CountingTimer(Window window, uintptr_t id)
+{
+    ++timerCalls;
+    timerWindow = window;
+    timerId = id;
+    KillTimer(window, id); // killing itself from inside is safe
+}
+
+TEST_F(ServicesTest, TimerCallsItsProcedureOnTheGuiThread)
+{
+    timerCalls = 0;
+    EXPECT_EQ(SetTimer(dialog, 7, 5, CountingTimer), 7u);
+    EXPECT_TRUE(QTest::qWaitFor([] { return timerCalls > 0; }, 2000));
+    QTest::qWait(30);
+    EXPECT_EQ(timerCalls, 1);
+    EXPECT_EQ(timerWindow, dialog);
+    EXPECT_EQ(timerId, 7u);
+    EXPECT_FALSE(KillTimer(dialog, 7));
+}
+
+TEST_F(ServicesTest, TimerWithoutProcedureSendsTimerMessages)
+{
+    SetTimer(dialog, 3, 5, nullptr);
+    const auto timerMessages = [] {
+        int count = 0;
+        for (const Message& m : Received()) {
+            count += m.message == kWmTimer && m.wParam == 3 ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timerMessages() >= 2; }, 2000)); // it repeats
+    EXPECT_TRUE(KillTimer(dialog, 3));
+    const int count = timerMessages();
+    QTest::qWait(30);
+    EXPECT_EQ(timerMessages(), count);
+}
+
+// --- Tooltip bubble --------------------------------------------------------------------------------
+
+TEST_F(ServicesTest, BalloonPointsAtTheControlCentreWithoutTakingTheFocus)
+{
+    driver::FocusControl(Item(kNameEditId));
+    const Window tip = CreateTooltip(dialog, true);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(GetParent(tip), dialog);
+    TooltipTrack(tip, Item(kCountEditId), "Unexpected data",
+                 "Please, enter a correct value for this information.", kTtiWarning);
+    driver::ProcessEvents();
+    EXPECT_TRUE(driver::IsTooltipVisible());
+    EXPECT_TRUE(driver::IsTooltipBalloon());
+    EXPECT_EQ(driver::TooltipTitle(), "Unexpected data");
+    EXPECT_EQ(driver::TooltipText(), "Please, enter a correct value for this information.");
+    QWidget* control = HandleTable::Widget(Item(kCountEditId));
+    auto* bubble = qobject_cast<Bubble*>(HandleTable::Widget(tip));
+    EXPECT_EQ(bubble->TipOnScreen(), control->mapToGlobal(control->rect().center()));
+    EXPECT_EQ(GetFocus(), Item(kNameEditId));
+
+    TooltipPop(tip);
+    EXPECT_FALSE(driver::IsTooltipVisible());
+    EXPECT_TRUE(DestroyWindow(tip));
+    EXPECT_FALSE(IsWindow(tip));
+}
+
+TEST_F(ServicesTest, RectangularTipSitsAtTheControlCentre)
+{
+    const Window tip = CreateTooltip(dialog, false);
+    TooltipTrack(tip, Item(kNotesEditId), "Title", "Text", kTtiWarning);
+    EXPECT_TRUE(driver::IsTooltipVisible());
+    EXPECT_FALSE(driver::IsTooltipBalloon());
+    QWidget* control = HandleTable::Widget(Item(kNotesEditId));
+    QWidget* bubble = HandleTable::Widget(tip);
+    const QPoint centre = control->mapToGlobal(control->rect().center());
+    EXPECT_EQ(bubble->geometry().top(), centre.y());
+    EXPECT_NEAR(bubble->geometry().center().x(), centre.x(), 1);
+    DestroyWindow(tip);
+}
+
+TEST_F(ServicesTest, BubbleGoesWithItsDialog)
+{
+    Window other = CreateDialogParam(TestResources(), kTemplateId, nullptr, Procedure, 0);
+    const Window tip = CreateTooltip(other, true);
+    TooltipTrack(tip, GetDlgItem(other, kNameEditId), "T", "x", kTtiWarning);
+    DestroyWindow(other);
+    EXPECT_FALSE(IsWindow(tip));
+    EXPECT_FALSE(driver::IsTooltipVisible());
+    TooltipPop(tip);
+    EXPECT_FALSE(DestroyWindow(tip));
+}
+
+TEST_F(ServicesTest, ScreenshotShowsTheDialogAndItsBubble)
+{
+    QTemporaryDir directory;
+    const std::string path = (directory.path() + QStringLiteral("/shot.png")).toStdString();
+    const QSize client = HandleTable::Widget(dialog)->size();
+    const Window tip = CreateTooltip(dialog, true);
+    TooltipTrack(tip, Item(kBitmapId), "Unexpected data",
+                 "Please, enter a correct value for this information.", kTtiWarning);
+    ASSERT_TRUE(SaveScreenshot(dialog, path.c_str()));
+    const QImage image(QString::fromStdString(path));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GE(image.width(), client.width());
+    // The bubble hangs below the bitmap, past the dialog's bottom edge: the picture grows to hold it.
+    EXPECT_GT(image.height(), client.height() + 30);
+    DestroyWindow(tip);
+}
+
+// --- Message boxes and cursor ----------------------------------------------------------------------
+
+TEST_F(ServicesTest, MessageBoxIsRecordedAndAnsweredInTests)
+{
+    driver::AnswerMessageBoxesAutomatically(true);
+    driver::ForgetLastMessageBox();
+    EXPECT_FALSE(driver::LastMessageBox().shown);
+    EXPECT_EQ(MessageBox(dialog, "Verified", "Verify", kMbOk | kMbIconInformation), kIdAnswerOk);
+    const driver::ShownMessageBox box = driver::LastMessageBox();
+    EXPECT_TRUE(box.shown);
+    EXPECT_EQ(box.text, "Verified");
+    EXPECT_EQ(box.caption, "Verify");
+    EXPECT_EQ(box.style, kMbOk | kMbIconInformation);
+}
+
+TEST_F(ServicesTest, WaitCursorComesAndGoes)
+{
+    EXPECT_EQ(SetCursor(Cursor::Wait), Cursor::Arrow);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(SetCursor(Cursor::Arrow), Cursor::Wait);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// --- Modal runs ------------------------------------------------------------------------------------
+
+std::vector<std::string> modalEvents;
+Result nestedResult = 0;
+
+void EndWithFive(Window window, uintptr_t id)
+{
+    KillTimer(window, id);
+    EndDialog(window, 5);
+}
+
+Result InnerProcedure(Window window, uint32_t message, WParam, LParam)
+{
+    if (message == kWmInitDialog) {
+        modalEvents.push_back("inner init");
+        SetTimer(window, 1, 1, EndWithFive);
+    } else if (message == kWmDestroy) {
+        modalEvents.push_back("inner destroy");
+    }
+    return message == kWmInitDialog ? 1 : 0;
+}
+
+void OpenInner(Window window, uintptr_t id)
+{
+    KillTimer(window, id);
+    nestedResult = DialogBoxParam(TestResources(), kSmallTemplateId, window, InnerProcedure, 0);
+    modalEvents.push_back("inner returned");
+    EndDialog(window, 9);
+}
+
+Result OuterProcedure(Window window, uint32_t message, WParam, LParam)
+{
+    if (message == kWmInitDialog) {
+        modalEvents.push_back("outer init");
+        SetTimer(window, 1, 1, OpenInner);
+    } else if (message == kWmDestroy) {
+        modalEvents.push_back("outer destroy");
+    }
+    return message == kWmInitDialog ? 1 : 0;
+}
+
+TEST(ModalTest, NestedModalDialogsReturnTheirResults)
+{
+    InitOnce();
+    modalEvents.clear();
+    EXPECT_EQ(DialogBoxParam(TestResources(), kTemplateId, nullptr, OuterProcedure, 0), 9);
+    EXPECT_EQ(nestedResult, 5);
+    EXPECT_EQ(modalEvents, (std::vector<std::string>{"outer init", "inner init", "inner destroy",
+                                                     "inner returned", "outer destroy"}));
+}
+
+Result EndAtInit(Window window, uint32_t message, WParam, LParam)
+{
+    if (message == kWmInitDialog) {
+        EndDialog(window, 3);
+    }
+    return 0;
+}
+
+TEST(ModalTest, EndedDuringSetUpAndMissingTemplates)
+{
+    InitOnce();
+    EXPECT_EQ(DialogBoxParam(TestResources(), kTemplateId, nullptr, EndAtInit, 0), 3);
+    EXPECT_EQ(DialogBoxParam(TestResources(), kMissingTemplateId, nullptr, EndAtInit, 0), -1);
+    EXPECT_EQ(DialogBoxParam(nullptr, kTemplateId, nullptr, EndAtInit, 0), -1);
+    EXPECT_EQ(CreateDialogParam(TestResources(), kMissingTemplateId, nullptr, EndAtInit, 0), nullptr);
+}
+
+TEST(ModalTest, DialogWithoutTabStopsTakesEnterAndEscape)
+{
+    InitOnce();
+    Forget();
+    Window small = CreateDialogParam(TestResources(), kSmallTemplateId, nullptr, Procedure, 0);
+    driver::ProcessEvents();
+    QWidget* window = HandleTable::Widget(small);
+    QTest::keyClick(window, Qt::Key_Return);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_EQ(Commands(),
+              (std::vector<std::pair<uint32_t, uint32_t>>{{kIdOk, kBnClicked}, {kIdCancel, kBnClicked}}));
+    DestroyWindow(small);
+    EXPECT_EQ(Received().back().message, kWmDestroy);
+}
+
+// --- Settings --------------------------------------------------------------------------------------
+
+struct SettingCase {
+    const char* name;
+    const char* file; // null: no file
+    bool numberRead;
+    uint32_t number;
+};
+
+class SettingsTest : public ::testing::TestWithParam<SettingCase>
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(directory.isValid());
+        previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", directory.path().toUtf8());
+        if (GetParam().file != nullptr) {
+            QDir(directory.path()).mkpath(QStringLiteral("varnel"));
+            QFile file(directory.path() + QStringLiteral("/varnel/varnel.conf"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(GetParam().file);
+        }
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", previous); }
+
+    QTemporaryDir directory;
+    QByteArray previous;
+};
+
+TEST_P(SettingsTest, ReadsTheBalloonSetting)
+{
+    uint32_t value = 12345;
+    EXPECT_EQ(ReadSettingNumber("EnableBalloonTips", &value), GetParam().numberRead);
+    if (GetParam().numberRead) {
+        EXPECT_EQ(value, GetParam().number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SettingsTest,
+    ::testing::Values(SettingCase{"NoFile", nullptr, false, 0}, SettingCase{"NoValue", "Other=1\n", false, 0},
+                      SettingCase{"Zero", "EnableBalloonTips=0\n", true, 0},
+                      SettingCase{"One", "EnableBalloonTips=1\n", true, 1},
+                      SettingCase{"Spaces", "  EnableBalloonTips = 7 \n", true, 7},
+                      SettingCase{"GeneralSection", "[General]\nEnableBalloonTips=0\n", true, 0},
+                      SettingCase{"OtherSection", "[Other]\nEnableBalloonTips=0\n", false, 0},
+                      SettingCase{"Letters", "EnableBalloonTips=abc\n", false, 0},
+                      SettingCase{"Negative", "EnableBalloonTips=-1\n", false, 0},
+                      SettingCase{"Empty", "EnableBalloonTips=\n", false, 0},
+                      SettingCase{"Largest", "EnableBalloonTips=4294967295\n", true, 0xFFFFFFFFu},
+                      SettingCase{"TooLarge", "EnableBalloonTips=4294967296\n", false, 0},
+                      SettingCase{"Comment", "# EnableBalloonTips=0\n", false, 0}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(SettingsTextTest, PassPhraseKeepsCommasAndDropsQuotes)
+{
+    QTemporaryDir directory;
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", directory.path().toUtf8());
+    EXPECT_EQ(ReadSettingText("DefaultPassPhrase", "fallback"), "fallback");
+    QDir(directory.path()).mkpath(QStringLiteral("varnel"));
+    QFile file(directory.path() + QStringLiteral("/varnel/varnel.conf"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("DefaultPassPhrase=Wow, a demo, pass\nQuoted=\"  spaced  \"\n");
+    file.close();
+    EXPECT_EQ(ReadSettingText("DefaultPassPhrase", "fallback"), "Wow, a demo, pass");
+    EXPECT_EQ(ReadSettingText("Quoted", ""), "  spaced  ");
+    qputenv("XDG_CONFIG_HOME", "relative/ignored");
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", directory.path().toUtf8());
+    QDir(directory.path()).mkpath(QStringLiteral(".config/varnel"));
+    QFile homeFile(directory.path() + QStringLiteral("/.config/varnel/varnel.conf"));
+    ASSERT_TRUE(homeFile.open(QIODevice::WriteOnly));
+    homeFile.write("DefaultPassPhrase=from home\n");
+    homeFile.close();
+    EXPECT_EQ(ReadSettingText("DefaultPassPhrase", nullptr), "from home");
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// --- Version table ---------------------------------------------------------------------------------
+
+const VersionString kStrings[] = {{"ProductName", "Varnel"}, {"FileVersion", "1.8.0.0"}, {"CompanyName", ""}};
+const VersionTable kTable = {"000904b0", kStrings, 3};
+const Resources kWithVersion = {nullptr, 0, nullptr, 0, &kTable};
+const Resources kWithoutVersion = {nullptr, 0, nullptr, 0, nullptr};
+
+struct QueryCase {
+    const char* name;
+    const char* subBlock;
+    const char* value; // null: not found
+};
+
+class VersionTest : public ::testing::TestWithParam<QueryCase>
+{
+};
+
+TEST_P(VersionTest, FindsValuesOfTheNamedTable)
+{
+    const uint32_t size = GetVersionInfoSize(&kWithVersion);
+    ASSERT_GT(size, 0u);
+    std::vector<uint8_t> block(size);
+    ASSERT_TRUE(GetVersionInfo(&kWithVersion, size, block.data()));
+    const char* value = nullptr;
+    uint32_t length = 0;
+    const bool found = VerQueryValue(block.data(), GetParam().subBlock, &value, &length);
+    ASSERT_EQ(found, GetParam().value != nullptr);
+    if (found) {
+        EXPECT_STREQ(value, GetParam().value);
+        EXPECT_EQ(length, std::strlen(GetParam().value) + 1); // with the terminating NUL
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, VersionTest,
+    ::testing::Values(QueryCase{"ProductName", "\\StringFileInfo\\000904b0\\ProductName", "Varnel"},
+                      QueryCase{"FileVersion", "\\StringFileInfo\\000904b0\\FileVersion", "1.8.0.0"},
+                      QueryCase{"EmptyValue", "\\StringFileInfo\\000904b0\\CompanyName", ""},
+                      QueryCase{"CaseOfNames", "\\stringfileinfo\\000904B0\\productname", "Varnel"},
+                      QueryCase{"OtherTable", "\\StringFileInfo\\040904b0\\ProductName", nullptr},
+                      QueryCase{"MissingKey", "\\StringFileInfo\\000904b0\\Comments", nullptr},
+                      QueryCase{"NoKey", "\\StringFileInfo\\000904b0", nullptr},
+                      QueryCase{"OtherRoot", "\\VarFileInfo\\Translation", nullptr}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(VersionSizeTest, NoTableNoBlock)
+{
+    EXPECT_EQ(GetVersionInfoSize(&kWithoutVersion), 0u);
+    EXPECT_EQ(GetVersionInfoSize(nullptr), 0u);
+    uint8_t small[4];
+    EXPECT_FALSE(GetVersionInfo(&kWithVersion, sizeof small, small));
+    const char* value = nullptr;
+    uint32_t length = 0;
+    const uint8_t garbage[16] = {0xFF, 0xFF, 0xFF, 0x7F};
+    EXPECT_FALSE(VerQueryValue(garbage, "\\StringFileInfo\\000904b0\\ProductName", &value, &length));
+}
+
+// --- Display ---------------------------------------------------------------------------------------
+
+TEST(DisplayTest, NoDisplayIsReportedInsteadOfAborting)
+{
+    const QByteArray platformName = qgetenv("QT_QPA_PLATFORM");
+    const QByteArray display = qgetenv("DISPLAY");
+    const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    qunsetenv("QT_QPA_PLATFORM");
+    qunsetenv("DISPLAY");
+    qunsetenv("WAYLAND_DISPLAY");
+    EXPECT_FALSE(DisplayAvailable());
+    qputenv("DISPLAY", ":4711"); // nobody listens there
+    EXPECT_FALSE(DisplayAvailable());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    EXPECT_TRUE(DisplayAvailable());
+    qputenv("QT_QPA_PLATFORM", platformName);
+    qputenv("DISPLAY", display);
+    qputenv("WAYLAND_DISPLAY", wayland);
+    if (display.isEmpty()) {
+        qunsetenv("DISPLAY");
+    }
+    if (wayland.isEmpty()) {
+        qunsetenv("WAYLAND_DISPLAY");
+    }
+}
+
+} // namespace
