@@ -76,10 +76,12 @@ bool ChooseCell(const Options& options, CellChoice& choice, Problem& problem)
     const int c = FindCipher(*cipherName);
     if (c < 0) {
         if (modeName != nullptr)
-            return problem.Set(kExitUsage, "unknown cipher '" + *cipherName +
-                                               "'; with --mode, --cipher takes a name the window shows, such as AES-256");
+            return problem.Set(kExitUsage,
+                               "unknown cipher '" + *cipherName +
+                                   "'; with --mode, --cipher takes a name the window shows, such as AES-256");
         if (!Veltra::FindCellByLibraryName(cipherName->c_str(), choice.cipher, choice.mode))
-            return problem.Set(kExitUsage, "unknown cipher '" + *cipherName + "' ('varnel-cli list' shows the catalogue)");
+            return problem.Set(kExitUsage, "unknown cipher '" + *cipherName +
+                                               "' ('varnel-cli list' shows the catalogue)");
         choice.cell = Veltra::CipherTable[choice.cipher][choice.mode];
         return true;
     }
@@ -129,8 +131,8 @@ bool ChooseMethod(const std::string& name, int& method, Problem& problem)
             return true;
         }
     }
-    return problem.Set(kExitUsage,
-                       "unknown method '" + name + "'; known: scrypt, pbkdf2, pkcs12, bytestokey, random, simple");
+    return problem.Set(kExitUsage, "unknown method '" + name +
+                                       "'; known: scrypt, pbkdf2, pkcs12, bytestokey, random, simple");
 }
 
 bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem)

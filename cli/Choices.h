@@ -9,8 +9,7 @@
 #include "Problem.h"
 
 // A catalogue cell chosen on the command line.
-struct CellChoice
-{
+struct CellChoice {
     int cipher = -1;
     int mode = -1;
     const EVP_CIPHER* cell = nullptr;

@@ -14,14 +14,15 @@
 namespace {
 
 const OptionSpec kEncryptOptions[] = {
-    {"cipher", true}, {"mode", true}, {"key", true},      {"iv", true},  {"aad", true},      {"aad-hex", true},
-    {"in", true},     {"data", true}, {"in-form", true}, {"out", true}, {"out-form", true}, {"pad-key", false},
+    {"cipher", true},  {"mode", true},    {"key", true},      {"iv", true},
+    {"aad", true},     {"aad-hex", true}, {"in", true},       {"data", true},
+    {"in-form", true}, {"out", true},     {"out-form", true}, {"pad-key", false},
 };
 
 const OptionSpec kDecryptOptions[] = {
-    {"cipher", true}, {"mode", true},    {"key", true}, {"iv", true},       {"aad", true},
-    {"aad-hex", true}, {"tag", true},    {"in", true},  {"data", true},     {"in-form", true},
-    {"out", true},    {"out-form", true}, {"pad-key", false},
+    {"cipher", true},  {"mode", true},     {"key", true},      {"iv", true},   {"aad", true},
+    {"aad-hex", true}, {"tag", true},      {"in", true},       {"data", true}, {"in-form", true},
+    {"out", true},     {"out-form", true}, {"pad-key", false},
 };
 
 std::string HexLength(int bytes)
@@ -42,21 +43,24 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const CellCh
     const std::string what = "--" + name;
     const std::string* value = context.options.Value(name);
     if (value == nullptr)
-        return problem.Set(kExitUsage, what + " is missing: " + choice.Label() + " takes a " + HexLength(wanted) +
-                                           " " + noun + " (" + Digits(wanted) + ")");
+        return problem.Set(kExitUsage, what + " is missing: " + choice.Label() + " takes a " +
+                                           HexLength(wanted) + " " + noun + " (" + Digits(wanted) + ")");
     if (!context.input.ReadOption(what, *value, hex, problem) || !CleanHex(hex, what, false, problem))
         return false;
     const int given = hex.Length() / 2;
     if (given != wanted && !context.options.Has("pad-key"))
-        return problem.Set(kExitBadInput, what + " has " + std::to_string(given) + (given == 1 ? " byte; " : " bytes; ") + choice.Label() +
-                                              " takes a " + HexLength(wanted) + " " + noun + " (" + Digits(wanted) +
-                                              "). --pad-key pads or cuts it with zero bytes as the window does");
+        return problem.Set(kExitBadInput,
+                           what + " has " + std::to_string(given) + (given == 1 ? " byte; " : " bytes; ") +
+                               choice.Label() + " takes a " + HexLength(wanted) + " " + noun + " (" +
+                               Digits(wanted) +
+                               "). --pad-key pads or cuts it with zero bytes as the window does");
     return true;
 }
 
 // Binds the cell and loads the IV (when the mode takes one) and the key, as the window's Key
 // and IV boxes load them.
-bool LoadKeyAndIv(CommandContext& context, const CellChoice& choice, Veltra::SymCryptoCtx& ctx, Problem& problem)
+bool LoadKeyAndIv(CommandContext& context, const CellChoice& choice, Veltra::SymCryptoCtx& ctx,
+                  Problem& problem)
 {
     if (!ctx.SelectCipher(choice.cell))
         return problem.Set(kExitFailed, "the crypto library could not set up " + choice.Label());
@@ -80,7 +84,8 @@ bool ReadAad(CommandContext& context, const CellChoice& choice, AutoBuff& aad, P
     const std::string* hex = context.options.Value("aad-hex");
     if (!Veltra::IsAeadCell(choice.cell)) {
         if (text != nullptr || hex != nullptr || context.options.Has("tag"))
-            return problem.Set(kExitUsage, choice.Label() + " is not an AEAD mode: --aad, --aad-hex and --tag do not apply");
+            return problem.Set(
+                kExitUsage, choice.Label() + " is not an AEAD mode: --aad, --aad-hex and --tag do not apply");
         return true;
     }
     if (text != nullptr && hex != nullptr)
@@ -107,7 +112,8 @@ int Emit(CommandContext& context, const CellChoice& choice, const char* field, c
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
-        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher]).Add("mode", Veltra::ModeDisplayNames[choice.mode]);
+        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher])
+            .Add("mode", Veltra::ModeDisplayNames[choice.mode]);
         json.Add("form", TextFormName(form));
         if (path != nullptr)
             json.Add("out", *path);
@@ -127,8 +133,9 @@ int Emit(CommandContext& context, const CellChoice& choice, const char* field, c
 
 std::string TooLong(const CellChoice& choice, int32_t n, int32_t bound)
 {
-    return "the input of " + std::to_string(n) + " bytes is too long for " + choice.Label() + ": its output needs up to " +
-           std::to_string(bound + 1) + " bytes, more than the 65535-byte buffer holds; nothing was done";
+    return "the input of " + std::to_string(n) + " bytes is too long for " + choice.Label() +
+           ": its output needs up to " + std::to_string(bound + 1) +
+           " bytes, more than the 65535-byte buffer holds; nothing was done";
 }
 
 int RunEncrypt(CommandContext& context)
@@ -138,10 +145,10 @@ int RunEncrypt(CommandContext& context)
     TextForm inForm = TextForm::Text;
     TextForm outForm = TextForm::Hex;
     if (!ChooseCell(context.options, choice, problem) ||
-        !ReadFormOption(context.options, "in-form", TextForm::Text, {TextForm::Text, TextForm::Hex, TextForm::Base64},
-                        inForm, problem) ||
-        !ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64, TextForm::Raw},
-                        outForm, problem))
+        !ReadFormOption(context.options, "in-form", TextForm::Text,
+                        {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem) ||
+        !ReadFormOption(context.options, "out-form", TextForm::Hex,
+                        {TextForm::Hex, TextForm::Base64, TextForm::Raw}, outForm, problem))
         return context.reporter.Fail(problem);
     if (outForm == TextForm::Raw && !context.options.Has("out"))
         return context.reporter.Fail({kExitUsage, "--out-form raw writes bytes to a file: give --out FILE"});
@@ -166,8 +173,8 @@ int RunEncrypt(CommandContext& context)
         return context.reporter.Fail(problem);
     }
     const std::string tagHex = aead ? EncodeForm(tag.Data(), tag.Length(), TextForm::Hex) : "";
-    return Emit(context, choice, "ciphertext", EncodeForm(ciphertext.Data(), ciphertext.Length(), outForm), outForm,
-                tagHex);
+    return Emit(context, choice, "ciphertext", EncodeForm(ciphertext.Data(), ciphertext.Length(), outForm),
+                outForm, tagHex);
 }
 
 int RunDecrypt(CommandContext& context)
@@ -177,8 +184,8 @@ int RunDecrypt(CommandContext& context)
     TextForm inForm = TextForm::Hex;
     TextForm outForm = TextForm::Text;
     if (!ChooseCell(context.options, choice, problem) ||
-        !ReadFormOption(context.options, "in-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64, TextForm::Raw},
-                        inForm, problem) ||
+        !ReadFormOption(context.options, "in-form", TextForm::Hex,
+                        {TextForm::Hex, TextForm::Base64, TextForm::Raw}, inForm, problem) ||
         !ReadFormOption(context.options, "out-form", TextForm::Text,
                         {TextForm::Text, TextForm::Raw, TextForm::Hex, TextForm::Base64}, outForm, problem))
         return context.reporter.Fail(problem);
@@ -194,7 +201,8 @@ int RunDecrypt(CommandContext& context)
         const std::string* value = context.options.Value("tag");
         if (value == nullptr)
             return context.reporter.Fail(
-                {kExitUsage, "--tag is missing: " + choice.Label() + " decryption checks the 16-byte tag encryption gave"});
+                {kExitUsage, "--tag is missing: " + choice.Label() +
+                                 " decryption checks the 16-byte tag encryption gave"});
         if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
             return context.reporter.Fail(problem);
         // A shorter tag would be easier to forge; encryption always gives the full one.

@@ -37,12 +37,13 @@ bool ExplainWrap(const CellChoice& choice, bool decrypting, int32_t n, Problem& 
     if (n < minimum || !blocks) {
         const std::string what = decrypting ? " unwraps " : " wraps ";
         const std::string unit = choice.mode == kWrapPadMode && !decrypting ? "" : " in whole 8-byte blocks";
-        return problem.Set(kExitBadInput,
-                           label + what + "at least " + Bytes(minimum) + unit + "; the input has " + Bytes(n));
+        return problem.Set(kExitBadInput, label + what + "at least " + Bytes(minimum) + unit +
+                                              "; the input has " + Bytes(n));
     }
     if (decrypting)
-        return problem.Set(kExitAuthFailed,
-                           "the key unwrap failed its integrity check: wrong key, or damaged wrapped data; no output");
+        return problem.Set(
+            kExitAuthFailed,
+            "the key unwrap failed its integrity check: wrong key, or damaged wrapped data; no output");
     return problem.Set(kExitFailed, label + " could not wrap " + Bytes(n));
 }
 
@@ -58,13 +59,15 @@ bool ExplainCipherFailure(const CellChoice& choice, bool decrypting, int32_t inp
                                                   " of input; it has " + Bytes(inputLength));
         const auto half = static_cast<size_t>(keyLength / 2);
         if (key != nullptr && std::memcmp(key, key + half, half) == 0)
-            return problem.Set(kExitBadInput, label + " refuses a key whose two halves are equal (IEEE 1619)");
+            return problem.Set(kExitBadInput,
+                               label + " refuses a key whose two halves are equal (IEEE 1619)");
     }
     if (Veltra::IsWrapCell(choice.cell))
         return ExplainWrap(choice, decrypting, inputLength, problem);
     if (Veltra::IsAeadCell(choice.cell) && decrypting)
-        return problem.Set(kExitAuthFailed, "authentication failed: the tag does not match the ciphertext, AAD, key "
-                                            "and IV (one of them is wrong or was changed); no cleartext is given");
+        return problem.Set(kExitAuthFailed,
+                           "authentication failed: the tag does not match the ciphertext, AAD, key "
+                           "and IV (one of them is wrong or was changed); no cleartext is given");
 
     const int block = Veltra::CellBlockSize(choice.cell);
     if (decrypting && block > 1) {

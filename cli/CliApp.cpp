@@ -12,8 +12,8 @@
 
 namespace {
 
-const Command* const kCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
-                                    &kMacCommand, &kVerifyCommand};
+const Command* const kCommands[] = {&kListCommand,   &kEncryptCommand, &kDecryptCommand,
+                                    &kDeriveCommand, &kMacCommand,     &kVerifyCommand};
 
 const char kExitTable[] = R"(Exit codes:
   0  success; verify: the value matches
@@ -94,7 +94,8 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     }
     // A catalogue with a row whose provider is missing would offer ciphers that cannot work.
     if (!Veltra::BuildCipherTable())
-        return reporter.Fail({kExitFailed, std::string("the ciphers cannot be offered: ") + Veltra::ProviderError()});
+        return reporter.Fail(
+            {kExitFailed, std::string("the ciphers cannot be offered: ") + Veltra::ProviderError()});
 
     InputSource input(in);
     CommandContext context{options, input, reporter};

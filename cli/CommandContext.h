@@ -7,16 +7,14 @@
 #include "Reporter.h"
 
 // What a command works with: its parsed options, the inputs and where results go.
-struct CommandContext
-{
+struct CommandContext {
     const Options& options;
     InputSource& input;
     Reporter& reporter;
 };
 
 // One command of varnel-cli: its name, options, help text and the function that runs it.
-struct Command
-{
+struct Command {
     const char* name;
     const char* summary;
     std::span<const OptionSpec> options;

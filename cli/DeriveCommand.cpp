@@ -14,9 +14,9 @@
 namespace {
 
 const OptionSpec kDeriveOptions[] = {
-    {"cipher", true}, {"mode", true},       {"method", true}, {"pass", true}, {"pass-form", true},
-    {"salt", true},   {"salt-form", true},  {"n", true},      {"r", true},    {"p", true},
-    {"iterations", true}, {"id", true},     {"digest", true},
+    {"cipher", true},     {"mode", true},      {"method", true}, {"pass", true}, {"pass-form", true},
+    {"salt", true},       {"salt-form", true}, {"n", true},      {"r", true},    {"p", true},
+    {"iterations", true}, {"id", true},        {"digest", true},
 };
 
 // Which options each method reads; any other derivation option is a mistake worth saying.
@@ -47,7 +47,8 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     if (const std::string* method = options.Value("method"))
         if (!ChooseMethod(*method, params.method, problem))
             return false;
-    for (const char* option : {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "iterations", "id", "digest"})
+    for (const char* option :
+         {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "iterations", "id", "digest"})
         if (options.Has(option) && !MethodUses(params.method, option))
             return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
                                                Veltra::KeyMethodNames[params.method]);
@@ -70,8 +71,8 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
 }
 
 // The pass phrase or salt: text as given, or hex decoded; the window's Hexa boxes.
-bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback, AutoBuff& out,
-                Problem& problem)
+bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback,
+                AutoBuff& out, Problem& problem)
 {
     out.Clear();
     const std::string* value = context.options.Value(name);
@@ -118,21 +119,26 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
     case KeyGenStatus::BadScryptP:
         return problem.Set(kExitFailed, "scrypt needs p of at least 1");
     case KeyGenStatus::BadScryptN:
-        return problem.Set(kExitFailed, "scrypt's n is at most " + std::to_string(Veltra::kLargestScryptExponent) +
+        return problem.Set(kExitFailed, "scrypt's n is at most " +
+                                            std::to_string(Veltra::kLargestScryptExponent) +
                                             ": N = 2^n must fit a signed 32-bit number");
     case KeyGenStatus::ScryptRefused:
         break;
     }
-    const std::string set = "n = " + std::to_string(params.scryptExponent) + ", r = " + std::to_string(params.scryptR) +
+    const std::string set = "n = " + std::to_string(params.scryptExponent) +
+                            ", r = " + std::to_string(params.scryptR) +
                             ", p = " + std::to_string(params.scryptP);
     const uint64_t need = Veltra::ScryptMemoryNeed(params.scryptExponent, params.scryptR, params.scryptP);
     if (need > static_cast<uint64_t>(Veltra::kScryptMemoryLimit))
-        return problem.Set(kExitFailed, "scrypt refused " + set + ": it needs " + MiB(need) +
-                                            ", more than the limit of 536870912 bytes (512 MiB); no key was made");
+        return problem.Set(kExitFailed,
+                           "scrypt refused " + set + ": it needs " + MiB(need) +
+                               ", more than the limit of 536870912 bytes (512 MiB); no key was made");
     if (params.scryptExponent < 1)
-        return problem.Set(kExitFailed, "scrypt refused " + set + ": N = 2^n must be at least 2; no key was made");
+        return problem.Set(kExitFailed,
+                           "scrypt refused " + set + ": N = 2^n must be at least 2; no key was made");
     if (params.scryptExponent >= 16 * static_cast<uint64_t>(params.scryptR))
-        return problem.Set(kExitFailed, "scrypt refused " + set + ": N = 2^n must be below 2^(16 r); no key was made");
+        return problem.Set(kExitFailed,
+                           "scrypt refused " + set + ": N = 2^n must be below 2^(16 r); no key was made");
     return problem.Set(kExitFailed, "scrypt refused " + set + "; no key was made");
 }
 
@@ -146,9 +152,9 @@ int RunDerive(CommandContext& context)
     if (!ChooseCell(context.options, choice, problem) || !ReadParams(context.options, params, problem))
         return context.reporter.Fail(problem);
     if (params.method != Veltra::kKeyRandom && !context.options.Has("pass"))
-        return context.reporter.Fail(
-            {kExitUsage, std::string("--pass is missing: ") + Veltra::KeyMethodNames[params.method] +
-                             " derives the key from a pass phrase"});
+        return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
+                                                      Veltra::KeyMethodNames[params.method] +
+                                                      " derives the key from a pass phrase"});
     if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem) ||
         !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
         return context.reporter.Fail(problem);
@@ -168,7 +174,8 @@ int RunDerive(CommandContext& context)
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
-        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher]).Add("mode", Veltra::ModeDisplayNames[choice.mode]);
+        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher])
+            .Add("mode", Veltra::ModeDisplayNames[choice.mode]);
         json.Add("method", Veltra::KeyMethodNames[params.method]).Add("key", key.Text());
         if (ivWanted)
             json.Add("iv", iv.Text());

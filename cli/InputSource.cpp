@@ -29,7 +29,8 @@ void DropLineBreak(AutoBuff& buffer)
 
 } // namespace
 
-bool InputSource::ReadOption(const std::string& what, const std::string& value, AutoBuff& out, Problem& problem)
+bool InputSource::ReadOption(const std::string& what, const std::string& value, AutoBuff& out,
+                             Problem& problem)
 {
     if (value == "-") {
         if (!ReadStdin(what, out, problem))

@@ -10,8 +10,7 @@
 
 namespace {
 
-struct CellFacts
-{
+struct CellFacts {
     std::string name;
     int key;
     int iv; // 0 when the mode takes none
@@ -37,8 +36,8 @@ void PrintText(std::ostream& out)
 {
     char line[160];
     out << "Ciphers (key, IV, block and tag lengths in bytes; IV - for none):\n";
-    std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4s %4s %5s %4s  %s\n", "cipher", "mode", "library name",
-                  "key", "iv", "block", "tag", "kind");
+    std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4s %4s %5s %4s  %s\n", "cipher", "mode",
+                  "library name", "key", "iv", "block", "tag", "kind");
     out << line;
     for (int c = 0; c < Veltra::CipherCount; ++c) {
         for (int m = 0; m < Veltra::ModeCount; ++m) {
@@ -47,9 +46,9 @@ void PrintText(std::ostream& out)
             const CellFacts facts = FactsOf(c, m);
             const std::string iv = facts.iv > 0 ? std::to_string(facts.iv) : "-";
             const std::string tag = facts.tag > 0 ? std::to_string(facts.tag) : "-";
-            std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4d %4s %5d %4s  %s\n", Veltra::CipherDisplayNames[c],
-                          Veltra::ModeDisplayNames[m], facts.name.c_str(), facts.key, iv.c_str(), facts.block,
-                          tag.c_str(), facts.kind);
+            std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4d %4s %5d %4s  %s\n",
+                          Veltra::CipherDisplayNames[c], Veltra::ModeDisplayNames[m], facts.name.c_str(),
+                          facts.key, iv.c_str(), facts.block, tag.c_str(), facts.kind);
             out << line;
         }
     }
@@ -96,11 +95,10 @@ void PrintJson(std::ostream& out)
                        .Add("size", int64_t{Veltra::DigestSize(d)})
                        .Text();
     }
-    const std::string macs = "[" + JsonObject().Add("name", "SipHash").Add("key", int64_t{16}).Add("size", int64_t{16}).Text() +
-                             "," +
-                             JsonObject().Add("name", "Poly1305").Add("key", int64_t{32}).Add("size", int64_t{16}).Text() +
-                             "," + JsonObject().Add("name", "HMAC").Add("key", int64_t{0}).Add("size", int64_t{0}).Text() +
-                             "]";
+    const std::string macs =
+        "[" + JsonObject().Add("name", "SipHash").Add("key", int64_t{16}).Add("size", int64_t{16}).Text() +
+        "," + JsonObject().Add("name", "Poly1305").Add("key", int64_t{32}).Add("size", int64_t{16}).Text() +
+        "," + JsonObject().Add("name", "HMAC").Add("key", int64_t{0}).Add("size", int64_t{0}).Text() + "]";
     out << JsonObject()
                .AddJson("ciphers", "[" + ciphers + "]")
                .AddJson("macs", macs)

@@ -17,7 +17,7 @@ const OptionSpec kMacOptions[] = {
 };
 
 const OptionSpec kVerifyOptions[] = {
-    {"digest", true}, {"key", true},     {"in", true},       {"data", true},
+    {"digest", true},  {"key", true},      {"in", true},   {"data", true},
     {"in-form", true}, {"expected", true}, {"form", true},
 };
 
@@ -37,8 +37,8 @@ bool ReadMacInputs(CommandContext& context, int& d, AutoBuff& key, AutoBuff& dat
         if (!ChooseDigest(*name, 0, d, problem))
             return false;
     TextForm inForm = TextForm::Text;
-    if (!ReadFormOption(context.options, "in-form", TextForm::Text, {TextForm::Text, TextForm::Hex, TextForm::Base64},
-                        inForm, problem))
+    if (!ReadFormOption(context.options, "in-form", TextForm::Text,
+                        {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem))
         return false;
 
     key.Clear();
@@ -49,7 +49,8 @@ bool ReadMacInputs(CommandContext& context, int& d, AutoBuff& key, AutoBuff& dat
                                                " is a MAC and needs a key");
     } else {
         // An empty key would quietly turn a MAC into a bare digest, which anyone can compute.
-        if (!context.input.ReadOption("--key", *value, key, problem) || !CleanHex(key, "--key", false, problem))
+        if (!context.input.ReadOption("--key", *value, key, problem) ||
+            !CleanHex(key, "--key", false, problem))
             return false;
         const int32_t digits = key.Length();
         if (Veltra::NormaliseAuthKey(key, d))
@@ -69,8 +70,8 @@ int RunMac(CommandContext& context)
     int d = 0;
     AutoBuff key;
     AutoBuff data;
-    if (!ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, outForm,
-                        problem) ||
+    if (!ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64},
+                        outForm, problem) ||
         !ReadMacInputs(context, d, key, data, problem))
         return context.reporter.Fail(problem);
 
@@ -79,7 +80,8 @@ int RunMac(CommandContext& context)
     const int code = Veltra::AuthenticateBuffer(value, data, key, d, form);
     if (code != 0 || value.IsEmpty())
         return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
-                                                       " failed (crypto library result " + std::to_string(code) + ")"});
+                                                       " failed (crypto library result " +
+                                                       std::to_string(code) + ")"});
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json())
         out << JsonObject()
@@ -102,7 +104,8 @@ int RunVerify(CommandContext& context)
     AutoBuff data;
     AutoBuff expected;
     const std::string* expectedValue = context.options.Value("expected");
-    if (!ReadFormOption(context.options, "form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, form, problem))
+    if (!ReadFormOption(context.options, "form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, form,
+                        problem))
         return context.reporter.Fail(problem);
     if (expectedValue == nullptr)
         return context.reporter.Fail({kExitUsage, "--expected is missing: the value mac gave"});
@@ -119,7 +122,8 @@ int RunVerify(CommandContext& context)
         const int code = Veltra::AuthenticateBuffer(computed, data, key, d, Veltra::kFormRaw);
         if (code != 0)
             return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
-                                                           " failed (crypto library result " + std::to_string(code) + ")"});
+                                                           " failed (crypto library result " +
+                                                           std::to_string(code) + ")"});
     }
     const char* message = match ? "HMAC matches data" : "HMAC does NOT match data";
     std::ostream& out = context.reporter.Out();

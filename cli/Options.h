@@ -7,8 +7,7 @@
 
 #include "Problem.h"
 
-struct OptionSpec
-{
+struct OptionSpec {
     const char* name; // without the leading "--"
     bool takesValue;
 };
@@ -24,7 +23,8 @@ public:
     Options& operator=(const Options&) = delete;
 
     // Parses argv[first..argc) against specs; --help and --json are always known.
-    bool Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs, Problem& problem);
+    bool Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs,
+               Problem& problem);
 
     bool Has(const std::string& name) const;
     // The value of an option, or null when it was not given.

@@ -6,8 +6,7 @@
 #include "ExitCode.h"
 
 // Why a step of a command failed, with the exit code the failure ends the program with.
-struct Problem
-{
+struct Problem {
     int code = kExitOk;
     std::string text;
 

@@ -18,8 +18,8 @@ bool IsSpace(uint8_t c)
 
 bool IsBase64Char(uint8_t c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/' ||
-           c == '=';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
 }
 
 std::string Lower(const std::string& text)
@@ -40,8 +40,7 @@ std::string Describe(uint8_t c)
 }
 
 // The position of the first byte that is neither allowed nor white space, or -1.
-template <typename Allowed>
-int32_t FirstStray(const AutoBuff& buffer, Allowed allowed)
+template <typename Allowed> int32_t FirstStray(const AutoBuff& buffer, Allowed allowed)
 {
     for (int32_t i = 0; i < buffer.Length(); ++i) {
         const uint8_t c = buffer.Data()[i];
@@ -88,8 +87,9 @@ bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Proble
 {
     const int32_t stray = FirstStray(buffer, [](uint8_t c) { return IsHexDigit(c) || c == ':' || c == '-'; });
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) + " at position " +
-                                              std::to_string(stray + 1) + ", which is not a hex digit");
+        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) +
+                                              " at position " + std::to_string(stray + 1) +
+                                              ", which is not a hex digit");
     StripNonHex(buffer);
     if (buffer.IsEmpty() && !allowEmpty)
         return problem.Set(kExitBadInput, what + " holds no hex digits");
@@ -112,8 +112,9 @@ bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
     const int32_t stray = FirstStray(buffer, IsBase64Char);
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) + " at position " +
-                                              std::to_string(stray + 1) + ", which is not Base64");
+        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) +
+                                              " at position " + std::to_string(stray + 1) +
+                                              ", which is not Base64");
     StripNonBase64(buffer);
     if (buffer.IsEmpty())
         return problem.Set(kExitBadInput, what + " holds no Base64 characters");
@@ -141,12 +142,12 @@ std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form)
     std::string text;
     if (form == TextForm::Hex) {
         text.resize(2 * static_cast<size_t>(count) + 1);
-        text.resize(static_cast<size_t>(
-            HexEncode(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()), bytes, count, true)));
+        text.resize(static_cast<size_t>(HexEncode(reinterpret_cast<uint8_t*>(text.data()),
+                                                  static_cast<int32_t>(text.size()), bytes, count, true)));
     } else if (form == TextForm::Base64) {
         text.resize(static_cast<size_t>(Base64EncodedSize(count)) + 1);
-        text.resize(static_cast<size_t>(
-            Base64Encode(reinterpret_cast<uint8_t*>(text.data()), static_cast<int32_t>(text.size()), bytes, count)));
+        text.resize(static_cast<size_t>(Base64Encode(reinterpret_cast<uint8_t*>(text.data()),
+                                                     static_cast<int32_t>(text.size()), bytes, count)));
     } else {
         text.assign(reinterpret_cast<const char*>(bytes), static_cast<size_t>(count));
     }

@@ -30,8 +30,7 @@ EVP_CIPHER* FetchSame(const EVP_CIPHER* cell)
     return EVP_CIPHER_fetch(nullptr, EVP_CIPHER_get0_name(cell), nullptr);
 }
 
-struct NameSearch
-{
+struct NameSearch {
     const char* wanted;
     bool found;
 };

@@ -6,7 +6,8 @@
 
 namespace Veltra {
 
-const char* const KeyMethodNames[KeyMethodCount] = {"SCrypt", "PBKDF2", "PKCS12", "BytesToKey", "Random", "Simple"};
+const char* const KeyMethodNames[KeyMethodCount] = {"SCrypt",     "PBKDF2", "PKCS12",
+                                                    "BytesToKey", "Random", "Simple"};
 
 namespace {
 

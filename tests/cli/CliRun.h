@@ -7,8 +7,7 @@
 #include "cli/CliApp.h"
 
 // One run of the command logic, as the program would run it, with its streams captured.
-struct CliResult
-{
+struct CliResult {
     int code = -1;
     std::string out;
     std::string err;

@@ -34,8 +34,7 @@ std::vector<uint8_t> Pattern(int count, int seed)
     return bytes;
 }
 
-struct Cell
-{
+struct Cell {
     int cipher;
     int mode;
 };
@@ -101,8 +100,9 @@ TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleart
     const EVP_CIPHER* cipher = Veltra::CipherTable[cell.cipher][cell.mode];
     const bool aead = Veltra::IsAeadCell(cipher);
     const std::string keyHex = Hex(Pattern(Veltra::CellKeyLength(cipher), cell.cipher));
-    const std::string ivHex =
-        Veltra::CellTakesIv(cell.mode, cipher) ? Hex(Pattern(Veltra::CellIvLength(cipher), cell.mode + 40)) : "";
+    const std::string ivHex = Veltra::CellTakesIv(cell.mode, cipher)
+                                  ? Hex(Pattern(Veltra::CellIvLength(cipher), cell.mode + 40))
+                                  : "";
     // 32 bytes suit every cell: whole 8-byte blocks for the wraps, over one block for XTS.
     const std::vector<uint8_t> clear = Pattern(32, 99);
     const std::string aadText = "header v1";
@@ -135,8 +135,8 @@ TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleart
     // window's name of a cipher with several modes ("chacha20"), which then needs --mode.
     const std::string library = Veltra::CellLibraryName(cipher);
     if (!SameName(library, Veltra::CipherDisplayNames[cell.cipher]) && !randomised) {
-        std::vector<std::string> byName = {"encrypt", "--json", "--in-form", "hex", "--data", Hex(clear), "--cipher",
-                                           library};
+        std::vector<std::string> byName = {"encrypt", "--json",   "--in-form", "hex",
+                                           "--data",  Hex(clear), "--cipher",  library};
         byName.insert(byName.end(), args.begin() + 4, args.end());
         const CliResult named = RunArgs(byName);
         ASSERT_EQ(named.code, 0) << named.err;
@@ -198,13 +198,13 @@ TEST(DeriveAgreement, KeysAreTheDerivationsOfTheWindowsDefaults)
     salt.Assign(saltBytes, sizeof saltBytes);
     const EVP_MD* blake2s = Veltra::FindDigest(2);
 
-    struct Row
-    {
+    struct Row {
         const char* method;
         bool salted;
     };
-    for (const Row row : {Row{"scrypt", true}, Row{"pbkdf2", true}, Row{"pkcs12", true}, Row{"bytestokey", true},
-                          Row{"simple", false}, Row{"pbkdf2", false}, Row{"bytestokey", false}}) {
+    for (const Row row :
+         {Row{"scrypt", true}, Row{"pbkdf2", true}, Row{"pkcs12", true}, Row{"bytestokey", true},
+          Row{"simple", false}, Row{"pbkdf2", false}, Row{"bytestokey", false}}) {
         SCOPED_TRACE(std::string(row.method) + (row.salted ? " salted" : " unsalted"));
         Veltra::SymCryptoCtx ctx;
         ASSERT_TRUE(ctx.SelectCipher(cell));
@@ -227,8 +227,8 @@ TEST(DeriveAgreement, KeysAreTheDerivationsOfTheWindowsDefaults)
         ctx.KeyToHex(key);
         ctx.IvToHex(iv);
 
-        std::vector<std::string> args = {"derive", "--json", "--cipher", "aes-256-cbc", "--method", m,
-                                         "--pass", pass.Text()};
+        std::vector<std::string> args = {"derive",   "--json", "--cipher", "aes-256-cbc",
+                                         "--method", m,        "--pass",   pass.Text()};
         if (row.salted)
             args.insert(args.end(), {"--salt", "a1b2c3d4e5f60718"});
         const CliResult result = RunArgs(args);
@@ -246,18 +246,20 @@ TEST(DeriveAgreement, KeysAreTheDerivationsOfTheWindowsDefaults)
 TEST(DeriveAgreement, KnownAnswersOfRfc7914)
 {
     // RFC 7914 section 11: PBKDF2-HMAC-SHA256, P "passwd", S "salt", c 1, dkLen 64.
-    const CliResult pbkdf2 = RunArgs({"derive", "--cipher", "aes-256-xts", "--method", "pbkdf2", "--pass", "passwd",
-                                      "--salt", "salt", "--salt-form", "text", "--iterations", "1", "--digest",
-                                      "sha256"});
+    const CliResult pbkdf2 =
+        RunArgs({"derive", "--cipher", "aes-256-xts", "--method", "pbkdf2", "--pass", "passwd", "--salt",
+                 "salt", "--salt-form", "text", "--iterations", "1", "--digest", "sha256"});
     ASSERT_EQ(pbkdf2.code, 0) << pbkdf2.err;
-    EXPECT_EQ(pbkdf2.out.substr(0, 4 + 128), "key 55AC046E56E3089FEC1691C22544B605F94185216DDE0465E68B9D57C20DACBC"
-                                             "49CA9CCCF179B645991664B39D77EF317C71B845B1E30BD509112041D3A19783");
+    EXPECT_EQ(pbkdf2.out.substr(0, 4 + 128),
+              "key 55AC046E56E3089FEC1691C22544B605F94185216DDE0465E68B9D57C20DACBC"
+              "49CA9CCCF179B645991664B39D77EF317C71B845B1E30BD509112041D3A19783");
     // RFC 7914 section 12: scrypt, P "password", S "NaCl", N 1024, r 8, p 16, dkLen 64.
-    const CliResult scrypt = RunArgs({"derive", "--cipher", "aes-256-xts", "--pass", "password", "--salt", "NaCl",
-                                      "--salt-form", "text", "--n", "10", "--r", "8", "--p", "16"});
+    const CliResult scrypt = RunArgs({"derive", "--cipher", "aes-256-xts", "--pass", "password", "--salt",
+                                      "NaCl", "--salt-form", "text", "--n", "10", "--r", "8", "--p", "16"});
     ASSERT_EQ(scrypt.code, 0) << scrypt.err;
-    EXPECT_EQ(scrypt.out.substr(0, 4 + 128), "key FDBABE1C9D3472007856E7190D01E9FE7C6AD7CBC8237830E77376634B373162"
-                                             "2EAF30D92E22A3886FF109279D9830DAC727AFB94A83EE6D8360CBDFA2CC0640");
+    EXPECT_EQ(scrypt.out.substr(0, 4 + 128),
+              "key FDBABE1C9D3472007856E7190D01E9FE7C6AD7CBC8237830E77376634B373162"
+              "2EAF30D92E22A3886FF109279D9830DAC727AFB94A83EE6D8360CBDFA2CC0640");
 }
 
 TEST(DeriveAgreement, DefaultsAreTheWindowsBoxes)
@@ -270,8 +272,10 @@ TEST(DeriveAgreement, DefaultsAreTheWindowsBoxes)
         return RunArgs(args).out;
     };
     EXPECT_EQ(run({}), run({"--method", "SCrypt", "--n", "14", "--r", "8", "--p", "1"}));
-    EXPECT_EQ(run({"--method", "pbkdf2"}), run({"--method", "pbkdf2", "--iterations", "1000", "--digest", "Blake2-S"}));
-    EXPECT_EQ(run({"--method", "pkcs12"}), run({"--method", "pkcs12", "--id", "1", "--digest", "blake2s256"}));
+    EXPECT_EQ(run({"--method", "pbkdf2"}),
+              run({"--method", "pbkdf2", "--iterations", "1000", "--digest", "Blake2-S"}));
+    EXPECT_EQ(run({"--method", "pkcs12"}),
+              run({"--method", "pkcs12", "--id", "1", "--digest", "blake2s256"}));
     // ECB takes no IV, so none is printed.
     EXPECT_EQ(run({}).find("iv"), std::string::npos);
 }
@@ -297,7 +301,8 @@ TEST(MacAgreement, EveryAlgorithmGivesTheWindowsValue)
         sized.Assign(key.Data(), d == 0 ? 16 : 32);
         AutoBuff expected;
         ASSERT_EQ(Veltra::MacBuffer(expected, data, sized, type, Veltra::FindDigest(d), Veltra::kFormHex), 0);
-        const CliResult mac = RunArgs({"mac", "--digest", Veltra::DigestDisplayNames[d], "--key", keyHex}, "Test message");
+        const CliResult mac =
+            RunArgs({"mac", "--digest", Veltra::DigestDisplayNames[d], "--key", keyHex}, "Test message");
         ASSERT_EQ(mac.code, 0) << mac.err;
         EXPECT_EQ(mac.out, std::string(expected.Text()) + "\n");
 
@@ -305,8 +310,8 @@ TEST(MacAgreement, EveryAlgorithmGivesTheWindowsValue)
             continue;
         AutoBuff digest;
         ASSERT_EQ(Veltra::DigestBuffer(digest, data, Veltra::FindDigest(d), Veltra::kFormBase64, 0), 0);
-        const CliResult plain =
-            RunArgs({"mac", "--digest", Veltra::DigestNames[d], "--out-form", "base64", "--data", "Test message"});
+        const CliResult plain = RunArgs(
+            {"mac", "--digest", Veltra::DigestNames[d], "--out-form", "base64", "--data", "Test message"});
         ASSERT_EQ(plain.code, 0) << plain.err;
         EXPECT_EQ(plain.out, std::string(digest.Text()) + "\n");
         const CliResult verified = RunArgs({"verify", "--digest", Veltra::DigestNames[d], "--form", "base64",
@@ -318,8 +323,8 @@ TEST(MacAgreement, EveryAlgorithmGivesTheWindowsValue)
 TEST(MacAgreement, KnownAnswerOfRfc4231)
 {
     // RFC 4231 test case 2: HMAC-SHA-256 with key "Jefe".
-    const CliResult result =
-        RunArgs({"mac", "--digest", "SHA-256", "--key", "4a656665", "--data", "what do ya want for nothing?"});
+    const CliResult result = RunArgs(
+        {"mac", "--digest", "SHA-256", "--key", "4a656665", "--data", "what do ya want for nothing?"});
     ASSERT_EQ(result.code, 0);
     EXPECT_EQ(result.out, "5BDCC146BF60754E6A042426089575C75A003F089D2739839DEC58B964EC3843\n");
 }

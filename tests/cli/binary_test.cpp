@@ -9,8 +9,7 @@
 
 namespace {
 
-struct ShellResult
-{
+struct ShellResult {
     int code;
     std::string out;
 };
@@ -48,8 +47,8 @@ TEST(Binary, ChaChaPolyRoundTripThroughPipesWithTheKeyInTheEnvironment)
 
     std::string badTag = tag;
     badTag[0] = badTag[0] == '0' ? '1' : '0';
-    const ShellResult refused =
-        Shell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell + " --tag " + badTag + " 2>/dev/null");
+    const ShellResult refused = Shell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell +
+                                      " --tag " + badTag + " 2>/dev/null");
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
 }

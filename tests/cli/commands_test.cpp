@@ -70,22 +70,24 @@ TEST(ListCommand, ShowsEveryCellWithItsKindAndTheDigests)
     EXPECT_EQ(cells, 127);
     EXPECT_EQ(aead, 16);
     EXPECT_EQ(wrap, 7);
-    EXPECT_NE(text.out.find("  AES-256            GCM       aes-256-gcm                  32   12     1   16  AEAD"),
-              std::string::npos);
+    EXPECT_NE(
+        text.out.find("  AES-256            GCM       aes-256-gcm                  32   12     1   16  AEAD"),
+        std::string::npos);
     EXPECT_NE(text.out.find("Whirlpool          whirlpool    64 bytes"), std::string::npos);
 
     const CliResult json = RunArgs({"list", "--json"});
     ASSERT_EQ(json.code, 0);
     size_t count = 0;
-    for (size_t at = json.out.find("\"cipher\":"); at != std::string::npos; at = json.out.find("\"cipher\":", at + 1))
+    for (size_t at = json.out.find("\"cipher\":"); at != std::string::npos;
+         at = json.out.find("\"cipher\":", at + 1))
         ++count;
     EXPECT_EQ(count, 127U);
-    EXPECT_NE(json.out.find(R"({"cipher":"3 Keys Triple-DES","mode":"Wrap","name":"des3-wrap","key":24,"iv":0,)"),
-              std::string::npos);
+    EXPECT_NE(
+        json.out.find(R"({"cipher":"3 Keys Triple-DES","mode":"Wrap","name":"des3-wrap","key":24,"iv":0,)"),
+        std::string::npos);
 }
 
-struct NameRow
-{
+struct NameRow {
     const char* name;
     const char* cipher;
     const char* mode;
@@ -96,14 +98,22 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
 {
     ASSERT_TRUE(Veltra::BuildCipherTable());
     const NameRow rows[] = {
-        {"aes-256-gcm", "AES-256", "GCM"},           {"AES-256-GCM", "AES-256", "GCM"},
-        {"id-aes256-GCM", "AES-256", "GCM"},         {"des-ede3-cbc", "3 Keys Triple-DES", "CBC"},
-        {"DES3", "3 Keys Triple-DES", "CBC"},        {"chacha20-poly1305", "ChaCha20", "Poly1305"},
-        {"id-aes128-wrap-pad", "AES-128", "Wrap Pad"}, {"aes128-wrap", "AES-128", "Wrap"},
-        {"des3-wrap", "3 Keys Triple-DES", "Wrap"},  {"id-smime-alg-CMS3DESwrap", "3 Keys Triple-DES", "Wrap"},
-        {"des-ede", "2 Keys Triple-DES", "ECB"},     {"aes-128-cfb", "AES-128", "CFB"},
-        {"bf-cbc", "Blowfish", "CBC"},               {"idea-cbc", "IDEA", "CBC"},
-        {"camellia-192-cfb8", "Camellia-192", "CFB8"}, {"aes-256-xts", "AES-256", "XTS"},
+        {"aes-256-gcm", "AES-256", "GCM"},
+        {"AES-256-GCM", "AES-256", "GCM"},
+        {"id-aes256-GCM", "AES-256", "GCM"},
+        {"des-ede3-cbc", "3 Keys Triple-DES", "CBC"},
+        {"DES3", "3 Keys Triple-DES", "CBC"},
+        {"chacha20-poly1305", "ChaCha20", "Poly1305"},
+        {"id-aes128-wrap-pad", "AES-128", "Wrap Pad"},
+        {"aes128-wrap", "AES-128", "Wrap"},
+        {"des3-wrap", "3 Keys Triple-DES", "Wrap"},
+        {"id-smime-alg-CMS3DESwrap", "3 Keys Triple-DES", "Wrap"},
+        {"des-ede", "2 Keys Triple-DES", "ECB"},
+        {"aes-128-cfb", "AES-128", "CFB"},
+        {"bf-cbc", "Blowfish", "CBC"},
+        {"idea-cbc", "IDEA", "CBC"},
+        {"camellia-192-cfb8", "Camellia-192", "CFB8"},
+        {"aes-256-xts", "AES-256", "XTS"},
     };
     for (const NameRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -113,7 +123,8 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
         EXPECT_STREQ(Veltra::CipherDisplayNames[c], row.cipher);
         EXPECT_STREQ(Veltra::ModeDisplayNames[m], row.mode);
     }
-    for (const char* outside : {"aes-128-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm", ""}) {
+    for (const char* outside :
+         {"aes-128-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm", ""}) {
         int c = -1;
         int m = -1;
         EXPECT_FALSE(Veltra::FindCellByLibraryName(outside, c, m)) << outside;
@@ -125,9 +136,10 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
                 continue;
             int foundC = -1;
             int foundM = -1;
-            ASSERT_TRUE(Veltra::FindCellByLibraryName(Veltra::CellLibraryName(Veltra::CipherTable[c][m]).c_str(),
-                                                      foundC, foundM));
-            EXPECT_EQ(foundC * 100 + foundM, c * 100 + m) << Veltra::CellLibraryName(Veltra::CipherTable[c][m]);
+            ASSERT_TRUE(Veltra::FindCellByLibraryName(
+                Veltra::CellLibraryName(Veltra::CipherTable[c][m]).c_str(), foundC, foundM));
+            EXPECT_EQ(foundC * 100 + foundM, c * 100 + m)
+                << Veltra::CellLibraryName(Veltra::CipherTable[c][m]);
         }
     }
 }
@@ -137,16 +149,18 @@ TEST(EncryptCommand, AeadPrintsTheTagOnTheLineAfterTheCiphertext)
     const CliResult result = RunArgs(Join({"encrypt", "--aad", "v1"}, Gcm()), "Test message");
     ASSERT_EQ(result.code, 0) << result.err;
     const size_t newline = result.out.find('\n');
-    EXPECT_EQ(newline, 24U);                     // 12 bytes of ciphertext
+    EXPECT_EQ(newline, 24U);                        // 12 bytes of ciphertext
     EXPECT_EQ(result.out.size(), 24U + 1 + 32 + 1); // the 16-byte tag
     const std::string ciphertext = result.out.substr(0, 24);
     const std::string tag = result.out.substr(25, 32);
 
-    const CliResult back = RunArgs(Join({"decrypt", "--aad", "v1", "--tag", tag, "--data", ciphertext}, Gcm()));
+    const CliResult back =
+        RunArgs(Join({"decrypt", "--aad", "v1", "--tag", tag, "--data", ciphertext}, Gcm()));
     EXPECT_EQ(back.code, 0);
     EXPECT_EQ(back.out, "Test message");
     // The same AAD given in hex is the same AAD.
-    const CliResult hexAad = RunArgs(Join({"decrypt", "--aad-hex", "7631", "--tag", tag, "--data", ciphertext}, Gcm()));
+    const CliResult hexAad =
+        RunArgs(Join({"decrypt", "--aad-hex", "7631", "--tag", tag, "--data", ciphertext}, Gcm()));
     EXPECT_EQ(hexAad.out, "Test message");
 }
 
@@ -155,8 +169,9 @@ TEST(EncryptCommand, PadKeyLoadsKeyAndIvAsTheWindowsBoxesDo)
     // Three key bytes padded with zeros, as SetKey pads them, give the cipher the full key.
     const CliResult padded = RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", "aBcDeF", "--iv", "01",
                                       "--pad-key", "--data", "Test message"});
-    const CliResult full = RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", "ABCDEF" + std::string(26, '0'),
-                                    "--iv", "01" + std::string(30, '0'), "--data", "Test message"});
+    const CliResult full =
+        RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", "ABCDEF" + std::string(26, '0'), "--iv",
+                 "01" + std::string(30, '0'), "--data", "Test message"});
     ASSERT_EQ(padded.code, 0) << padded.err;
     EXPECT_EQ(padded.out, full.out);
     // An IV given to a mode without one is dropped, as the window empties its IV box.
@@ -168,7 +183,8 @@ TEST(EncryptCommand, PadKeyLoadsKeyAndIvAsTheWindowsBoxesDo)
 TEST(EncryptCommand, RawOutputGoesToAnOwnerOnlyFile)
 {
     const std::string path = TempPath("raw.bin");
-    const CliResult raw = RunArgs(Join({"encrypt", "--out-form", "raw", "--out", path, "--data", "Test message"}, Cbc()));
+    const CliResult raw =
+        RunArgs(Join({"encrypt", "--out-form", "raw", "--out", path, "--data", "Test message"}, Cbc()));
     ASSERT_EQ(raw.code, 0) << raw.err;
     EXPECT_EQ(raw.out, "");
     const CliResult hex = RunArgs(Join({"encrypt", "--data", "Test message"}, Cbc()));
@@ -181,7 +197,8 @@ TEST(EncryptCommand, RawOutputGoesToAnOwnerOnlyFile)
         bytesHex += pair;
     }
     EXPECT_EQ(bytesHex + "\n", hex.out);
-    struct stat info{};
+    struct stat info {
+    };
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
 
@@ -198,8 +215,8 @@ TEST(SecretSources, FileEnvironmentAndStandardInputGiveTheSameSecret)
     const CliResult literal = RunArgs(Join({"encrypt", "--data", "Test message"}, Cbc()));
     ASSERT_EQ(literal.code, 0);
     for (const std::string& source : {"file:" + keyFile, std::string("env:VARNEL_TEST_KEY")}) {
-        const CliResult result = RunArgs({"encrypt", "--cipher", "aes-128-cbc", "--key", source, "--iv", kIv16,
-                                          "--data", "Test message"});
+        const CliResult result = RunArgs(
+            {"encrypt", "--cipher", "aes-128-cbc", "--key", source, "--iv", kIv16, "--data", "Test message"});
         EXPECT_EQ(result.out, literal.out) << source;
     }
     const CliResult fromStdin =
@@ -227,20 +244,24 @@ TEST(DeriveCommand, IvFollowsTheModeAndTheMethod)
 
     const CliResult wrap = RunArgs({"derive", "--cipher", "id-aes256-wrap", "--method", "random"});
     EXPECT_EQ(wrap.out.size(), 4 + 64 + 1U);
-    const CliResult b2k1 = RunArgs({"derive", "--cipher", "des-cbc", "--method", "BytesToKey", "--pass", "pw"});
-    const CliResult b2k2 = RunArgs({"derive", "--cipher", "des-cbc", "--method", "BytesToKey", "--pass", "pw"});
+    const CliResult b2k1 =
+        RunArgs({"derive", "--cipher", "des-cbc", "--method", "BytesToKey", "--pass", "pw"});
+    const CliResult b2k2 =
+        RunArgs({"derive", "--cipher", "des-cbc", "--method", "BytesToKey", "--pass", "pw"});
     EXPECT_EQ(b2k1.out, b2k2.out);
     EXPECT_NE(b2k1.out.find("\niv "), std::string::npos);
     // Simple folds the pass phrase into the key: its bytes, then zeros.
-    const CliResult simple = RunArgs({"derive", "--cipher", "aes-128-ecb", "--method", "simple", "--pass", "abc"});
+    const CliResult simple =
+        RunArgs({"derive", "--cipher", "aes-128-ecb", "--method", "simple", "--pass", "abc"});
     EXPECT_EQ(simple.out, "key 616263" + std::string(26, '0') + "\n");
 }
 
 TEST(MacCommand, SipHashAndPoly1305KeysAreBroughtToLengthWithANote)
 {
-    const CliResult shortKey = RunArgs({"mac", "--digest", "SipHash", "--key", "0011223344556677", "--data", "m"});
-    const CliResult padded =
-        RunArgs({"mac", "--digest", "siphash", "--key", "0011223344556677" + std::string(16, '0'), "--data", "m"});
+    const CliResult shortKey =
+        RunArgs({"mac", "--digest", "SipHash", "--key", "0011223344556677", "--data", "m"});
+    const CliResult padded = RunArgs(
+        {"mac", "--digest", "siphash", "--key", "0011223344556677" + std::string(16, '0'), "--data", "m"});
     ASSERT_EQ(shortKey.code, 0);
     EXPECT_EQ(shortKey.out, padded.out);
     EXPECT_NE(shortKey.err.find("padded"), std::string::npos);
@@ -248,7 +269,8 @@ TEST(MacCommand, SipHashAndPoly1305KeysAreBroughtToLengthWithANote)
 
     const std::string key70(70, 'A');
     const CliResult longKey = RunArgs({"mac", "--digest", "Poly1305", "--key", key70, "--data", "m"});
-    const CliResult cut = RunArgs({"mac", "--digest", "Poly1305", "--key", key70.substr(0, 64), "--data", "m"});
+    const CliResult cut =
+        RunArgs({"mac", "--digest", "Poly1305", "--key", key70.substr(0, 64), "--data", "m"});
     EXPECT_EQ(longKey.out, cut.out);
     EXPECT_NE(longKey.err.find("cut"), std::string::npos);
 }
@@ -258,7 +280,8 @@ TEST(VerifyCommand, MatchExitsZeroAndAnyChangeExitsOne)
     const CliResult mac = RunArgs({"mac", "--key", "0102", "--data", "Test message"});
     ASSERT_EQ(mac.code, 0);
     const std::string value = mac.out.substr(0, mac.out.size() - 1);
-    const CliResult match = RunArgs({"verify", "--key", "0102", "--data", "Test message", "--expected", value});
+    const CliResult match =
+        RunArgs({"verify", "--key", "0102", "--data", "Test message", "--expected", value});
     EXPECT_EQ(match.code, 0);
     EXPECT_EQ(match.out, "HMAC matches data\n");
 
@@ -292,8 +315,7 @@ TEST(HelpOption, EveryCommandDescribesItself)
     EXPECT_NE(general.out.find("Exit codes:"), std::string::npos);
 }
 
-struct ErrorRow
-{
+struct ErrorRow {
     const char* name;
     std::vector<std::string> args;
     std::string stdinText;
@@ -326,80 +348,167 @@ const ErrorRow kErrorRows[] = {
     {"MissingCipher", {"encrypt", "--key", "00"}, "", 2, "--cipher is missing"},
     {"UnknownCipher", {"encrypt", "--cipher", "rc4"}, "", 2, "unknown cipher 'rc4'"},
     {"ModeNeeded", {"encrypt", "--cipher", "AES-256"}, "", 2, "AES-256 needs --mode, one of: OCB, GCM"},
-    {"ModeNotOffered", {"encrypt", "--cipher", "AES-192", "--mode", "XTS"}, "", 2, "AES-192 has no mode 'XTS'"},
+    {"ModeNotOffered",
+     {"encrypt", "--cipher", "AES-192", "--mode", "XTS"},
+     "",
+     2,
+     "AES-192 has no mode 'XTS'"},
     {"KeyMissing", {"encrypt", "--cipher", "aes-128-ecb", "--data", "x"}, "", 2, "--key is missing"},
-    {"KeyTooShort", {"encrypt", "--cipher", "AES-256", "--mode", "CBC", "--key", "0011", "--iv", kIv16}, "", 3,
+    {"KeyTooShort",
+     {"encrypt", "--cipher", "AES-256", "--mode", "CBC", "--key", "0011", "--iv", kIv16},
+     "",
+     3,
      "--key has 2 bytes; AES-256 CBC takes a 32-byte key (64 hex digits)"},
     {"KeyNotHex", {"encrypt", "--cipher", "aes-128-ecb", "--key", "00zz"}, "", 3, "'z' at position 3"},
-    {"KeyOddDigits", {"encrypt", "--cipher", "aes-128-ecb", "--key", "001"}, "", 3, "odd number of hex digits (3)"},
-    {"IvMissing", {"encrypt", "--cipher", "aes-128-cbc", "--key", kKey128}, "", 2,
+    {"KeyOddDigits",
+     {"encrypt", "--cipher", "aes-128-ecb", "--key", "001"},
+     "",
+     3,
+     "odd number of hex digits (3)"},
+    {"IvMissing",
+     {"encrypt", "--cipher", "aes-128-cbc", "--key", kKey128},
+     "",
+     2,
      "--iv is missing: AES-128 CBC takes a 16-byte IV"},
-    {"IvWrongLength", {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey128, "--iv", kIv16}, "", 3,
+    {"IvWrongLength",
+     {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey128, "--iv", kIv16},
+     "",
+     3,
      "AES-128 GCM takes a 12-byte IV (24 hex digits)"},
-    {"IvForEcb", {"encrypt", "--cipher", "aes-128-ecb", "--key", kKey128, "--iv", kIv16}, "", 2, "takes no IV"},
+    {"IvForEcb",
+     {"encrypt", "--cipher", "aes-128-ecb", "--key", kKey128, "--iv", kIv16},
+     "",
+     2,
+     "takes no IV"},
     {"AadForCbc", Join({"encrypt", "--aad", "x"}, Cbc()), "", 2, "not an AEAD mode"},
     {"TagMissing", Join({"decrypt", "--data", "00"}, Gcm()), "", 2, "--tag is missing"},
     {"TagShort", Join({"decrypt", "--data", "00", "--tag", "0011"}, Gcm()), "", 3, "the tag is 16 bytes"},
-    {"TagMismatch", Join({"decrypt", "--data", "00112233", "--tag", kGcmTag}, Gcm()), "", 1, "authentication failed"},
+    {"TagMismatch", Join({"decrypt", "--data", "00112233", "--tag", kGcmTag}, Gcm()), "", 1,
+     "authentication failed"},
     {"UnwrapDamaged",
-     {"decrypt", "--cipher", "aes-128-wrap", "--key", kKey128, "--data", std::string(48, 'A')}, "", 1,
+     {"decrypt", "--cipher", "aes-128-wrap", "--key", kKey128, "--data", std::string(48, 'A')},
+     "",
+     1,
      "integrity check"},
-    {"WrapTooShort", {"encrypt", "--cipher", "AES-128", "--mode", "Wrap", "--key", kKey128, "--data", "short"}, "",
-     3, "wraps at least 16 bytes in whole 8-byte blocks; the input has 5 bytes"},
-    {"BadPadding", Join({"decrypt", "--data", std::string(32, '0')}, Cbc()), "", 4, "padding of the last block"},
+    {"WrapTooShort",
+     {"encrypt", "--cipher", "AES-128", "--mode", "Wrap", "--key", kKey128, "--data", "short"},
+     "",
+     3,
+     "wraps at least 16 bytes in whole 8-byte blocks; the input has 5 bytes"},
+    {"BadPadding", Join({"decrypt", "--data", std::string(32, '0')}, Cbc()), "", 4,
+     "padding of the last block"},
     {"PartialBlock", Join({"decrypt", "--data", std::string(30, '0')}, Cbc()), "", 3, "whole 16-byte blocks"},
-    {"XtsTooShort", {"encrypt", "--cipher", "aes-128-xts", "--key", kKey256, "--iv", kIv16, "--data", "short"}, "", 3,
+    {"XtsTooShort",
+     {"encrypt", "--cipher", "aes-128-xts", "--key", kKey256, "--iv", kIv16, "--data", "short"},
+     "",
+     3,
      "needs at least 16 bytes"},
     {"XtsEqualHalves",
-     {"encrypt", "--cipher", "aes-128-xts", "--key", kKey128 + kKey128, "--iv", kIv16, "--data", "sixteen bytes..."},
-     "", 3, "two halves are equal"},
+     {"encrypt", "--cipher", "aes-128-xts", "--key", kKey128 + kKey128, "--iv", kIv16, "--data",
+      "sixteen bytes..."},
+     "",
+     3,
+     "two halves are equal"},
     {"EmptyInput", Join({"encrypt"}, Cbc()), "", 3, "the input is empty"},
     {"InputTooLarge", Join({"encrypt"}, Cbc()), std::string(65535, 'x'), 3, "larger than 65534 bytes"},
-    {"OutputTooLarge", {"encrypt", "--cipher", "chacha20", "--mode", "-", "--key", kKey256, "--iv", kIv16},
-     std::string(65534, 'x'), 3, "more than the 65535-byte buffer holds"},
+    {"OutputTooLarge",
+     {"encrypt", "--cipher", "chacha20", "--mode", "-", "--key", kKey256, "--iv", kIv16},
+     std::string(65534, 'x'),
+     3,
+     "more than the 65535-byte buffer holds"},
     {"HexInputOdd", Join({"decrypt", "--data", "ABC"}, Cbc()), "", 3, "odd number of hex digits"},
-    {"Base64InputBroken", Join({"decrypt", "--in-form", "base64", "--data", "AB=C"}, Cbc()), "", 3, "not valid Base64"},
+    {"Base64InputBroken", Join({"decrypt", "--in-form", "base64", "--data", "AB=C"}, Cbc()), "", 3,
+     "not valid Base64"},
     {"EnvUnset", {"mac", "--key", "env:VARNEL_TEST_UNSET_VARIABLE", "--data", "x"}, "", 3, "is not set"},
-    {"FileMissing", {"mac", "--in", "/nonexistent/varnel", "--key", "00"}, "", 3, "cannot read /nonexistent/varnel"},
+    {"FileMissing",
+     {"mac", "--in", "/nonexistent/varnel", "--key", "00"},
+     "",
+     3,
+     "cannot read /nonexistent/varnel"},
     {"StdinTwice", Join({"encrypt", "--key", "-", "--cipher", "aes-128-ecb"}, {}), kKey128, 2,
      "cannot both read standard input"},
     {"RawToTerminal", Join({"encrypt", "--out-form", "raw"}, Cbc()), "x", 2, "give --out FILE"},
-    {"FormNotOffered", Join({"encrypt", "--out-form", "text"}, Cbc()), "x", 2, "--out-form takes one of: hex, base64, raw"},
+    {"FormNotOffered", Join({"encrypt", "--out-form", "text"}, Cbc()), "x", 2,
+     "--out-form takes one of: hex, base64, raw"},
     {"UnwritableOutput", Join({"encrypt", "--out", "/nonexistent/dir/out"}, Cbc()), "x", 4, "cannot write"},
-    {"RandomTakesNoPass", {"derive", "--cipher", "aes-128-ecb", "--method", "random", "--pass", "x"}, "", 2,
+    {"RandomTakesNoPass",
+     {"derive", "--cipher", "aes-128-ecb", "--method", "random", "--pass", "x"},
+     "",
+     2,
      "--pass does not apply to Random"},
-    {"IterationsForScrypt", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--iterations", "5"}, "", 2,
+    {"IterationsForScrypt",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--iterations", "5"},
+     "",
+     2,
      "--iterations does not apply to SCrypt"},
     {"PassMissing", {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2"}, "", 2, "--pass is missing"},
-    {"UnknownMethod", {"derive", "--cipher", "aes-128-ecb", "--method", "argon2"}, "", 2, "unknown method 'argon2'"},
-    {"KdfDigestIsAMac", {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2", "--pass", "x", "--digest", "SipHash"},
-     "", 2, "unknown digest 'SipHash'"},
-    {"NotANumber", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "14k"}, "", 2,
+    {"UnknownMethod",
+     {"derive", "--cipher", "aes-128-ecb", "--method", "argon2"},
+     "",
+     2,
+     "unknown method 'argon2'"},
+    {"KdfDigestIsAMac",
+     {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2", "--pass", "x", "--digest", "SipHash"},
+     "",
+     2,
+     "unknown digest 'SipHash'"},
+    {"NotANumber",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "14k"},
+     "",
+     2,
      "--n takes a whole number"},
-    {"ScryptOverMemory", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "19"}, "", 4,
+    {"ScryptOverMemory",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "19"},
+     "",
+     4,
      "more than the limit of 536870912 bytes"},
-    {"ScryptExponentZero", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "0"}, "", 4, "at least 2"},
-    {"ScryptExponent31", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "31"}, "", 4, "at most 30"},
-    {"ScryptSmallR", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "16", "--r", "1"}, "", 4,
+    {"ScryptExponentZero",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "0"},
+     "",
+     4,
+     "at least 2"},
+    {"ScryptExponent31",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "31"},
+     "",
+     4,
+     "at most 30"},
+    {"ScryptSmallR",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--n", "16", "--r", "1"},
+     "",
+     4,
      "below 2^(16 r)"},
-    {"ScryptZeroP", {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--p", "0"}, "", 4, "p of at least 1"},
+    {"ScryptZeroP",
+     {"derive", "--cipher", "aes-128-ecb", "--pass", "x", "--p", "0"},
+     "",
+     4,
+     "p of at least 1"},
     {"Pbkdf2ZeroIterations",
-     {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2", "--pass", "x", "--iterations", "0"}, "", 4,
+     {"derive", "--cipher", "aes-128-ecb", "--method", "pbkdf2", "--pass", "x", "--iterations", "0"},
+     "",
+     4,
      "iteration count of at least 1"},
-    {"SipHashWithoutKey", {"mac", "--digest", "SipHash", "--data", "x"}, "", 2, "SipHash is a MAC and needs a key"},
+    {"SipHashWithoutKey",
+     {"mac", "--digest", "SipHash", "--data", "x"},
+     "",
+     2,
+     "SipHash is a MAC and needs a key"},
     {"EmptyMacKey", {"mac", "--key", "", "--data", "x"}, "", 3, "--key holds no hex digits"},
     {"ExpectedMissing", {"verify", "--data", "x"}, "", 2, "--expected is missing"},
     {"ExpectedNotHex", {"verify", "--data", "x", "--expected", "XYZ"}, "", 3, "--expected holds 'X'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, ErrorPaths, testing::ValuesIn(kErrorRows),
-                         [](const testing::TestParamInfo<ErrorRow>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<ErrorRow>& row) {
+                             return std::string(row.param.name);
+                         });
 
 TEST(JsonOption, FailuresAreOneJsonObjectOnStandardOutput)
 {
     const CliResult result = RunArgs({"encrypt", "--json", "--cipher", "aes-128-ecb", "--key", "001"});
     EXPECT_EQ(result.code, 3);
-    EXPECT_EQ(result.out, "{\"error\":\"--key holds an odd number of hex digits (3); each byte takes two\",\"exit\":3}\n");
+    EXPECT_EQ(
+        result.out,
+        "{\"error\":\"--key holds an odd number of hex digits (3); each byte takes two\",\"exit\":3}\n");
     EXPECT_EQ(result.err, "");
 }
 
@@ -407,8 +516,7 @@ TEST(JsonOption, CleartextThatIsNotTextComesAsHex)
 {
     const CliResult encrypted = RunArgs(Join({"encrypt", "--in-form", "hex", "--data", "00FF41"}, Cbc()));
     ASSERT_EQ(encrypted.code, 0);
-    const CliResult decrypted =
-        RunArgs(Join({"decrypt", "--json", "--data", encrypted.out}, Cbc()));
+    const CliResult decrypted = RunArgs(Join({"decrypt", "--json", "--data", encrypted.out}, Cbc()));
     ASSERT_EQ(decrypted.code, 0);
     EXPECT_EQ(JsonField(decrypted.out, "form"), "hex");
     EXPECT_EQ(JsonField(decrypted.out, "cleartext"), "00FF41");
