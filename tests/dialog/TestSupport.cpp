@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cstdlib>
 #include <iterator>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,8 @@ const Resources kResources = {
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // Headless unless told otherwise; CTest lists the tests without the test environment.
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     if (!InitWindowSystem(argc, argv)) {
         return 1;
     }
