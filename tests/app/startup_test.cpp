@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -166,6 +167,43 @@ TEST_F(StartupTest, RandWritesAFreshHexSaltAndTicksHexa)
         salts.insert(salt);
     }
     EXPECT_EQ(salts.size(), 4u);
+}
+
+// The pass phrase shown at start comes from the settings file when it names one.
+class DefaultPassPhraseTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/varnel-settings-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        std::filesystem::create_directories(folder + "/varnel");
+        FILE* file = std::fopen((folder + "/varnel/varnel.conf").c_str(), "w");
+        ASSERT_NE(file, nullptr);
+        std::fputs("EnableBalloonTips=1\nDefaultPassPhrase=correct horse battery\n", file);
+        std::fclose(file);
+        const char* previous = std::getenv("XDG_CONFIG_HOME");
+        saved = previous != nullptr ? previous : "";
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+        MainWindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        MainWindowFixture::TearDown();
+        if (saved.empty())
+            unsetenv("XDG_CONFIG_HOME");
+        else
+            setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+        std::filesystem::remove_all(folder);
+    }
+    std::string folder, saved;
+};
+
+TEST_F(DefaultPassPhraseTest, ComesFromTheSettingsFile)
+{
+    EXPECT_EQ(Text(kPassPhrase), "correct horse battery");
+    EXPECT_TRUE(Enabled(kGenerate));
 }
 
 // Enter in the two text boxes breaks the line; elsewhere it still ends the window (command 1).
