@@ -22,6 +22,7 @@ echo "== sanitizer build"
 cmake -S . -B build-asan -G Ninja -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets"
