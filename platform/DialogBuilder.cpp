@@ -34,8 +34,16 @@ QWidget* MakeControl(DialogWindow& dialog, const ControlTemplate& control, QRect
     const QString text = FromBytes(control.text);
     const bool alignRight = (control.style & kAlignRight) != 0;
     switch (control.kind) {
-    case ControlKind::GroupBox:
-        return new QGroupBox(text, &dialog);
+    case ControlKind::GroupBox: {
+        auto* group = new QGroupBox(text, &dialog);
+        // The title sits on the frame's top line, as the templates were drawn for, rather than
+        // above it, which would push the frame down onto the controls.
+        group->setStyleSheet(QStringLiteral(
+            "QGroupBox { border: 1px solid palette(mid); border-radius: 3px; margin-top: 0.5em; }"
+            "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; left: 6px;"
+            " padding: 0 2px; }"));
+        return group;
+    }
     case ControlKind::StaticText: {
         auto* label = new QLabel(&dialog);
         label->setTextFormat(Qt::PlainText);

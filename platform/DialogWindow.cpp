@@ -15,7 +15,6 @@ DialogWindow::DialogWindow(QWidget* owner, DialogProcedure procedure)
                          Qt::WindowCloseButtonHint),
       procedure_(procedure), keyboard_(*this)
 {
-    setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::NoFocus);
 }
 
