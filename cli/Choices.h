@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include <openssl/evp.h>
+#include "crypto/CipherTable.h"
 
 #include "Options.h"
 #include "Problem.h"

@@ -9,7 +9,7 @@ namespace platform {
 std::string SettingsFile::Path()
 {
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // The XDG base directory rules ignore a relative XDG_CONFIG_HOME.
     if (base.isEmpty() || QDir::isRelativePath(base)) {
         const QString home = qEnvironmentVariable("HOME");
         if (home.isEmpty()) {
