@@ -75,7 +75,8 @@ MainDlg::Result MainDlg::OnInitDialog(Window dialog, WParam, LParam)
     ciphertextHexRadio = GetDlgItem(dialog, kCiphertextHex);
 
     EditLimitText(tagEdit, 48);
-    const std::string passPhrase = ReadSettingText("DefaultPassPhrase", "Wow, a demo pass phrase for trials!");
+    const std::string passPhrase =
+        ReadSettingText("DefaultPassPhrase", "Wow, a demo pass phrase for trials!");
     SetWindowText(passPhraseEdit, passPhrase.c_str());
     SetWindowText(cleartextEdit, "Test message");
     WriteCount(cleartextCount, GetWindowTextLength(cleartextEdit));

@@ -11,9 +11,10 @@ using namespace MainIds;
 
 namespace {
 
-constexpr int kEcbMode = 11; // ModeDisplayNames[11] is "ECB"
-
-bool HasText(Window box) { return GetWindowTextLength(box) > 0; }
+bool HasText(Window box)
+{
+    return GetWindowTextLength(box) > 0;
+}
 
 void EnableAll(std::initializer_list<Window> windows, bool enable)
 {
@@ -148,7 +149,7 @@ void MainDlg::UpdateModeControls()
     const int item = ComboGetCurSel(modeCombo);
     const bool aead = cell != nullptr && Veltra::IsAeadCell(cell);
     const bool wrap = cell != nullptr && Veltra::IsWrapCell(cell);
-    const bool ecb = item >= 0 && ComboGetItemData(modeCombo, item) == kEcbMode;
+    const bool ecb = item >= 0 && ComboGetItemData(modeCombo, item) == Veltra::kEcb;
 
     EnableAll({aadLabel, aadEdit, tagLabel, tagEdit}, aead);
 

@@ -64,4 +64,11 @@ constexpr int kClear = 1181;
 } // namespace MainIds
 
 // Item indices of the Algorithm box.
-enum DerivationMethod { kMethodScrypt, kMethodPbkdf2, kMethodPkcs12, kMethodBytesToKey, kMethodRandom, kMethodSimple };
+enum DerivationMethod {
+    kMethodScrypt,
+    kMethodPbkdf2,
+    kMethodPkcs12,
+    kMethodBytesToKey,
+    kMethodRandom,
+    kMethodSimple
+};

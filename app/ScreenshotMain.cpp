@@ -41,7 +41,8 @@ int main(int argc, char** argv)
         return Usage();
     const char* what = argv[1];
     const char* path = argv[2];
-    if (std::strcmp(what, "main") != 0 && std::strcmp(what, "about") != 0 && std::strcmp(what, "balloon") != 0)
+    if (std::strcmp(what, "main") != 0 && std::strcmp(what, "about") != 0 &&
+        std::strcmp(what, "balloon") != 0)
         return Usage();
 
     g_instance = &kProgramResources;

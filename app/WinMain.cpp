@@ -41,7 +41,8 @@ int WinMain(platform::Instance instance, int argc, char** argv)
 
     // A catalogue with rows whose provider is missing would offer ciphers that cannot work.
     if (!Veltra::BuildCipherTable()) {
-        const std::string text = std::string("Sorry,\nthe ciphers cannot be offered:\n") + Veltra::ProviderError();
+        const std::string text =
+            std::string("Sorry,\nthe ciphers cannot be offered:\n") + Veltra::ProviderError();
         platform::MessageBox(nullptr, text.c_str(), "Crypto provider error", platform::kMbIconError);
         ReleaseCrypto();
         return kExitNoProvider;

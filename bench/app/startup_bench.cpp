@@ -142,9 +142,9 @@ void BM_MainWindowFirstShown(benchmark::State& state)
     }
     for (auto _ : state) {
         MainDlg dlg;
-        platform::Window dialog = platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr,
-                                                              DlgBase::DialogProc,
-                                                              reinterpret_cast<platform::LParam>(&dlg));
+        platform::Window dialog =
+            platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr, DlgBase::DialogProc,
+                                        reinterpret_cast<platform::LParam>(&dlg));
         platform::testing::ProcessEvents();
         benchmark::DoNotOptimize(dialog);
         state.PauseTiming();
@@ -167,9 +167,9 @@ void BM_Template130WithoutSetUp(benchmark::State& state)
     }
     for (auto _ : state) {
         DlgBase plain;
-        platform::Window dialog = platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr,
-                                                              DlgBase::DialogProc,
-                                                              reinterpret_cast<platform::LParam>(&plain));
+        platform::Window dialog =
+            platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr, DlgBase::DialogProc,
+                                        reinterpret_cast<platform::LParam>(&plain));
         platform::testing::ProcessEvents();
         benchmark::DoNotOptimize(dialog);
         state.PauseTiming();

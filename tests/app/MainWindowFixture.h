@@ -56,7 +56,8 @@ protected:
     {
         const Window control = Item(id);
         std::string text(static_cast<size_t>(platform::GetWindowTextLength(control)) + 1, '\0');
-        text.resize(static_cast<size_t>(platform::GetWindowText(control, text.data(), static_cast<int>(text.size()))));
+        text.resize(static_cast<size_t>(
+            platform::GetWindowText(control, text.data(), static_cast<int>(text.size()))));
         return text;
     }
 

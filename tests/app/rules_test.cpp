@@ -38,7 +38,11 @@ TEST_P(ModeListTest, KeepsThePreviousModeOrFallsBackToTheLowest)
 
 const ModeFollowCase kModeFollowCases[] = {
     {"Aes128CbcToAes256StaysCbc", "AES-128", "CBC", "AES-256", "CBC", {}},
-    {"Aes128XtsToAes192TakesOcb", "AES-128", "XTS", "AES-192", "OCB",
+    {"Aes128XtsToAes192TakesOcb",
+     "AES-128",
+     "XTS",
+     "AES-192",
+     "OCB",
      {"OCB", "GCM", "CCM", "OFB", "CFB", "CFB1", "CFB8", "CTR", "CBC", "ECB", "Wrap", "Wrap Pad"}},
     {"DesxOffersOnlyCbc", "AES-128", "ECB", "DESX", "CBC", {"CBC"}},
     {"ChaCha20OffersPoly1305AndStream", "AES-128", "GCM", "ChaCha20", "Poly1305", {"Poly1305", "-"}},
@@ -59,7 +63,7 @@ TEST_F(ModeControlsTest, AeadModesEnableAadAndTag)
         const char* mode;
         bool aead;
     } kRows[] = {
-        {"AES-128", "GCM", true}, {"AES-128", "CCM", true},  {"AES-128", "OCB", true},
+        {"AES-128", "GCM", true},  {"AES-128", "CCM", true}, {"AES-128", "OCB", true},
         {"AES-128", "CBC", false}, {"ChaCha20", "-", false}, {"ChaCha20", "Poly1305", true},
     };
     for (const auto& row : kRows) {

@@ -31,7 +31,8 @@ using StartupTest = MainWindowFixture;
 
 TEST_F(StartupTest, ListsHoldTheCatalogueWithTheDefaultSelections)
 {
-    std::vector<std::string> ciphers(std::begin(Veltra::CipherDisplayNames), std::end(Veltra::CipherDisplayNames));
+    std::vector<std::string> ciphers(std::begin(Veltra::CipherDisplayNames),
+                                     std::end(Veltra::CipherDisplayNames));
     EXPECT_EQ(Items(kCipher), ciphers);
     EXPECT_EQ(SelectedText(kCipher), "ChaCha20");
     EXPECT_EQ(Items(kMode), (std::vector<std::string>{"Poly1305", "-"}));
@@ -86,9 +87,9 @@ TEST_F(StartupTest, BoxesHoldTheirDefaults)
         int id;
         bool checked;
     } kMarks[] = {
-        {kSalt, true},           {kSaltHex, true},          {kPassPhraseHex, false},
-        {kCleartextText, true},  {kCleartextHex, false},    {kCleartextBase64, false},
-        {kCiphertextHex, true},  {kCiphertextBase64, false},
+        {kSalt, true},          {kSaltHex, true},           {kPassPhraseHex, false},
+        {kCleartextText, true}, {kCleartextHex, false},     {kCleartextBase64, false},
+        {kCiphertextHex, true}, {kCiphertextBase64, false},
     };
     for (const auto& row : kMarks)
         EXPECT_EQ(Checked(row.id), row.checked) << "control " << row.id;
@@ -100,13 +101,33 @@ TEST_F(StartupTest, ControlsFollowChaCha20Poly1305AndScrypt)
         int id;
         bool enabled;
     } kRows[] = {
-        {kAadLabel, true},       {kAad, true},           {kTagLabel, true},        {kTag, true},
-        {kIvLabel, true},        {kIv, true},            {kCleartextText, true},   {kPassPhraseLabel, true},
-        {kPassPhrase, true},     {kPassPhraseHex, true}, {kSalt, true},            {kSaltEdit, true},
-        {kSaltHex, true},        {kRand, true},          {kScryptNLabel, true},    {kScryptN, true},
-        {kScryptNSpin, true},    {kScryptR, true},       {kScryptP, true},         {kGenerate, true},
-        {kKdfDigestLabel, false}, {kKdfDigest, false},   {kIterationLabel, false}, {kIteration, false},
-        {kPkcs12IdLabel, false}, {kPkcs12Id, false},     {kPkcs12IdSpin, false},
+        {kAadLabel, true},
+        {kAad, true},
+        {kTagLabel, true},
+        {kTag, true},
+        {kIvLabel, true},
+        {kIv, true},
+        {kCleartextText, true},
+        {kPassPhraseLabel, true},
+        {kPassPhrase, true},
+        {kPassPhraseHex, true},
+        {kSalt, true},
+        {kSaltEdit, true},
+        {kSaltHex, true},
+        {kRand, true},
+        {kScryptNLabel, true},
+        {kScryptN, true},
+        {kScryptNSpin, true},
+        {kScryptR, true},
+        {kScryptP, true},
+        {kGenerate, true},
+        {kKdfDigestLabel, false},
+        {kKdfDigest, false},
+        {kIterationLabel, false},
+        {kIteration, false},
+        {kPkcs12IdLabel, false},
+        {kPkcs12Id, false},
+        {kPkcs12IdSpin, false},
     };
     for (const auto& row : kRows)
         EXPECT_EQ(Enabled(row.id), row.enabled) << "control " << row.id;
@@ -118,8 +139,8 @@ TEST_F(StartupTest, BoxesRefuseTypingBeyondTheirLimits)
         int id;
         int limit;
     } kLimits[] = {
-        {kTag, 48},       {kScryptN, 2},    {kScryptR, 2},  {kScryptP, 2},   {kPkcs12Id, 2},
-        {kIteration, 6},  {kPassPhrase, 512}, {kSaltEdit, 128}, {kKey, 256}, {kIv, 64},
+        {kTag, 48},      {kScryptN, 2},      {kScryptR, 2},    {kScryptP, 2}, {kPkcs12Id, 2},
+        {kIteration, 6}, {kPassPhrase, 512}, {kSaltEdit, 128}, {kKey, 256},   {kIv, 64},
     };
     for (const auto& row : kLimits) {
         // The Id and iteration boxes take keys only while PKCS12 enables them.
@@ -138,10 +159,8 @@ TEST_F(StartupTest, UpDownsWrapAroundTheirRanges)
         int spin, box;
         const char* top;
     } kRows[] = {
-        {kScryptNSpin, kScryptN, "19"},
-        {kScryptRSpin, kScryptR, "99"},
-        {kScryptPSpin, kScryptP, "99"},
-        {kPkcs12IdSpin, kPkcs12Id, "99"},
+        {kScryptNSpin, kScryptN, "19"},        {kScryptRSpin, kScryptR, "99"},
+        {kScryptPSpin, kScryptP, "99"},        {kPkcs12IdSpin, kPkcs12Id, "99"},
         {kIterationSpin, kIteration, "32767"},
     };
     for (const auto& row : kRows) {
@@ -340,8 +359,8 @@ TEST(ModalMainWindowTest, AboutEntryOpensTheAboutBox)
 // Without a display the program says so and ends with 1, rather than aborting in the toolkit.
 TEST(ProgramTest, WithoutADisplayEndsWithOneAndAMessage)
 {
-    const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") + VARNEL_EXE +
-                                " 2>&1";
+    const std::string command =
+        std::string("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb ") + VARNEL_EXE + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

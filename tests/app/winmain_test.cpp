@@ -39,9 +39,8 @@ TEST(WinMainTest, RunsTheWindowAndTearsDownWithExitCodeZero)
     // A hidden helper window (the About template, which has no Cipher box) hosts the timer that
     // closes the main window once it runs.
     DlgBase host;
-    platform::Window hostWindow = platform::CreateDialogParam(&kProgramResources, 120, nullptr,
-                                                              DlgBase::DialogProc,
-                                                              reinterpret_cast<platform::LParam>(&host));
+    platform::Window hostWindow = platform::CreateDialogParam(
+        &kProgramResources, 120, nullptr, DlgBase::DialogProc, reinterpret_cast<platform::LParam>(&host));
     ASSERT_NE(hostWindow, nullptr);
     platform::EndDialog(hostWindow, 0);
     platform::SetTimer(hostWindow, 1, 20, &CloseMainWindow);
