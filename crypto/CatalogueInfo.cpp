@@ -86,7 +86,7 @@ bool FindCellByLibraryName(const char* name, int& cipherIndex, int& modeIndex)
 
 bool CellTakesIv(int modeIndex, const EVP_CIPHER* cell)
 {
-    return cell != nullptr && modeIndex != kEcbModeIndex && !IsWrapCell(cell);
+    return cell != nullptr && modeIndex != kEcb && !IsWrapCell(cell);
 }
 
 int CellBlockSize(const EVP_CIPHER* cell)

@@ -11,7 +11,6 @@ namespace Veltra {
 
 // The tag length the AEAD cells produce when none is asked for.
 constexpr int kAeadTagLength = 16;
-constexpr int kEcbModeIndex = 11;
 
 // The library's usual name of a cell, in lower case ("aes-256-gcm", "des3-wrap"); empty for none.
 std::string CellLibraryName(const EVP_CIPHER* cell);

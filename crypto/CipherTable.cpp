@@ -32,24 +32,6 @@ const EVP_CIPHER* CipherTable[CipherCount][ModeCount] = {};
 
 namespace {
 
-enum Mode {
-    kPoly1305 = 0,
-    kStream = 1,
-    kOcb = 2,
-    kGcm = 3,
-    kCcm = 4,
-    kOfb = 5,
-    kCfb = 6,
-    kCfb1 = 7,
-    kCfb8 = 8,
-    kCtr = 9,
-    kCbc = 10,
-    kEcb = 11,
-    kWrap = 12,
-    kWrapPad = 13,
-    kXts = 14,
-};
-
 bool g_built = false;
 
 void Put(int row, int mode, const EVP_CIPHER* cipher)

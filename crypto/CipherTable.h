@@ -8,6 +8,25 @@ constexpr int CipherCount = 19;
 constexpr int ModeCount = 15;
 constexpr int DigestCount = 17;
 
+// Mode indices, the columns of CipherTable.
+enum ModeIndex {
+    kPoly1305 = 0,
+    kStream = 1,
+    kOcb = 2,
+    kGcm = 3,
+    kCcm = 4,
+    kOfb = 5,
+    kCfb = 6,
+    kCfb1 = 7,
+    kCfb8 = 8,
+    kCtr = 9,
+    kCbc = 10,
+    kEcb = 11,
+    kWrap = 12,
+    kWrapPad = 13,
+    kXts = 14,
+};
+
 extern const char* const CipherDisplayNames[CipherCount];
 extern const char* const ModeDisplayNames[ModeCount];
 extern const char* const DigestDisplayNames[DigestCount];

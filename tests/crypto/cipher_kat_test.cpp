@@ -48,24 +48,6 @@ enum Row {
     kDes = 18,
 };
 
-enum Column {
-    kPoly1305 = 0,
-    kStream = 1,
-    kOcb = 2,
-    kGcm = 3,
-    kCcm = 4,
-    kOfb = 5,
-    kCfb = 6,
-    kCfb1 = 7,
-    kCfb8 = 8,
-    kCtr = 9,
-    kCbc = 10,
-    kEcb = 11,
-    kWrap = 12,
-    kWrapPad = 13,
-    kXts = 14,
-};
-
 struct Vector {
     const char* name;
     int row;
