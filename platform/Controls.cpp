@@ -83,10 +83,29 @@ bool SetWindowText(Window window, const char* text)
     return true;
 }
 
+namespace {
+
+// The window's text as UTF-8; false for windows without one.
+bool BytesOf(Window window, QByteArray* bytes)
+{
+    if (auto* multiLine = As<MultiLineEdit>(window)) {
+        *bytes = multiLine->ProgramBytes();
+        return true;
+    }
+    QString text;
+    if (!TextOf(window, &text)) {
+        return false;
+    }
+    *bytes = text.toUtf8();
+    return true;
+}
+
+} // namespace
+
 int GetWindowTextLength(Window window)
 {
-    QString text;
-    return TextOf(window, &text) ? static_cast<int>(text.toUtf8().size()) : 0;
+    QByteArray bytes;
+    return BytesOf(window, &bytes) ? static_cast<int>(bytes.size()) : 0;
 }
 
 int GetWindowText(Window window, char* buffer, int capacity)
@@ -95,11 +114,10 @@ int GetWindowText(Window window, char* buffer, int capacity)
         return 0;
     }
     buffer[0] = '\0';
-    QString text;
-    if (!TextOf(window, &text)) {
+    QByteArray bytes;
+    if (!BytesOf(window, &bytes)) {
         return 0;
     }
-    const QByteArray bytes = text.toUtf8();
     const int copied = static_cast<int>(qMin<qsizetype>(bytes.size(), capacity - 1));
     std::memcpy(buffer, bytes.constData(), static_cast<size_t>(copied));
     buffer[copied] = '\0';

@@ -15,6 +15,7 @@ MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
 {
     setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        bytesValid_ = false;
         if (!quiet_) {
             DialogWindow::NotifyCommand(this, kEnChange);
         }
@@ -24,6 +25,15 @@ MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
 QString MultiLineEdit::ProgramText() const
 {
     return LfToCrLf(toPlainText());
+}
+
+const QByteArray& MultiLineEdit::ProgramBytes() const
+{
+    if (!bytesValid_) {
+        bytes_ = ProgramText().toUtf8();
+        bytesValid_ = true;
+    }
+    return bytes_;
 }
 
 void MultiLineEdit::SetProgramText(const QString& text)

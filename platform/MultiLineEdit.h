@@ -14,6 +14,9 @@ public:
     bool WantsReturn() const { return wantReturn_; }
     void SetLimit(int limit) { limit_ = limit; }
     QString ProgramText() const; // with "\r\n" breaks
+    // ProgramText() as UTF-8, kept until the text changes: the counters read the length after every
+    // change and the commands then read the text, so a large text is converted once, not each time.
+    const QByteArray& ProgramBytes() const;
     void SetProgramText(const QString& text);
     void SetSelection(int start, int end); // byte offsets of ProgramText(); -1 end selects to the end
     void ReplaceSelection(const QString& text);
@@ -31,6 +34,8 @@ private:
     bool wantReturn_;
     int limit_ = 0;
     bool quiet_ = false;
+    mutable QByteArray bytes_;
+    mutable bool bytesValid_ = false;
 };
 
 } // namespace platform
