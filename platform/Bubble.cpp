@@ -95,7 +95,8 @@ void Bubble::Track(const QRect& controlOnScreen, const QString& title, const QSt
     } else {
         int left = target.x() - bodySize.width() / 2;
         left = qMax(area.left(), qMin(left, area.right() + 1 - bodySize.width()));
-        frame = QRect(QPoint(left, target.y()), bodySize);
+        // Just below the control, centred on it, so the box it points at stays readable.
+        frame = QRect(QPoint(left, controlOnScreen.bottom() + 2), bodySize);
         body_ = QRect(QPoint(0, 0), bodySize);
         tip_ = QPoint(target.x() - left, 0);
     }

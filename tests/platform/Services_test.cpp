@@ -257,7 +257,7 @@ TEST_F(ServicesTest, BalloonPointsAtTheControlCentreWithoutTakingTheFocus)
     EXPECT_FALSE(IsWindow(tip));
 }
 
-TEST_F(ServicesTest, RectangularTipSitsAtTheControlCentre)
+TEST_F(ServicesTest, RectangularTipSitsBelowTheControlCentred)
 {
     const Window tip = CreateTooltip(dialog, false);
     TooltipTrack(tip, Item(kNotesEditId), "Title", "Text", kTtiWarning);
@@ -265,9 +265,9 @@ TEST_F(ServicesTest, RectangularTipSitsAtTheControlCentre)
     EXPECT_FALSE(driver::IsTooltipBalloon());
     QWidget* control = HandleTable::Widget(Item(kNotesEditId));
     QWidget* bubble = HandleTable::Widget(tip);
-    const QPoint centre = control->mapToGlobal(control->rect().center());
-    EXPECT_EQ(bubble->geometry().top(), centre.y());
-    EXPECT_NEAR(bubble->geometry().center().x(), centre.x(), 1);
+    const QRect box(control->mapToGlobal(QPoint(0, 0)), control->size());
+    EXPECT_GT(bubble->geometry().top(), box.bottom());
+    EXPECT_NEAR(bubble->geometry().center().x(), box.center().x(), 1);
     DestroyWindow(tip);
 }
 
