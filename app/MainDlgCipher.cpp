@@ -109,10 +109,13 @@ void MainDlg::OnDecrypt()
         // Shown as it is, whatever form the cleartext box is set to.
         cleartextBuff.AssignText("--- Decryption failed\r\n:-(");
     } else if (!IsChecked(cleartextTextRadio)) {
-        if (IsChecked(cleartextBase64Radio))
-            Base64Encode(cleartextBuff);
-        else
-            HexEncode(cleartextBuff, true);
+        const int32_t shown =
+            IsChecked(cleartextBase64Radio) ? Base64Encode(cleartextBuff) : HexEncode(cleartextBuff, true);
+        // A cleartext whose text form would pass the buffer limit must not leave the box silently empty.
+        if (shown == 0) {
+            cleartextBuff.AssignText("--- Decryption failed\r\n:-(");
+            cleartextBuff.AppendText("\r\nThe cleartext is too long for this form: choose Text");
+        }
     }
     WriteWindowText(cleartextEdit, cleartextBuff);
     WriteCount(cleartextCount, cleartextBuff.Length());

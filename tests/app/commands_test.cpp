@@ -149,6 +149,26 @@ TEST_F(CommandsTest, DecryptShowsHexCleartextButAPlainFailureText)
     EXPECT_EQ(Text(kCleartext), kDecryptionFailed);
 }
 
+TEST_F(CommandsTest, CleartextTooLongForHexSaysSoInsteadOfAnEmptyBox)
+{
+    // 40000 bytes fit as Base64 ciphertext, but their hex form would pass the buffer limit.
+    SelectCell("AES-128", "CTR");
+    GenerateRandomKey();
+    Click(kCiphertextBase64);
+    const std::string cleartext = Repeat("a", 40000);
+    SetText(kCleartext, cleartext.c_str());
+    Click(kEncrypt);
+    ASSERT_FALSE(Text(kCiphertext).empty());
+
+    Click(kCleartextHex);
+    Click(kDecrypt);
+    EXPECT_EQ(Text(kCleartext).rfind(kDecryptionFailed, 0), 0u) << Text(kCleartext);
+
+    Click(kCleartextText);
+    Click(kDecrypt);
+    EXPECT_EQ(Text(kCleartext), cleartext);
+}
+
 TEST_F(CommandsTest, CiphertextWithSpacesAndLineBreaksDecrypts)
 {
     SelectCell("AES-256", "CBC");
