@@ -5,6 +5,7 @@
 #include "MainTemplate.h"
 #include "buffer/HexCodec.h"
 #include "crypto/CryptoLibrary.h"
+#include "crypto/KeyGeneration.h"
 #include "dialog/DlgAbout.h"
 #include "dialog/Instance.h"
 
@@ -14,9 +15,7 @@ using namespace MainIds;
 namespace {
 
 constexpr int kSaltBytes = 8;
-constexpr int kKdfDigestOffset = 2; // the derivation digest box starts at catalogue digest 2
 constexpr int kDefaultMacDigest = 5;
-const char* const kMethodNames[] = {"SCrypt", "PBKDF2", "PKCS12", "BytesToKey", "Random", "Simple"};
 
 } // namespace
 
@@ -82,16 +81,16 @@ MainDlg::Result MainDlg::OnInitDialog(Window dialog, WParam, LParam)
     WriteCount(cleartextCount, GetWindowTextLength(cleartextEdit));
 
     for (int i = 0; i < Veltra::DigestCount; ++i) {
-        if (i >= kKdfDigestOffset)
+        if (i >= Veltra::KeyGenParams::kFirstKdfDigest)
             ComboAddString(kdfDigestCombo, Veltra::DigestDisplayNames[i]);
         ComboAddString(macDigestCombo, Veltra::DigestDisplayNames[i]);
     }
     ComboSetCurSel(kdfDigestCombo, 0);
     ComboSetCurSel(macDigestCombo, kDefaultMacDigest);
 
-    for (const char* name : kMethodNames)
+    for (const char* name : Veltra::KeyMethodNames)
         ComboAddString(algorithmCombo, name);
-    ComboSetCurSel(algorithmCombo, kMethodScrypt);
+    ComboSetCurSel(algorithmCombo, Veltra::kKeyScrypt);
 
     SetWindowText(scryptNEdit, "14");
     SetWindowText(scryptREdit, "8");

@@ -4,6 +4,7 @@
 
 #include "MainTemplate.h"
 #include "crypto/CryptoLibrary.h"
+#include "crypto/KeyGeneration.h"
 #include "dialog/BalloonTip.h"
 
 using namespace platform;
@@ -166,9 +167,9 @@ void MainDlg::UpdateModeControls()
 void MainDlg::UpdateAlgorithmControls()
 {
     const int method = ComboGetCurSel(algorithmCombo);
-    const bool derived = method != kMethodRandom;
-    const bool digested = method == kMethodPbkdf2 || method == kMethodPkcs12 || method == kMethodBytesToKey;
-    const bool salted = method >= kMethodScrypt && method <= kMethodBytesToKey;
+    const bool derived = method != Veltra::kKeyRandom;
+    const bool digested = method == Veltra::kKeyPbkdf2 || method == Veltra::kKeyPkcs12 || method == Veltra::kKeyBytesToKey;
+    const bool salted = method >= Veltra::kKeyScrypt && method <= Veltra::kKeyBytesToKey;
     const bool saltTicked = ButtonGetCheck(saltCheck) == kBstChecked;
 
     EnableAll({passPhraseLabel, passPhraseEdit}, derived);
@@ -177,8 +178,8 @@ void MainDlg::UpdateAlgorithmControls()
     EnableAll({saltEdit, saltHexCheck, randButton}, salted && saltTicked);
     EnableAll({scryptNLabel, scryptNEdit, scryptNSpin, scryptRLabel, scryptREdit, scryptRSpin, scryptPLabel,
                scryptPEdit, scryptPSpin},
-              method == kMethodScrypt);
-    EnableAll({pkcs12IdLabel, pkcs12IdEdit, pkcs12IdSpin}, method == kMethodPkcs12);
+              method == Veltra::kKeyScrypt);
+    EnableAll({pkcs12IdLabel, pkcs12IdEdit, pkcs12IdSpin}, method == Veltra::kKeyPkcs12);
     EnableWindow(generateButton, !derived || HasText(passPhraseEdit));
 }
 

@@ -63,12 +63,3 @@ constexpr int kCleartext = 1170;
 constexpr int kClear = 1181;
 } // namespace MainIds
 
-// Item indices of the Algorithm box.
-enum DerivationMethod {
-    kMethodScrypt,
-    kMethodPbkdf2,
-    kMethodPkcs12,
-    kMethodBytesToKey,
-    kMethodRandom,
-    kMethodSimple
-};
