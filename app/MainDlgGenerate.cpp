@@ -76,6 +76,8 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
     case Veltra::KeyGenStatus::NoDigest:
     case Veltra::KeyGenStatus::DigestRefused:
         return kdfDigestCombo;
+    case Veltra::KeyGenStatus::EmptyPassAndSalt:
+        return passPhraseEdit;
     case Veltra::KeyGenStatus::BadIterations:
         return iterationEdit;
     case Veltra::KeyGenStatus::BadScryptR:

@@ -114,6 +114,8 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
         return problem.Set(kExitFailed, method + " needs an iteration count of at least 1");
     case KeyGenStatus::DigestRefused:
         return problem.Set(kExitFailed, method + " with the digest " + digest + " failed; no key was made");
+    case KeyGenStatus::EmptyPassAndSalt:
+        return problem.Set(kExitFailed, method + " needs a pass phrase or a salt; both are empty");
     case KeyGenStatus::BadScryptR:
         return problem.Set(kExitFailed, "scrypt needs r of at least 1");
     case KeyGenStatus::BadScryptP:

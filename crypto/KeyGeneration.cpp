@@ -37,8 +37,13 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
     }
     if (derived)
         return KeyGenStatus::Ok;
-    // A count below 1 is refused by the derivation; any other refusal comes from the digest.
-    return params.iterations < 1 ? KeyGenStatus::BadIterations : KeyGenStatus::DigestRefused;
+    // A count below 1 is refused by the derivation; so is PKCS#12 with nothing at all to hash.
+    // Any other refusal comes from the digest.
+    if (params.iterations < 1)
+        return KeyGenStatus::BadIterations;
+    if (params.method == kKeyPkcs12 && pass.IsEmpty() && salt.IsEmpty())
+        return KeyGenStatus::EmptyPassAndSalt;
+    return KeyGenStatus::DigestRefused;
 }
 
 KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,

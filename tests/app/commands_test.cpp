@@ -311,6 +311,20 @@ TEST_F(CommandsTest, RandomGivesANewKeyEachTimeWithoutAPassPhrase)
     EXPECT_NE(Text(kIv), iv);
 }
 
+TEST_F(CommandsTest, Pkcs12WithNothingToHashPointsAtThePassPhrase)
+{
+    // A pass phrase of odd hex decodes to nothing; with Salt unticked both inputs are empty.
+    Choose(kAlgorithm, "PKCS12");
+    Click(kPassPhraseHex);
+    SetText(kPassPhrase, "abc");
+    Click(kSalt);
+    ASSERT_FALSE(Checked(kSalt));
+
+    Click(kGenerate);
+    EXPECT_EQ(Text(kKey), "");
+    ExpectBalloonOn(kPassPhrase);
+}
+
 struct FailedDerivationCase {
     const char* name;
     const char* method;
