@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "AutoBuff.h"
+#include "InPlaceForms.h"
 
 namespace {
 
@@ -243,41 +244,23 @@ int32_t Base64Decode(AutoBuff& destination, const AutoBuff& source)
 
 int32_t Base64Encode(AutoBuff& buffer)
 {
-    AutoBuff encoded;
-    const int32_t produced = Base64Encode(encoded, buffer);
-    buffer.Swap(encoded);
-    return produced;
+    return in_place::Encode(
+        buffer, [](AutoBuff& encoded, const AutoBuff& source) { return Base64Encode(encoded, source); });
 }
 
 int32_t Base64Decode(AutoBuff& buffer)
 {
-    if (buffer.Data() == nullptr || buffer.Length() < 1)
-        return 0;
-    const int32_t produced = Base64Decode(buffer.Data(), buffer.Capacity(), buffer.Data(), buffer.Length());
-    buffer.SetLength(produced);
-    buffer.Terminate();
-    return produced;
+    return in_place::Decode(buffer, [](uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count) {
+        return Base64Decode(out, capacity, in, count);
+    });
 }
 
 int32_t StripNonBase64(AutoBuff& buffer)
 {
-    if (buffer.Data() == nullptr)
-        return 0;
-    uint8_t* text = buffer.Data();
-    const auto length = static_cast<size_t>(buffer.Length());
-    const auto* nul = static_cast<const uint8_t*>(std::memchr(text, 0, length));
-    const int32_t kept = Compact(text, nul != nullptr ? static_cast<size_t>(nul - text) : length);
-    buffer.SetLength(kept);
-    buffer.Terminate();
-    return kept;
+    return in_place::Filter(buffer, Compact);
 }
 
 int32_t StripNonBase64(char* text)
 {
-    if (text == nullptr)
-        return 0;
-    auto* bytes = reinterpret_cast<uint8_t*>(text);
-    const int32_t kept = Compact(bytes, std::strlen(text));
-    bytes[kept] = '\0';
-    return kept;
+    return in_place::FilterText(text, Compact);
 }
