@@ -29,32 +29,9 @@ std::vector<Message> Significant()
     return messages;
 }
 
-std::string Text(Window window)
-{
-    char buffer[512];
-    GetWindowText(window, buffer, sizeof buffer);
-    return buffer;
-}
-
-class DialogTest : public ::testing::Test
+class DialogTest : public TestDialogFixture
 {
 protected:
-    void SetUp() override
-    {
-        InitOnce();
-        g_initAnswer = 1;
-        g_endOnClose = false;
-        dialog = CreateDialogParam(TestResources(), kTemplateId, nullptr, Procedure, 77);
-        ASSERT_NE(dialog, nullptr);
-        driver::ProcessEvents();
-        Forget();
-    }
-    void TearDown() override
-    {
-        DestroyWindow(dialog);
-        driver::ProcessEvents();
-    }
-    Window Item(int id) const { return GetDlgItem(dialog, id); }
     std::vector<std::pair<uint32_t, uint32_t>> CommandsOf(int id) const
     {
         std::vector<std::pair<uint32_t, uint32_t>> commands;
@@ -65,8 +42,6 @@ protected:
         }
         return commands;
     }
-
-    Window dialog = nullptr;
 };
 
 TEST_F(DialogTest, InitDialogCarriesTheFirstTabStopAndTheParameter)

@@ -22,34 +22,8 @@ namespace driver = platform::testing;
 
 namespace {
 
-std::string Text(Window window)
+class ServicesTest : public TestDialogFixture
 {
-    char buffer[512];
-    GetWindowText(window, buffer, sizeof buffer);
-    return buffer;
-}
-
-class ServicesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        InitOnce();
-        g_initAnswer = 1;
-        g_endOnClose = false;
-        dialog = CreateDialogParam(TestResources(), kTemplateId, nullptr, Procedure, 0);
-        ASSERT_NE(dialog, nullptr);
-        driver::ProcessEvents();
-        Forget();
-    }
-    void TearDown() override
-    {
-        DestroyWindow(dialog);
-        driver::ProcessEvents();
-    }
-    Window Item(int id) const { return GetDlgItem(dialog, id); }
-
-    Window dialog = nullptr;
 };
 
 // --- Hooks -----------------------------------------------------------------------------------------

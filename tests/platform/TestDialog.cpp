@@ -126,4 +126,28 @@ void InitOnce()
     (void)opened;
 }
 
+std::string Text(platform::Window window)
+{
+    char buffer[512];
+    platform::GetWindowText(window, buffer, sizeof buffer);
+    return buffer;
+}
+
+void TestDialogFixture::SetUp()
+{
+    InitOnce();
+    g_initAnswer = 1;
+    g_endOnClose = false;
+    dialog = platform::CreateDialogParam(TestResources(), kTemplateId, nullptr, Procedure, 0);
+    ASSERT_NE(dialog, nullptr);
+    platform::testing::ProcessEvents();
+    Forget();
+}
+
+void TestDialogFixture::TearDown()
+{
+    platform::DestroyWindow(dialog);
+    platform::testing::ProcessEvents();
+}
+
 } // namespace testdialog

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/Window.h"
 
@@ -56,5 +59,19 @@ const platform::DialogTemplate& Template();
 
 // Opens the window system once for the whole test program.
 void InitOnce();
+
+// The text a window shows, as the program reads it.
+std::string Text(platform::Window window);
+
+// A fresh test dialog for every test, its set-up messages forgotten.
+class TestDialogFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    platform::Window Item(int id) const { return platform::GetDlgItem(dialog, id); }
+
+    platform::Window dialog = nullptr;
+};
 
 } // namespace testdialog
