@@ -2,6 +2,8 @@
 // buffer operations' result codes.
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cstring>
 #include <string>
 
@@ -15,15 +17,6 @@
 using namespace Veltra;
 
 namespace {
-
-class ProviderEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(BuildCipherTable()) << ProviderError(); }
-    void TearDown() override { ReleaseCipherTable(); }
-};
-
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new ProviderEnvironment);
 
 const EVP_CIPHER* Cell(int row, int column)
 {

@@ -3,6 +3,8 @@
 // padding, context copies.
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,15 +20,6 @@ using namespace Veltra;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-class ProviderEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(BuildCipherTable()) << ProviderError(); }
-    void TearDown() override { ReleaseCipherTable(); }
-};
-
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new ProviderEnvironment);
 
 constexpr int kIdeaRow = 13;
 

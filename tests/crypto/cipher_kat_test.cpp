@@ -2,6 +2,8 @@
 // cipher context and the buffer-level operations the window uses.
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -16,15 +18,6 @@
 using namespace Veltra;
 
 namespace {
-
-class ProviderEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(BuildCipherTable()) << ProviderError(); }
-    void TearDown() override { ReleaseCipherTable(); }
-};
-
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new ProviderEnvironment);
 
 enum Row {
     kChaCha20 = 0,

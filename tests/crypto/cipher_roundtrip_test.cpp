@@ -3,6 +3,8 @@
 // refuses, and tampering with the authenticated modes.
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,15 +17,6 @@
 using namespace Veltra;
 
 namespace {
-
-class ProviderEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(BuildCipherTable()) << ProviderError(); }
-    void TearDown() override { ReleaseCipherTable(); }
-};
-
-const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new ProviderEnvironment);
 
 struct Cell {
     int cipher;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "CryptoTestSupport.h"
+
 #include <cctype>
 #include <climits>
 #include <string>
@@ -21,31 +23,6 @@ using Veltra::SymCryptoCtx;
 
 constexpr int32_t kScryptMemoryLimit = 0x20000000; // what the window passes: 512 MiB
 
-class CipherTableEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(Veltra::BuildCipherTable()) << Veltra::ProviderError(); }
-    void TearDown() override { Veltra::ReleaseCipherTable(); }
-};
-
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new CipherTableEnvironment);
-
-// Names the rows of a case table in test output.
-struct RowName {
-    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
-    {
-        return row.param.name;
-    }
-};
-
-std::vector<uint8_t> FromHex(std::string_view hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
-}
-
 std::string ToHex(const uint8_t* bytes, int count)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -55,25 +32,6 @@ std::string ToHex(const uint8_t* bytes, int count)
         text += digits[bytes[i] & 15];
     }
     return text;
-}
-
-std::string Upper(std::string_view text)
-{
-    std::string result(text);
-    for (char& c : result)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
-void Fill(AutoBuff& buffer, std::string_view bytes)
-{
-    ASSERT_TRUE(buffer.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
-}
-
-void FillHex(AutoBuff& buffer, std::string_view hex)
-{
-    const std::vector<uint8_t> bytes = FromHex(hex);
-    ASSERT_TRUE(buffer.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
 class DerivationTest : public ::testing::Test

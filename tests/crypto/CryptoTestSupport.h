@@ -1,0 +1,59 @@
+#pragma once
+
+// What every crypto test program shares: the catalogue built once for the whole program, named
+// table rows, and bytes from hex.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "buffer/AutoBuff.h"
+#include "crypto/CipherTable.h"
+
+class CatalogueEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { ASSERT_TRUE(Veltra::BuildCipherTable()) << Veltra::ProviderError(); }
+    void TearDown() override { Veltra::ReleaseCipherTable(); }
+};
+
+inline const auto* const kCatalogueEnvironment =
+    ::testing::AddGlobalTestEnvironment(new CatalogueEnvironment);
+
+// Names the rows of a case table in test output.
+struct RowName {
+    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
+    {
+        return row.param.name;
+    }
+};
+
+inline std::vector<uint8_t> FromHex(std::string_view hex)
+{
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
+    return bytes;
+}
+
+inline std::string Upper(std::string_view text)
+{
+    std::string result(text);
+    for (char& c : result)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return result;
+}
+
+inline void Fill(AutoBuff& buffer, std::string_view bytes)
+{
+    ASSERT_TRUE(buffer.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
+
+inline void FillHex(AutoBuff& buffer, std::string_view hex)
+{
+    const std::vector<uint8_t> bytes = FromHex(hex);
+    ASSERT_TRUE(buffer.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
+}
