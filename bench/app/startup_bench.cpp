@@ -134,14 +134,11 @@ QDialog* BuildBareDialog()
 
 // --- Benchmarks ---------------------------------------------------------------------------------
 
-void BM_MainWindowFirstShown(benchmark::State& state)
+// Times template 130 built and shown under a fresh Dialog object; taking it down is not timed.
+template <typename Dialog> void TimeFirstShown(benchmark::State& state)
 {
-    if (!StartProgram()) {
-        state.SkipWithError("no window system or catalogue");
-        return;
-    }
     for (auto _ : state) {
-        MainDlg dlg;
+        Dialog dlg;
         platform::Window dialog =
             platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr, DlgBase::DialogProc,
                                         reinterpret_cast<platform::LParam>(&dlg));
@@ -152,6 +149,15 @@ void BM_MainWindowFirstShown(benchmark::State& state)
         platform::testing::ProcessEvents();
         state.ResumeTiming();
     }
+}
+
+void BM_MainWindowFirstShown(benchmark::State& state)
+{
+    if (!StartProgram()) {
+        state.SkipWithError("no window system or catalogue");
+        return;
+    }
+    TimeFirstShown<MainDlg>(state);
     const long peak = PeakRssKiB();
     state.counters["peak_rss_MiB"] = static_cast<double>(peak) / 1024.0;
     state.counters["rss_growth_KiB"] = static_cast<double>(peak - g_baselineRssKiB);
@@ -165,18 +171,7 @@ void BM_Template130WithoutSetUp(benchmark::State& state)
         state.SkipWithError("no window system");
         return;
     }
-    for (auto _ : state) {
-        DlgBase plain;
-        platform::Window dialog =
-            platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr, DlgBase::DialogProc,
-                                        reinterpret_cast<platform::LParam>(&plain));
-        platform::testing::ProcessEvents();
-        benchmark::DoNotOptimize(dialog);
-        state.PauseTiming();
-        platform::DestroyWindow(dialog);
-        platform::testing::ProcessEvents();
-        state.ResumeTiming();
-    }
+    TimeFirstShown<DlgBase>(state);
 }
 
 void BM_BareQtDialogFirstShown(benchmark::State& state)
