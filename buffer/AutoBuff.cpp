@@ -112,6 +112,9 @@ bool AutoBuff::AppendText(const char* text, char terminator)
 
 void AutoBuff::Clear()
 {
+    // What was held may be a key or a cleartext; the storage stays for reuse.
+    if (data != nullptr)
+        OPENSSL_cleanse(data, static_cast<size_t>(length));
     length = 0;
     if (data != nullptr)
         data[0] = '\0';

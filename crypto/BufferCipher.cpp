@@ -77,8 +77,11 @@ int DecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, int form
     if (!ReserveOutput(out, ctx.OutputBound(sourceLen)))
         return kNoRoom;
     const int n = ctx.Decrypt(out.Data(), out.Capacity(), Bytes(source), sourceLen);
+    // A padding block alone decrypts to nothing: an empty cleartext, not a failure.
+    if (n == SymCryptoCtx::kFailed)
+        return kCipherFailed;
     Finish(out, n);
-    return n == 0 ? kCipherFailed : kOk;
+    return kOk;
 }
 
 int AeadEncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, AutoBuff& tag,
@@ -115,8 +118,10 @@ int AeadDecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, cons
     // The expected tag goes as its storage: an empty tag must fail, not become "".
     const int n = ctx.AeadDecrypt(out.Data(), out.Capacity(), Bytes(in), inLen, tag.Data(), tag.Length(),
                                   Bytes(aad), aad.Length());
+    if (n == SymCryptoCtx::kFailed)
+        return kCipherFailed;
     Finish(out, n);
-    return n == 0 ? kCipherFailed : kOk;
+    return kOk;
 }
 
 } // namespace Veltra

@@ -43,14 +43,12 @@ uint64_t Widen(int32_t value)
     return static_cast<uint64_t>(static_cast<int64_t>(value));
 }
 
-// XORs the bytes of text into key, byte i of the run going to key[i % keyLength]; returns the
-// index after the last byte.
-int FoldText(uint8_t* key, int keyLength, const char* text, int i)
+// XORs the bytes into key, byte i of the run going to key[i % keyLength]; returns the index after
+// the last byte.
+int FoldBytes(uint8_t* key, int keyLength, const AutoBuff& bytes, int i)
 {
-    if (text == nullptr)
-        return i;
-    for (; *text != '\0'; ++text, ++i)
-        key[i % keyLength] ^= static_cast<uint8_t>(*text);
+    for (int32_t j = 0; j < bytes.Length(); ++j, ++i)
+        key[i % keyLength] ^= bytes.Data()[j];
     return i;
 }
 
@@ -85,7 +83,7 @@ bool SymCryptoCtx::DerivePkcs12(const AutoBuff& pass, const AutoBuff& salt, cons
                               iterations, KeyLength(), key, digest) > 0;
 }
 
-bool SymCryptoCtx::DeriveBytesToKey(const char* pass, const EVP_MD* digest, const uint8_t* salt,
+bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, const uint8_t* salt,
                                     int32_t saltLength, int32_t count)
 {
     OPENSSL_cleanse(key, sizeof key);
@@ -94,8 +92,6 @@ bool SymCryptoCtx::DeriveBytesToKey(const char* pass, const EVP_MD* digest, cons
     // into about four billion rounds.
     if (cipher == nullptr || count < 0)
         return false;
-    if (pass == nullptr)
-        pass = kEmpty;
 
     // EVP_BytesToKey always reads 8 salt bytes. A shorter salt is padded with zero bytes, as the
     // OpenSSL command line does with a short -S value, so keys agree with it.
@@ -106,8 +102,9 @@ bool SymCryptoCtx::DeriveBytesToKey(const char* pass, const EVP_MD* digest, cons
                     static_cast<size_t>(saltLength < PKCS5_SALT_LEN ? saltLength : PKCS5_SALT_LEN));
         saltArg = salt8;
     }
-    const int result = EVP_BytesToKey(cipher, digest, saltArg, reinterpret_cast<const unsigned char*>(pass),
-                                      static_cast<int>(std::strlen(pass)), count, key, iv);
+    // The whole pass phrase counts: one given in hex may hold zero bytes.
+    const int result = EVP_BytesToKey(cipher, digest, saltArg, reinterpret_cast<const unsigned char*>(PassText(pass)),
+                                      static_cast<int>(PassLength(pass)), count, key, iv);
     OPENSSL_cleanse(salt8, sizeof salt8);
     return result > 0;
 }
@@ -126,7 +123,7 @@ bool SymCryptoCtx::GenerateRandomIv()
     return RAND_bytes(iv, IvLength()) == 1;
 }
 
-bool SymCryptoCtx::DeriveSimple(const char* pass, const char* salt)
+bool SymCryptoCtx::DeriveSimple(const AutoBuff& pass, const AutoBuff& salt)
 {
     OPENSSL_cleanse(key, sizeof key);
     const int keyLength = KeyLength();
@@ -134,8 +131,8 @@ bool SymCryptoCtx::DeriveSimple(const char* pass, const char* salt)
     if (keyLength < 1)
         return true;
     // The salt continues the running index where the pass phrase ended.
-    const int next = FoldText(key, keyLength, pass, 0);
-    FoldText(key, keyLength, salt, next);
+    const int next = FoldBytes(key, keyLength, pass, 0);
+    FoldBytes(key, keyLength, salt, next);
     return true;
 }
 

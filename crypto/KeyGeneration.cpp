@@ -25,7 +25,7 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
 
     bool derived = false;
     if (params.method == kKeyBytesToKey) {
-        derived = ctx.DeriveBytesToKey(pass.Text(), digest, salt.IsEmpty() ? nullptr : salt.Data(),
+        derived = ctx.DeriveBytesToKey(pass, digest, salt.IsEmpty() ? nullptr : salt.Data(),
                                        salt.Length(), params.iterations);
     } else {
         if (ivWanted && !ctx.GenerateRandomIv())
@@ -73,7 +73,8 @@ KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const Au
     if (params.method == kKeySimple) {
         if (ivWanted && !ctx.GenerateRandomIv())
             return KeyGenStatus::RandomFailed;
-        ctx.DeriveSimple(pass.Text(), nullptr);
+        const AutoBuff noSalt;
+        ctx.DeriveSimple(pass, noSalt);
         return KeyGenStatus::Ok;
     }
     if (UsesKdfDigest(params.method))

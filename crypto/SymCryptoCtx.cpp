@@ -128,12 +128,22 @@ const uint8_t* SymCryptoCtx::StartIv() const
 
 bool SymCryptoCtx::StartEncrypt()
 {
-    return EVP_EncryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) != 0;
+    return EVP_EncryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) == 1;
 }
 
 bool SymCryptoCtx::StartDecrypt()
 {
-    return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) != 0;
+    return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) == 1;
+}
+
+bool SymCryptoCtx::BindAead(int encrypt)
+{
+    if (EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, encrypt) != 1)
+        return false;
+    // OpenSSL's CCM takes a 7-byte nonce unless told otherwise, and would silently ignore the
+    // rest of the IV; the catalogue promises the cipher's whole IV length.
+    return ModeValue() != kCcmMode ||
+           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, IvLength(), nullptr) == 1;
 }
 
 int SymCryptoCtx::UpdateEncrypt(uint8_t* out, const uint8_t* in, int inLen)
@@ -216,16 +226,16 @@ int SymCryptoCtx::Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen
 int SymCryptoCtx::Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen)
 {
     if (out == nullptr || in == nullptr || inLen < 1 || outCap < OutputBound(inLen))
-        return 0;
+        return kFailed;
     if (!StartDecrypt())
-        return 0;
-    const int n = UpdateDecrypt(out, in, inLen);
-    if (n < 0)
-        return 0;
-    if (ModeValue() == kWrapMode)
-        return n;
-    const int f = FinishDecrypt(out + n);
-    return f < 0 ? 0 : n + f;
+        return kFailed;
+    int n = UpdateDecrypt(out, in, inLen);
+    // A wrap is complete after its one update.
+    if (n >= 0 && ModeValue() != kWrapMode) {
+        const int f = FinishDecrypt(out + n);
+        n = f < 0 ? -1 : n + f;
+    }
+    return n < 0 ? Refuse(out, outCap) : n;
 }
 
 int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag,
@@ -235,7 +245,8 @@ int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int i
     if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||
         outCap < OutputBound(inLen) || !IsAead())
         return 0;
-    EVP_EncryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
+    if (!BindAead(1))
+        return 0;
     // CCM fixes its tag length before the key is set; the others keep 16.
     if (ModeValue() == kCcmMode && !SetTag(nullptr, tagLen))
         return 0;
@@ -256,19 +267,35 @@ int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int i
     // A null AAD would mean something else to OpenSSL; an empty one is the empty text.
     if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||
         outCap < OutputBound(inLen))
-        return 0;
+        return kFailed;
     // Decryption mode must be set before OpenSSL accepts an expected tag.
-    EVP_DecryptInit_ex(ctx, cipher, nullptr, nullptr, nullptr);
-    if (!SetTag(tag, tagLen) || !StartDecrypt() || !AddAadDecrypt(aad, aadLen, inLen))
-        return 0;
-    // CCM checks the tag inside this single update.
-    const int n = UpdateDecrypt(out, in, inLen);
-    if (n < 0)
-        return 0;
-    if (ModeValue() == kCcmMode)
-        return n;
-    const int f = FinishDecrypt(out + n);
-    return f < 0 ? 0 : n + f;
+    if (!BindAead(0) || !SetTag(tag, tagLen) || !StartDecrypt() || !AddAadDecrypt(aad, aadLen, inLen))
+        return kFailed;
+    // CCM checks the tag inside this single update and has no final step.
+    int n = UpdateDecrypt(out, in, inLen);
+    if (n >= 0 && ModeValue() != kCcmMode) {
+        const int f = FinishDecrypt(out + n);
+        n = f < 0 ? -1 : n + f;
+    }
+    // The bytes of a forged message must not outlive the failed check.
+    return n < 0 ? Refuse(out, outCap) : n;
+}
+
+int SymCryptoCtx::Refuse(uint8_t* out, int outCap)
+{
+    OPENSSL_cleanse(out, static_cast<size_t>(outCap));
+    return kFailed;
+}
+
+void SymCryptoCtx::WipeSecrets()
+{
+    OPENSSL_cleanse(iv, sizeof iv);
+    OPENSSL_cleanse(key, sizeof key);
+    // Resetting clears the key schedule the OpenSSL context holds; the cipher is bound again.
+    if (ctx != nullptr && cipher != nullptr) {
+        EVP_CIPHER_CTX_reset(ctx);
+        BindCipher(nullptr);
+    }
 }
 
 } // namespace Veltra

@@ -17,6 +17,8 @@ public:
     static constexpr int kKeySize = 64;
     static constexpr int kWrapMode = 0x10002;
     static constexpr int kCcmMode = 7;
+    // What the decryptions return when they fail; 0 is the length of an empty cleartext.
+    static constexpr int kFailed = -1;
 
     SymCryptoCtx() = default;
     ~SymCryptoCtx() override;
@@ -34,6 +36,8 @@ public:
     int KeyToHex(AutoBuff& out) const;
     int IvToHex(AutoBuff& out) const;
 
+    // The encryptions return the output length, 0 on failure. The decryptions return the
+    // cleartext length or kFailed, having wiped out[0, outCap) when they fail.
     int Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen);
     int Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen);
     int AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag, int tagLen,
@@ -49,11 +53,16 @@ public:
                       int32_t iterations, int32_t id);
     // The salt's first 8 bytes count; a shorter salt is padded with zero bytes and an empty or
     // null one means no salt.
-    bool DeriveBytesToKey(const char* pass, const EVP_MD* digest, const uint8_t* salt,
+    bool DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, const uint8_t* salt,
                           int32_t saltLength, int32_t count);
     bool GenerateRandom(bool withIv);
     bool GenerateRandomIv();
-    bool DeriveSimple(const char* pass, const char* salt);
+    // Folds the pass phrase and then the salt, every byte of both, into the key.
+    bool DeriveSimple(const AutoBuff& pass, const AutoBuff& salt);
+
+    // Zeroes the key and IV and the key schedule held by the OpenSSL context; the cipher stays
+    // selected.
+    void WipeSecrets();
 
     // Read-only views for tests and the command line; the arrays stay owned here.
     const uint8_t* KeyBytes() const { return key; }
@@ -65,6 +74,8 @@ public:
 private:
     void ResetContext();
     bool BindCipher(ENGINE* engine);
+    bool BindAead(int encrypt);
+    static int Refuse(uint8_t* out, int outCap);
     bool StartEncrypt();
     bool StartDecrypt();
     int UpdateEncrypt(uint8_t* out, const uint8_t* in, int inLen);

@@ -218,10 +218,10 @@ TEST(DeriveAgreement, KeysAreTheDerivationsOfTheWindowsDefaults)
         else if (m == "pkcs12")
             ASSERT_TRUE(ctx.DerivePkcs12(pass, useSalt, blake2s, 1000, 1));
         else if (m == "bytestokey")
-            ASSERT_TRUE(ctx.DeriveBytesToKey(pass.Text(), blake2s, row.salted ? saltBytes : nullptr,
+            ASSERT_TRUE(ctx.DeriveBytesToKey(pass, blake2s, row.salted ? saltBytes : nullptr,
                                              row.salted ? 8 : 0, 1000));
         else
-            ASSERT_TRUE(ctx.DeriveSimple(pass.Text(), nullptr));
+            ASSERT_TRUE(ctx.DeriveSimple(pass, noSalt));
         AutoBuff key;
         AutoBuff iv;
         ctx.KeyToHex(key);

@@ -164,6 +164,17 @@ TEST(EncryptCommand, AeadPrintsTheTagOnTheLineAfterTheCiphertext)
     EXPECT_EQ(hexAad.out, "Test message");
 }
 
+// `printf '' | openssl enc -aes-128-cbc -K 000102030405060708090A0B0C0D0E0F -iv <same>`: the
+// padding block alone, which is what an empty cleartext encrypts to.
+TEST(DecryptCommand, PaddingBlockAloneIsTheEmptyCleartext)
+{
+    const CliResult result = RunArgs({"decrypt", "--cipher", "aes-128-cbc", "--key", kKey128, "--iv", kKey128,
+                                      "--data", "07FEEF74E1D5036E900EEE118E949293"});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(EncryptCommand, PadKeyLoadsKeyAndIvAsTheWindowsBoxesDo)
 {
     // Three key bytes padded with zeros, as SetKey pads them, give the cipher the full key.
@@ -254,6 +265,16 @@ TEST(DeriveCommand, IvFollowsTheModeAndTheMethod)
     const CliResult simple =
         RunArgs({"derive", "--cipher", "aes-128-ecb", "--method", "simple", "--pass", "abc"});
     EXPECT_EQ(simple.out, "key 616263" + std::string(26, '0') + "\n");
+}
+
+// BytesToKey from its definition, worked out with Python's hashlib: D1 = SHA-256("a\0b"),
+// D2 = SHA-256(D1 || "a\0b"); key || IV = D1. A zero byte of a hex pass phrase does not end it.
+TEST(DeriveCommand, HexPassPhraseCountsPastAZeroByte)
+{
+    const CliResult result = RunArgs({"derive", "--cipher", "aes-128-cbc", "--method", "bytestokey", "--pass",
+                                      "610062", "--pass-form", "hex", "--digest", "sha256", "--iterations", "1"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "key 59B271AE1BBCB1D31D41929817F4B16F\niv B439EB4F31520B5AD1D5CE98920A7138\n");
 }
 
 TEST(MacCommand, SipHashAndPoly1305KeysAreBroughtToLengthWithANote)

@@ -66,6 +66,15 @@ void Fill(AutoBuff& buffer, int length, int seed)
     ASSERT_TRUE(buffer.Assign(bytes.data(), length));
 }
 
+// Whether the whole storage of a buffer, not only its content, holds zeros.
+bool StorageWiped(const AutoBuff& buffer)
+{
+    for (int i = 0; i < buffer.Capacity(); ++i)
+        if (buffer.Data()[i] != 0)
+            return false;
+    return true;
+}
+
 bool Same(const AutoBuff& a, const AutoBuff& b)
 {
     return a.Length() == b.Length() && std::memcmp(a.Data(), b.Data(), static_cast<size_t>(a.Length())) == 0;
@@ -164,6 +173,8 @@ protected:
         tag.Data()[0] ^= 1;
         EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
         EXPECT_TRUE(back.IsEmpty());
+        // The cleartext of a forged message does not stay behind in the storage either.
+        EXPECT_TRUE(StorageWiped(back));
         tag.Data()[0] ^= 1;
         aad.Data()[19] ^= 0x80;
         EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
@@ -198,6 +209,48 @@ TEST_P(CellTest, RoundTripsEveryLengthItAccepts)
     }
 }
 
+// PKCS#7 pads a whole block when the cleartext fills its blocks, so the one-block ciphertext of the
+// padding alone is what an empty cleartext encrypts to. It is made here by OpenSSL directly, padding
+// switched off, from the definition: one block of bytes equal to the block size.
+class PaddedCellTest : public CellTest
+{
+};
+
+TEST_P(PaddedCellTest, PaddingBlockAloneDecryptsToTheEmptyCleartext)
+{
+    const int block = ctx.BlockSize();
+    std::vector<uint8_t> padding(static_cast<size_t>(block), static_cast<uint8_t>(block));
+    std::vector<uint8_t> sealed(static_cast<size_t>(2 * block));
+    EVP_CIPHER_CTX* raw = EVP_CIPHER_CTX_new();
+    int n = 0;
+    ASSERT_EQ(EVP_EncryptInit_ex(raw, cell, nullptr, ctx.KeyBytes(), ctx.IvBytes()), 1);
+    EVP_CIPHER_CTX_set_padding(raw, 0);
+    ASSERT_EQ(EVP_EncryptUpdate(raw, sealed.data(), &n, padding.data(), block), 1);
+    EVP_CIPHER_CTX_free(raw);
+    ASSERT_EQ(n, block);
+
+    AutoBuff cipherText, back;
+    ASSERT_TRUE(cipherText.Assign(sealed.data(), block));
+    ASSERT_TRUE(back.AssignText("stale"));
+    EXPECT_EQ(DecryptBuffer(ctx, cipherText, back, kFormRaw), 0);
+    EXPECT_TRUE(back.IsEmpty());
+
+    // A block whose padding is wrong is still refused, and what it decrypted to is wiped.
+    cipherText.Data()[block - 1] ^= 0x5A;
+    EXPECT_EQ(DecryptBuffer(ctx, cipherText, back, kFormRaw), 12);
+    EXPECT_TRUE(StorageWiped(back));
+}
+
+std::vector<Cell> PaddedCells()
+{
+    std::vector<Cell> cells;
+    for (const Cell& cell : FilledCells())
+        if (cell.mode == kEcb || cell.mode == kCbc)
+            cells.push_back(cell);
+    return cells;
+}
+
 INSTANTIATE_TEST_SUITE_P(Catalogue, CellTest, testing::ValuesIn(FilledCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, PaddedCellTest, testing::ValuesIn(PaddedCells()), CellName);
 
 } // namespace

@@ -285,7 +285,7 @@ TEST_F(DerivationTest, DerivationsOfTheKeyAloneKeepTheIv)
     EXPECT_EQ(WholeIv(), iv);
     ASSERT_TRUE(ctx.DerivePkcs12(pass, salt, EVP_sha256(), 1, 1));
     EXPECT_EQ(WholeIv(), iv);
-    ASSERT_TRUE(ctx.DeriveSimple("pass", "salt"));
+    ASSERT_TRUE(ctx.DeriveSimple(pass, salt));
     EXPECT_EQ(WholeIv(), iv);
 }
 
@@ -296,12 +296,15 @@ TEST_F(DerivationTest, DerivationsOfTheKeyAloneKeepTheIv)
 //   openssl enc -aes-256-cbc -P -md sha256 -nosalt -pass pass:secret
 //   openssl enc -aes-128-cbc -P -md md5 -S 0102030405060708 -pass pass:secret
 //   openssl enc -aes-128-ecb -P -md sha256 -S 0102030405060708 -pass pass:secret   (no IV)
+// The command line cannot take a zero byte in a pass phrase; that row comes from the definition,
+// D1 = SHA-256(pass || salt), D2 = SHA-256(D1 || pass || salt), key || IV = D1 || D2, worked out
+// with Python's hashlib.
 
 struct BytesToKeyCase {
     const char* name;
     const EVP_CIPHER* (*cipher)();
     const char* digest;
-    std::string_view pass; // the text ends at its first zero byte
+    std::string_view pass; // zero bytes included
     const char* saltHex;   // null: no salt pointer at all
     const char* key;
     const char* iv;
@@ -320,8 +323,8 @@ const BytesToKeyCase kBytesToKeyCases[] = {
      "2499F17FCA61B51EED9C9241DED37AB619361CDC6BE297C1CD94717849C52D6F", "3BC8D33B034A99C84C5489EF9946A625"},
     {"NoSalt", EVP_aes_256_cbc, "sha256", "secret", nullptr, kUnsaltedKey, kUnsaltedIv},
     {"EmptySaltMeansNoSalt", EVP_aes_256_cbc, "sha256", "secret", "", kUnsaltedKey, kUnsaltedIv},
-    {"PassPhraseEndsAtZeroByte", EVP_aes_256_cbc, "sha256", "secret\0ignored"sv, "0102030405060708",
-     kSaltedKey, kSaltedIv},
+    {"ZeroByteInPassPhraseCounts", EVP_aes_256_cbc, "sha256", "secret\0ignored"sv, "0102030405060708",
+     "9C7981CF48F9CCEA51A26F813F6F1C65AA0AC167370C1130C4DF979A3313DF7C", "5B62D0FB4B08B797B54C3A2479317CD2"},
     {"Aes128Md5", EVP_aes_128_cbc, "md5", "secret", "0102030405060708", "C9E5A1BD216DBE1317E230CEF48F38EE",
      "7F0E17AD64022144BCCEC4A1AA2879AB"},
     {"EcbHasNoIv", EVP_aes_128_ecb, "sha256", "secret", "0102030405060708",
@@ -337,13 +340,14 @@ TEST_P(BytesToKeyKnownAnswer, MatchesOpenSslCommandLine)
     const BytesToKeyCase& c = GetParam();
     Select(c.cipher());
     ASSERT_TRUE(ctx.GenerateRandom(true)); // to see that both arrays are cleared first
-    const std::string pass(c.pass);
+    AutoBuff pass;
+    Fill(pass, c.pass);
     // The salt lives in storage of exactly its own length, so a read past it is caught by ASan.
     std::vector<uint8_t> salt;
     if (c.saltHex != nullptr)
         salt = FromHex(c.saltHex);
     const uint8_t* saltBytes = c.saltHex == nullptr ? nullptr : salt.data();
-    ASSERT_TRUE(ctx.DeriveBytesToKey(pass.c_str(), EVP_get_digestbyname(c.digest), saltBytes,
+    ASSERT_TRUE(ctx.DeriveBytesToKey(pass, EVP_get_digestbyname(c.digest), saltBytes,
                                      static_cast<int32_t>(salt.size()), 1));
     EXPECT_EQ(Key(), c.key);
     EXPECT_EQ(Iv(), c.iv);
@@ -356,12 +360,14 @@ INSTANTIATE_TEST_SUITE_P(CommandLine, BytesToKeyKnownAnswer, ::testing::ValuesIn
 
 TEST_F(DerivationTest, BytesToKeyRefusesWhatOpenSslCannotTake)
 {
+    AutoBuff pass;
+    Fill(pass, "secret");
     // Without a cipher OpenSSL would read its lengths through a null pointer.
-    EXPECT_FALSE(ctx.DeriveBytesToKey("secret", EVP_sha256(), nullptr, 0, 1));
+    EXPECT_FALSE(ctx.DeriveBytesToKey(pass, EVP_sha256(), nullptr, 0, 1));
     Select(EVP_aes_256_cbc());
     // A negative count would run about four billion rounds.
-    EXPECT_FALSE(ctx.DeriveBytesToKey("secret", EVP_sha256(), nullptr, 0, -1));
-    EXPECT_FALSE(ctx.DeriveBytesToKey("secret", nullptr, nullptr, 0, 1));
+    EXPECT_FALSE(ctx.DeriveBytesToKey(pass, EVP_sha256(), nullptr, 0, -1));
+    EXPECT_FALSE(ctx.DeriveBytesToKey(pass, nullptr, nullptr, 0, 1));
     EXPECT_EQ(WholeKey(), kZeroKey);
 }
 
@@ -402,16 +408,18 @@ TEST_F(DerivationTest, RandomIvFillsOnlyTheCiphersIvLength)
 
 struct SimpleCase {
     const char* name;
-    const char* pass;
-    const char* salt;
-    const char* key; // AES-128, K = 16
+    std::string_view pass; // zero bytes included
+    std::string_view salt;
+    const char* key;       // AES-128, K = 16
 };
 
 const SimpleCase kSimpleCases[] = {
-    {"ShortPassPhrase", "abc", nullptr, "61626300000000000000000000000000"},
-    {"EmptyPassPhrase", "", nullptr, "00000000000000000000000000000000"},
+    {"ShortPassPhrase", "abc", "", "61626300000000000000000000000000"},
+    {"EmptyPassPhrase", "", "", "00000000000000000000000000000000"},
     // Bytes 17 to 20 ("QRST") fold into key bytes 1 to 4 ("ABCD"): 0x41 ^ 0x51 = 0x10.
-    {"LongPassPhraseWraps", "ABCDEFGHIJKLMNOPQRST", nullptr, "1010101045464748494A4B4C4D4E4F50"},
+    {"LongPassPhraseWraps", "ABCDEFGHIJKLMNOPQRST", "", "1010101045464748494A4B4C4D4E4F50"},
+    // A pass phrase given in hex may hold zero bytes; the bytes after one still count.
+    {"ZeroByteKeepsItsPlace", "a\0b"sv, "", "61006200000000000000000000000000"},
     // The salt continues the index: "de" lands after "abc", not on top of it.
     {"SaltContinuesTheIndex", "abc", "de", "61626364650000000000000000000000"},
     {"SaltWraps", "ABCDEFGHIJKLMNO", "PQ", "1042434445464748494A4B4C4D4E4F50"},
@@ -426,7 +434,11 @@ TEST_P(SimpleFolding, FoldsWithOneRunningIndex)
     const SimpleCase& c = GetParam();
     Select(EVP_aes_128_cbc());
     ASSERT_TRUE(ctx.GenerateRandom(false));
-    EXPECT_TRUE(ctx.DeriveSimple(c.pass, c.salt));
+    AutoBuff pass;
+    AutoBuff salt;
+    Fill(pass, c.pass);
+    Fill(salt, c.salt);
+    EXPECT_TRUE(ctx.DeriveSimple(pass, salt));
     EXPECT_EQ(Key(), c.key);
     EXPECT_EQ(WholeKey().substr(32), kZeroKey.substr(32));
 }
@@ -435,7 +447,11 @@ INSTANTIATE_TEST_SUITE_P(Table, SimpleFolding, ::testing::ValuesIn(kSimpleCases)
 
 TEST_F(DerivationTest, SimpleWithoutCipherClearsTheKeyAndSucceeds)
 {
-    EXPECT_TRUE(ctx.DeriveSimple("abc", "de"));
+    AutoBuff pass;
+    AutoBuff salt;
+    Fill(pass, "abc");
+    Fill(salt, "de");
+    EXPECT_TRUE(ctx.DeriveSimple(pass, salt));
     EXPECT_EQ(WholeKey(), kZeroKey);
 }
 
