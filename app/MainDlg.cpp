@@ -180,11 +180,18 @@ bool MainDlg::ReadWindowText(Window window, AutoBuff& buffer)
 {
     buffer.Clear();
     const int length = GetWindowTextLength(window);
-    if (length > 0 && buffer.Reserve(length + 1, true)) {
-        const int copied = GetWindowText(window, reinterpret_cast<char*>(buffer.Data()), buffer.Capacity());
-        buffer.SetLength(copied);
-    }
-    return true;
+    if (length < 1)
+        return true;
+    // A text the buffers cannot hold is refused: reading it as empty would drop what the user gave.
+    if (length >= AutoBuff::kMaxSize || !buffer.Reserve(length + 1, true))
+        return false;
+    const int copied = GetWindowText(window, reinterpret_cast<char*>(buffer.Data()), buffer.Capacity());
+    return buffer.SetLength(copied);
+}
+
+bool MainDlg::ReadBox(Window box, AutoBuff& buffer)
+{
+    return ReadWindowText(box, buffer) || PointAt(box);
 }
 
 bool MainDlg::WriteWindowText(Window window, const AutoBuff& buffer)

@@ -22,7 +22,8 @@ public:
 private:
     // Set-up and window texts.
     void OnRand();
-    static bool ReadWindowText(Window window, AutoBuff& buffer);
+    [[nodiscard]] static bool ReadWindowText(Window window, AutoBuff& buffer);
+    [[nodiscard]] bool ReadBox(Window box, AutoBuff& buffer);
     static bool WriteWindowText(Window window, const AutoBuff& buffer);
     void WriteCount(Window counter, int count);
 
@@ -37,15 +38,17 @@ private:
 
     // Key, IV and hex boxes.
     bool BindSelectedCipher();
-    bool ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed, bool check);
+    [[nodiscard]] bool ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed);
+    static bool PointAt(Window box);
     bool ApplyKeyAndIv();
 
     // Commands.
     Window OnGenerate(Window dialog);
     Window DeriveKey(Window dialog, bool ivWanted);
-    void ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer);
+    [[nodiscard]] bool ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();
+    void ShowEncryptionFailure(int code, bool base64);
     bool ReadEncodedBox(Window box, AutoBuff& buffer, bool base64);
     bool ReadCleartext();
     void OnAuthenticate();

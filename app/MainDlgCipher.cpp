@@ -3,6 +3,7 @@
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
+#include "crypto/CatalogueInfo.h"
 #include "crypto/Globals.h"
 #include "dialog/BalloonTip.h"
 
@@ -10,6 +11,11 @@ namespace {
 
 // Below one block some modes (the key wraps above all) refuse to work; the hint says so.
 constexpr int32_t kShortMessage = 16;
+
+// Result codes of the buffer-level operations that the failure texts explain.
+constexpr int kOk = 0;
+constexpr int kNoRoom = 3;
+constexpr int kFormFailed = 11;
 
 bool IsChecked(platform::Window button)
 {
@@ -20,10 +26,12 @@ bool IsChecked(platform::Window button)
 
 bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, bool base64)
 {
-    ReadWindowText(box, buffer);
-    if (buffer.IsEmpty())
+    if (!ReadBox(box, buffer) || buffer.IsEmpty())
         return false;
-    // Pasted text often carries line breaks and spaces; only the digits count.
+    // Pasted text often carries line breaks and spaces, which do not count; any other stray
+    // character means the text is not in the chosen form.
+    if (!(base64 ? IsSpacedBase64(buffer) : IsSpacedHex(buffer)))
+        return PointAt(box);
     if (base64)
         StripNonBase64(buffer);
     else
@@ -34,18 +42,13 @@ bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, bool base64)
         else
             HexDecode(buffer);
     }
-    if (!buffer.IsEmpty())
-        return true;
-    ShowInputError(box);
-    return false;
+    return !buffer.IsEmpty() || PointAt(box);
 }
 
 bool MainDlg::ReadCleartext()
 {
-    if (IsChecked(cleartextTextRadio)) {
-        ReadWindowText(cleartextEdit, cleartextBuff);
-        return !cleartextBuff.IsEmpty();
-    }
+    if (IsChecked(cleartextTextRadio))
+        return ReadBox(cleartextEdit, cleartextBuff) && !cleartextBuff.IsEmpty();
     return ReadEncodedBox(cleartextEdit, cleartextBuff, IsChecked(cleartextBase64Radio));
 }
 
@@ -55,31 +58,49 @@ void MainDlg::OnEncrypt()
     platform::SetWindowText(ciphertextCount, "");
 
     const bool aead = platform::IsWindowEnabled(aadEdit);
-    if (aead)
-        ReadWindowText(aadEdit, aadBuff);
+    if (aead) {
+        // A tag is shown only beside the ciphertext it belongs to.
+        platform::SetWindowText(tagEdit, "");
+        if (!ReadBox(aadEdit, aadBuff))
+            return;
+    }
     if (!ApplyKeyAndIv() || !ReadCleartext())
         return;
 
     const bool base64 = IsChecked(ciphertextBase64Radio);
+    int code = kOk;
     if (aead) {
-        Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
+        code = Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
+        const int32_t encoded = code != kOk ? 0 : base64 ? Base64Encode(ciphertextBuff) : HexEncode(ciphertextBuff, true);
+        if (code == kOk && encoded == 0)
+            code = kFormFailed;
+    } else {
+        code = Veltra::EncryptBuffer(g_symCryptoCtx, cleartextBuff, ciphertextBuff,
+                                     base64 ? Veltra::kFormBase64 : Veltra::kFormHex);
+    }
+
+    if (code != kOk) {
+        ShowEncryptionFailure(code, base64);
+        return;
+    }
+    if (aead) {
         g_scratchBuff.Clear();
         HexEncode(g_scratchBuff, tagBuff, true);
         WriteWindowText(tagEdit, g_scratchBuff);
-        if (base64)
-            Base64Encode(ciphertextBuff);
-        else
-            HexEncode(ciphertextBuff, true);
-    } else {
-        Veltra::EncryptBuffer(g_symCryptoCtx, cleartextBuff, ciphertextBuff,
-                              base64 ? Veltra::kFormBase64 : Veltra::kFormHex);
     }
+    WriteWindowText(ciphertextEdit, ciphertextBuff);
+    WriteCount(ciphertextCount, ciphertextBuff.Length());
+}
 
-    if (ciphertextBuff.IsEmpty()) {
-        ciphertextBuff.AssignText("--- Encryption failed\r\n:-(");
-        if (cleartextBuff.Length() < kShortMessage)
-            ciphertextBuff.AppendText("\r\nTry with a longer message (> 16 octets)");
-    }
+void MainDlg::ShowEncryptionFailure(int code, bool base64)
+{
+    ciphertextBuff.AssignText("--- Encryption failed\r\n:-(");
+    if (code == kFormFailed && !base64)
+        ciphertextBuff.AppendText("\r\nThe ciphertext is too long for this form: choose Base 64");
+    else if (code == kFormFailed || code == kNoRoom)
+        ciphertextBuff.AppendText("\r\nThe ciphertext is too long: choose a shorter cleartext");
+    else if (cleartextBuff.Length() < kShortMessage)
+        ciphertextBuff.AppendText("\r\nTry with a longer message (> 16 octets)");
     WriteWindowText(ciphertextEdit, ciphertextBuff);
     WriteCount(ciphertextCount, ciphertextBuff.Length());
 }
@@ -91,24 +112,29 @@ void MainDlg::OnDecrypt()
 
     const bool aead = platform::IsWindowEnabled(aadEdit);
     if (aead) {
-        ReadWindowText(aadEdit, aadBuff);
-        if (!ReadHexBox(tagEdit, tagBuff, false, true))
+        if (!ReadBox(aadEdit, aadBuff))
             return;
+        // Exactly the tag Encrypt writes: OpenSSL would check only as many bytes as it is given, and
+        // a short tag is easy to forge.
+        if (!ReadHexBox(tagEdit, tagBuff, false) || tagBuff.Length() != 2 * Veltra::kAeadTagLength)
+            return static_cast<void>(PointAt(tagEdit));
     }
     if (!ApplyKeyAndIv() || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, IsChecked(ciphertextBase64Radio)))
         return;
 
+    int code = kOk;
     if (aead) {
         HexDecode(tagBuff);
-        Veltra::AeadDecryptBuffer(g_symCryptoCtx, ciphertextBuff, cleartextBuff, tagBuff, aadBuff);
+        code = Veltra::AeadDecryptBuffer(g_symCryptoCtx, ciphertextBuff, cleartextBuff, tagBuff, aadBuff);
     } else {
-        Veltra::DecryptBuffer(g_symCryptoCtx, ciphertextBuff, cleartextBuff, Veltra::kFormRaw);
+        code = Veltra::DecryptBuffer(g_symCryptoCtx, ciphertextBuff, cleartextBuff, Veltra::kFormRaw);
     }
 
-    if (cleartextBuff.IsEmpty()) {
+    // Success may be an empty cleartext (a ciphertext of padding alone); only the code tells.
+    if (code != kOk) {
         // Shown as it is, whatever form the cleartext box is set to.
         cleartextBuff.AssignText("--- Decryption failed\r\n:-(");
-    } else if (!IsChecked(cleartextTextRadio)) {
+    } else if (!cleartextBuff.IsEmpty() && !IsChecked(cleartextTextRadio)) {
         const int32_t shown =
             IsChecked(cleartextBase64Radio) ? Base64Encode(cleartextBuff) : HexEncode(cleartextBuff, true);
         // A cleartext whose text form would pass the buffer limit must not leave the box silently empty.

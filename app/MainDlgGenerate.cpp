@@ -51,14 +51,13 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
 {
     Veltra::KeyGenParams params;
     params.method = platform::ComboGetCurSel(algorithmCombo);
-    if (params.method != Veltra::kKeyRandom)
-        ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff);
-    if (params.method != Veltra::kKeyRandom && params.method != Veltra::kKeySimple) {
-        if (platform::ButtonGetCheck(saltCheck) == platform::kBstChecked)
-            ReadDerivationInput(saltEdit, saltHexCheck, saltBuff);
-        else
-            saltBuff.Clear();
-    }
+    if (params.method != Veltra::kKeyRandom && !ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff))
+        return passPhraseEdit;
+    saltBuff.Clear();
+    if (params.method != Veltra::kKeyRandom && params.method != Veltra::kKeySimple &&
+        platform::ButtonGetCheck(saltCheck) == platform::kBstChecked &&
+        !ReadDerivationInput(saltEdit, saltHexCheck, saltBuff))
+        return saltEdit;
     params.digestIndex = platform::ComboGetCurSel(kdfDigestCombo) + Veltra::KeyGenParams::kFirstKdfDigest;
     params.iterations = static_cast<int32_t>(ReadNumber(dialog, MainIds::kIteration));
     params.pkcs12Id = static_cast<int32_t>(ReadNumber(dialog, MainIds::kPkcs12Id));
@@ -92,14 +91,14 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
     return generateButton;
 }
 
-// The pass phrase or salt as typed, or the bytes its hex text stands for; neither is validated, so
-// odd hex leaves the input empty.
-void MainDlg::ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer)
+// The pass phrase or salt as typed, or the bytes its hex text stands for. False when the text is
+// not what its form says (hex that cleans to nothing or to an odd count) or too long to read.
+bool MainDlg::ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer)
 {
-    if (platform::ButtonGetCheck(hexCheck) == platform::kBstChecked) {
-        ReadHexBox(box, buffer, true, false);
-        HexDecode(buffer);
-    } else {
-        ReadWindowText(box, buffer);
-    }
+    if (platform::ButtonGetCheck(hexCheck) != platform::kBstChecked)
+        return ReadWindowText(box, buffer);
+    if (!ReadHexBox(box, buffer, true))
+        return false;
+    HexDecode(buffer);
+    return true;
 }

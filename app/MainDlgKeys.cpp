@@ -19,19 +19,27 @@ bool MainDlg::BindSelectedCipher()
     return g_symCryptoCtx.SelectCipher(cell);
 }
 
-bool MainDlg::ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed, bool check)
+// Reads a box of hex digits, cleaning out the spacing between them. True when the digits are usable:
+// an even count, and none only when the box was empty and that is allowed.
+bool MainDlg::ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed)
 {
-    ReadWindowText(box, buffer);
+    if (!ReadWindowText(box, buffer))
+        return false;
+    // Text that is not hex ("pepper") stays as typed, for the user to mend, instead of turning into
+    // the digits it happens to hold; so does an odd count of digits.
     const int32_t typed = buffer.Length();
-    StripNonHex(buffer);
+    if (!IsSpacedHex(buffer) || StripNonHex(buffer) % 2 != 0 || (buffer.IsEmpty() && typed > 0))
+        return false;
     // Writing back shows the user exactly the digits that will be used.
     if (buffer.Length() < typed)
         WriteWindowText(box, buffer);
-    if (check && ((buffer.IsEmpty() && !emptyAllowed) || buffer.Length() % 2 != 0)) {
-        ShowInputError(box);
-        return false;
-    }
-    return true;
+    return !buffer.IsEmpty() || emptyAllowed;
+}
+
+bool MainDlg::PointAt(Window box)
+{
+    ShowInputError(box);
+    return false;
 }
 
 bool MainDlg::ApplyKeyAndIv()
@@ -41,8 +49,8 @@ bool MainDlg::ApplyKeyAndIv()
 
     // The IV goes first: a command with both boxes wrong points at the IV box.
     if (platform::IsWindowEnabled(ivEdit)) {
-        if (!ReadHexBox(ivEdit, ivBuff, false, true))
-            return false;
+        if (!ReadHexBox(ivEdit, ivBuff, false))
+            return PointAt(ivEdit);
         g_symCryptoCtx.SetIv(ivBuff.Text());
         g_symCryptoCtx.IvToHex(ivBuff);
         WriteWindowText(ivEdit, ivBuff);
@@ -50,8 +58,8 @@ bool MainDlg::ApplyKeyAndIv()
         platform::SetWindowText(ivEdit, "");
     }
 
-    if (!ReadHexBox(keyEdit, keyBuff, false, true))
-        return false;
+    if (!ReadHexBox(keyEdit, keyBuff, false))
+        return PointAt(keyEdit);
     // The results of SetIv and SetKey do not matter: the boxes are rewritten with what the context
     // now holds, padded or cut to the cipher's lengths.
     g_symCryptoCtx.SetKey(keyBuff.Text(), nullptr);

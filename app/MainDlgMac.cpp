@@ -13,8 +13,8 @@ void MainDlg::NormaliseMacKey(int d)
 // Leaves the key bytes in keyBuff (empty for a plain digest) and the data in cleartextBuff.
 bool MainDlg::ReadMacKey(int d)
 {
-    if (!ReadHexBox(keyEdit, keyBuff, !Veltra::AuthNeedsKey(d), true))
-        return false;
+    if (!ReadHexBox(keyEdit, keyBuff, !Veltra::AuthNeedsKey(d)))
+        return PointAt(keyEdit);
     NormaliseMacKey(d);
     HexDecode(keyBuff);
     return ReadCleartext();

@@ -4,6 +4,7 @@
 
 #include "MainTemplate.h"
 #include "crypto/CryptoLibrary.h"
+#include "crypto/Globals.h"
 #include "crypto/KeyGeneration.h"
 #include "dialog/BalloonTip.h"
 
@@ -82,15 +83,15 @@ MainDlg::Result MainDlg::OnCommand(Window dialog, uint32_t id, LParam, uint32_t 
         break;
     case kKey:
         if (killFocus)
-            ReadHexBox(keyEdit, keyBuff, true, false);
+            static_cast<void>(ReadHexBox(keyEdit, keyBuff, true));
         break;
     case kIv:
         if (killFocus)
-            ReadHexBox(ivEdit, ivBuff, true, false);
+            static_cast<void>(ReadHexBox(ivEdit, ivBuff, true));
         break;
     case kTag:
         if (killFocus)
-            ReadHexBox(tagEdit, tagBuff, true, false);
+            static_cast<void>(ReadHexBox(tagEdit, tagBuff, true));
         break;
     case kCiphertext:
         if (code == kEnChange)
@@ -203,6 +204,11 @@ void MainDlg::Clear()
     for (Window box : {passPhraseEdit, aadEdit, tagEdit, keyEdit, ivEdit, cleartextEdit, ciphertextEdit,
                        cleartextCount, ciphertextCount})
         SetWindowText(box, "");
+    // The secrets behind the texts go with them, not at exit.
+    for (AutoBuff* buffer : {&passPhraseBuff, &aadBuff, &tagBuff, &saltBuff, &keyBuff, &ivBuff, &cleartextBuff,
+                             &ciphertextBuff, &g_scratchBuff})
+        buffer->Release();
+    g_symCryptoCtx.WipeSecrets();
 }
 
 const EVP_CIPHER* MainDlg::SelectedCell() const

@@ -255,6 +255,16 @@ int32_t Base64Decode(AutoBuff& buffer)
     });
 }
 
+bool IsSpacedBase64(const AutoBuff& text)
+{
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const uint8_t c = text.Data()[i];
+        if (kIsBase64Char[c] == 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    }
+    return true;
+}
+
 int32_t StripNonBase64(AutoBuff& buffer)
 {
     return in_place::Filter(buffer, Compact);

@@ -222,6 +222,16 @@ int32_t HexDecode(AutoBuff& buffer)
     });
 }
 
+bool IsSpacedHex(const AutoBuff& text)
+{
+    for (int32_t i = 0; i < text.Length(); ++i) {
+        const uint8_t c = text.Data()[i];
+        if (kIsHexDigit[c] == 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != ':' && c != '-')
+            return false;
+    }
+    return true;
+}
+
 int32_t StripNonHex(AutoBuff& buffer)
 {
     return in_place::Filter(buffer, Compact);

@@ -22,6 +22,10 @@ int32_t HexDecode(AutoBuff& destination, const AutoBuff& source);
 int32_t HexEncode(AutoBuff& buffer, bool upper);
 int32_t HexDecode(AutoBuff& buffer);
 
+// Whether the text holds nothing but hex digits and the white space, ':' and '-' that pasted hex
+// carries between them: what StripNonHex may drop without changing what the text says.
+bool IsSpacedHex(const AutoBuff& text);
+
 // Keeps only 0-9, A-F and a-f, in their order; returns the new length.
 int32_t StripNonHex(AutoBuff& buffer);
 int32_t StripNonHex(char* text);

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libssl-dev libgcrypt20-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors
   clang libclang-rt-14-dev
 )
 

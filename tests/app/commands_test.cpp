@@ -1,6 +1,7 @@
 // The main window's commands (Generate, Encrypt, Decrypt, Authenticate, Verify) driven headless
 // through the real dialog, as a user would use them.
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "crypto/Globals.h"
 #include "dialog/BalloonTip.h"
 
 using namespace MainIds;
@@ -167,6 +169,52 @@ TEST_F(CommandsTest, CleartextTooLongForHexSaysSoInsteadOfAnEmptyBox)
     Click(kCleartextText);
     Click(kDecrypt);
     EXPECT_EQ(Text(kCleartext), cleartext);
+}
+
+TEST_F(CommandsTest, CiphertextTooLongForHexSaysSoAndShowsNoTag)
+{
+    // 40000 bytes of GCM ciphertext fit as Base64 but not as hex.
+    SelectCell("AES-128", "GCM");
+    GenerateRandomKey();
+    SetText(kCleartext, Repeat("a", 40000).c_str());
+    SetText(kTag, Repeat("0", 32).c_str());
+    Click(kEncrypt);
+    EXPECT_EQ(Text(kCiphertext), std::string(kEncryptionFailed) +
+                                     "\r\nThe ciphertext is too long for this form: choose Base 64");
+    EXPECT_EQ(Text(kTag), "");
+
+    Click(kCiphertextBase64);
+    Click(kEncrypt);
+    EXPECT_EQ(Text(kCiphertext).size(), 53336u);
+    EXPECT_EQ(Text(kTag).size(), 32u);
+}
+
+// `printf '' | openssl enc -aes-128-cbc -K 000102030405060708090A0B0C0D0E0F -iv <same>`: the
+// padding block alone, which is what an empty cleartext encrypts to.
+TEST_F(CommandsTest, PaddingBlockAloneDecryptsToAnEmptyCleartext)
+{
+    SelectCell("AES-128", "CBC");
+    SetText(kKey, "000102030405060708090A0B0C0D0E0F");
+    SetText(kIv, "000102030405060708090A0B0C0D0E0F");
+    SetText(kCiphertext, "07FEEF74E1D5036E900EEE118E949293");
+    for (int form : {kCleartextText, kCleartextHex}) {
+        Click(form);
+        Click(kDecrypt);
+        EXPECT_EQ(Text(kCleartext), "");
+        EXPECT_EQ(Text(kCleartextCount), "0");
+    }
+}
+
+TEST_F(CommandsTest, ClearWipesTheKeyAndIvBehindTheBoxes)
+{
+    GenerateRandomKey();
+    Click(kEncrypt);
+    ASSERT_FALSE(Text(kCiphertext).empty());
+    Click(kClear);
+    const uint8_t* key = g_symCryptoCtx.KeyBytes();
+    const uint8_t* iv = g_symCryptoCtx.IvBytes();
+    EXPECT_TRUE(std::all_of(key, key + Veltra::SymCryptoCtx::kKeySize, [](uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::all_of(iv, iv + Veltra::SymCryptoCtx::kIvSize, [](uint8_t b) { return b == 0; }));
 }
 
 TEST_F(CommandsTest, CiphertextWithSpacesAndLineBreaksDecrypts)
@@ -401,6 +449,13 @@ TEST_P(BalloonTest, PointsAtTheBoxAndStops)
     GetParam().prepare(*this);
     Click(GetParam().command);
     ExpectBalloonOn(GetParam().blamed);
+    // Nothing ran on the input: no key, no output text, no answer box.
+    const int command = GetParam().command;
+    const int output = command == kGenerate ? kKey : command == kDecrypt ? kCleartext : kCiphertext;
+    if (command != kVerify) {
+        EXPECT_EQ(Text(output), "");
+    }
+    EXPECT_FALSE(platform::testing::LastMessageBox().shown);
 }
 
 const BalloonCase kBalloonCases[] = {
@@ -439,6 +494,61 @@ const BalloonCase kBalloonCases[] = {
          t.GenerateRandomKey();
          t.Click(kCleartextHex);
          t.SetText(kCleartext, "xyz");
+     },
+     kEncrypt, kCleartext},
+    {"HexCleartextHidingDigits",
+     [](CommandsTest& t) {
+         t.SelectCell("AES-128", "ECB");
+         t.GenerateRandomKey();
+         t.Click(kCleartextHex);
+         t.SetText(kCleartext, "pepper");
+     },
+     kEncrypt, kCleartext},
+    {"Base64CiphertextWithStrayCharacters",
+     [](CommandsTest& t) {
+         t.SelectCell("AES-128", "ECB");
+         t.GenerateRandomKey();
+         t.Click(kCiphertextBase64);
+         t.SetText(kCiphertext, "AAAA-AAAA_AAAA");
+     },
+     kDecrypt, kCiphertext},
+    // Decrypt takes exactly the 16-byte tag Encrypt writes.
+    {"ShortTag",
+     [](CommandsTest& t) {
+         t.GenerateRandomKey();
+         t.SetText(kCiphertext, "00112233");
+         t.SetText(kTag, "00112233");
+     },
+     kDecrypt, kTag},
+    {"LongTag",
+     [](CommandsTest& t) {
+         t.GenerateRandomKey();
+         t.SetText(kCiphertext, "00112233");
+         t.SetText(kTag, Repeat("0", 34).c_str());
+     },
+     kDecrypt, kTag},
+    // Text in a box whose Hexa is ticked is not hex: no derivation runs on the digits it hides.
+    {"SaltTextWhileHexaTicked", [](CommandsTest& t) { t.SetText(kSaltEdit, "pepper"); }, kGenerate, kSaltEdit},
+    {"PassPhraseTextWhileHexaTicked",
+     [](CommandsTest& t) {
+         t.Click(kPassPhraseHex);
+         t.SetText(kPassPhrase, "xyz");
+     },
+     kGenerate, kPassPhrase},
+    // A digest runs without a key, but a key that is not hex is no reason to drop it.
+    {"DigestKeyThatIsNotHex", [](CommandsTest& t) { t.SetText(kKey, "zz"); }, kAuthenticate, kKey},
+    // Texts the buffers cannot hold are refused, never read as empty.
+    {"AadOverTheBuffers",
+     [](CommandsTest& t) {
+         t.GenerateRandomKey();
+         t.SetText(kAad, Repeat("\xE2\x82\xAC", 3 * 30000).c_str());
+     },
+     kEncrypt, kAad},
+    {"Utf8CleartextOverTheBuffers",
+     [](CommandsTest& t) {
+         t.SelectCell("AES-128", "CTR");
+         t.GenerateRandomKey();
+         t.SetText(kCleartext, Repeat("\xE2\x82\xAC", 3 * 30000).c_str());
      },
      kEncrypt, kCleartext},
     {"SipHashWithoutKey", [](CommandsTest& t) { t.Choose(kMacDigest, "SipHash"); }, kAuthenticate, kKey},

@@ -219,9 +219,15 @@ using HexBoxTest = MainWindowFixture;
 TEST_F(HexBoxTest, LeavingKeepsOnlyTheHexDigits)
 {
     for (int id : {kKey, kIv, kTag}) {
-        SetText(id, "12 ab-CD:x9");
+        SetText(id, "12 ab-CD:9F\r\n");
         Leave(id);
-        EXPECT_EQ(Text(id), "12abCD9") << "control " << id;
+        EXPECT_EQ(Text(id), "12abCD9F") << "control " << id;
+        // Text that is not hex stays as typed, for the user to mend, rather than becoming other digits.
+        for (const char* notHex : {"12 ab-CD:9", "pepper", "0x12", "xyz"}) {
+            SetText(id, notHex);
+            Leave(id);
+            EXPECT_EQ(Text(id), notHex) << "control " << id;
+        }
         SetText(id, "");
         Leave(id);
         EXPECT_EQ(Text(id), "") << "control " << id;

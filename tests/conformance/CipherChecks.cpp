@@ -1,0 +1,302 @@
+#include "Checks.h"
+
+#include <algorithm>
+
+#include "CatalogueEngine.h"
+
+using Veltra::kCbc;
+using Veltra::kEcb;
+
+namespace {
+
+std::string Shown(const Bytes& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    constexpr size_t kShown = 48;
+    std::string text;
+    for (size_t i = 0; i < bytes.size() && i < kShown; ++i) {
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    if (bytes.size() > kShown)
+        text += "... (" + std::to_string(bytes.size()) + " bytes)";
+    return text.empty() ? "(empty)" : text;
+}
+
+bool StartsWith(const Bytes& whole, const Bytes& start)
+{
+    return whole.size() >= start.size() && std::equal(start.begin(), start.end(), whole.begin());
+}
+
+// The cell among the rows that takes a key of this length; Skip when none does.
+const EVP_CIPHER* CellForKey(const std::vector<std::string>& rows, int mode, size_t keyLength)
+{
+    bool offered = false;
+    for (const std::string& name : rows) {
+        const EVP_CIPHER* cell = engine::Cell(engine::CipherRow(name), mode);
+        offered = offered || cell != nullptr;
+        if (cell != nullptr && static_cast<size_t>(engine::KeyLength(cell)) == keyLength)
+            return cell;
+    }
+    throw Skip{offered ? "key length" : "no catalogue cell"};
+}
+
+// "0110..." as bytes, first bit the high bit; lengths that are not whole bytes are skipped.
+Bytes FromBits(const std::string& bits)
+{
+    if (bits.size() % 8 != 0)
+        throw Skip{"bit length"};
+    Bytes bytes(bits.size() / 8, 0);
+    for (size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i] != '0' && bits[i] != '1')
+            throw Malformed{"not a bit string: " + bits};
+        if (bits[i] == '1')
+            bytes[i / 8] = static_cast<uint8_t>(bytes[i / 8] | (0x80 >> (i % 8)));
+    }
+    return bytes;
+}
+
+void ExpectRefused(Tally& tally, const VectorRecord& record, const engine::Outcome& outcome)
+{
+    tally.RanInvalid();
+    if (outcome.code == 0 || !outcome.bytes.empty())
+        tally.Fault(record.Where(), "invalid row accepted: decryption gave code " +
+                                        std::to_string(outcome.code) + " and " + Shown(outcome.bytes));
+}
+
+void ExpectSuccess(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome,
+                   const Bytes& expected)
+{
+    if (outcome.code != 0)
+        tally.Fault(record.Where(), std::string(what) + " failed with code " + std::to_string(outcome.code) +
+                                        ", expected " + Shown(expected));
+    else
+        ExpectBytes(tally, record, what, outcome.bytes, expected);
+}
+
+void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally)
+{
+    if (spec.bitLength != nullptr && record.Number({spec.bitLength}) % 8 != 0)
+        throw Skip{"bit length"};
+    const Bytes key = spec.key(record);
+    const EVP_CIPHER* cell = CellForKey(spec.rows, spec.mode, key.size());
+    const Bytes iv = spec.iv(record);
+    if (iv.size() != static_cast<size_t>(engine::IvLength(cell)))
+        throw Skip{"IV length"};
+    const std::initializer_list<const char*> clearNames{"PLAINTEXT", "PT", "P"};
+    const std::initializer_list<const char*> cipherNames{"CIPHERTEXT", "CT", "C"};
+    const Bytes clear = spec.bitTexts ? FromBits(record.Text(clearNames)) : record.Hex(clearNames);
+    const Bytes cipher = spec.bitTexts ? FromBits(record.Text(cipherNames)) : record.Hex(cipherNames);
+    if (clear.empty())
+        throw Skip{"empty input"};
+    if (clear.size() != cipher.size())
+        throw Malformed{"cleartext and ciphertext differ in length"};
+
+    const bool pads = spec.mode == kEcb || spec.mode == kCbc;
+    const size_t block = static_cast<size_t>(engine::BlockSize(cell));
+    if (pads && clear.size() % block != 0)
+        throw Skip{"not whole blocks"};
+
+    // The ECB and CBC cells always add PKCS#7 padding, a whole block here; the files' texts are
+    // unpadded. The encryption must start with the vector's ciphertext and be one block longer.
+    const engine::Outcome encrypted = engine::Encrypt(cell, key, iv, clear);
+    const size_t expectedSize = clear.size() + (pads ? block : 0);
+    if (encrypted.code != 0 || encrypted.bytes.size() != expectedSize || !StartsWith(encrypted.bytes, cipher))
+        tally.Fault(record.Where(), "encryption gave code " + std::to_string(encrypted.code) + " and " +
+                                        Shown(encrypted.bytes) + ", expected " + Shown(cipher) +
+                                        (pads ? " and a padding block" : ""));
+
+    // For decryption the padded cells get the vector's ciphertext followed by the encryption of the
+    // padding block, taken from the encryption above. The bytes decrypted from the vector's blocks
+    // do not depend on the block that follows them, and the result is compared whole, length
+    // included, so that block cannot make a wrong decryption of the vector pass.
+    Bytes input = cipher;
+    if (pads) {
+        if (encrypted.bytes.size() != expectedSize)
+            return;
+        input.insert(input.end(), encrypted.bytes.end() - static_cast<std::ptrdiff_t>(block),
+                     encrypted.bytes.end());
+    }
+    ExpectSuccess(tally, record, "decryption", engine::Decrypt(cell, key, iv, input), clear);
+}
+
+bool IsInvalidRow(const VectorRecord& record)
+{
+    if (record.Has("FAIL"))
+        return true;
+    if (!record.Has("RESULT"))
+        return false;
+    // CCM's "Result = Fail" (DVPT), the ChaCha20-Poly1305 file's "Result = CIPHERFINAL_ERROR".
+    const std::string& result = record.Text({"RESULT"});
+    return result.rfind("Fail", 0) == 0 || result == "CIPHERFINAL_ERROR";
+}
+
+// CCM gives an empty AAD or cleartext as a placeholder "00" with Alen or Plen 0.
+Bytes AeadField(const VectorRecord& record, const char* lengthName, std::initializer_list<const char*> names)
+{
+    if (record.Has(lengthName) && record.Number({lengthName}) == 0)
+        return Bytes();
+    return record.Hex(names);
+}
+
+void CheckAead(const std::vector<std::string>& rows, int mode, const VectorRecord& record, Tally& tally)
+{
+    const Bytes key = record.Hex({"KEY"});
+    const EVP_CIPHER* cell = CellForKey(rows, mode, key.size());
+    const Bytes nonce = record.Hex({"IV", "NONCE"});
+    if (nonce.size() != static_cast<size_t>(engine::IvLength(cell)))
+        throw Skip{"nonce length"};
+    const Bytes aad = AeadField(record, "ALEN", {"AAD", "ADATA", "AD"});
+    // Invalid rows give no cleartext.
+    const bool invalid = IsInvalidRow(record);
+    const Bytes clear = invalid ? Bytes() : AeadField(record, "PLEN", {"PT", "PAYLOAD", "PLAINTEXT", "IN"});
+
+    // GCM and ChaCha20-Poly1305 files give the tag apart; CCM (Tlen bytes) and OCB append it.
+    Bytes cipher = record.Hex({"CT", "CIPHERTEXT"});
+    Bytes tag;
+    if (record.Has("TAG")) {
+        tag = record.Hex({"TAG"});
+    } else {
+        const long long tagLength = record.Has("TLEN") ? record.Number({"TLEN"})
+                                                       : static_cast<long long>(cipher.size() - clear.size());
+        if (tagLength < 0 || static_cast<size_t>(tagLength) > cipher.size())
+            throw Malformed{"ciphertext shorter than its tag"};
+        tag.assign(cipher.end() - tagLength, cipher.end());
+        cipher.erase(cipher.end() - tagLength, cipher.end());
+    }
+    if (tag.size() != 16)
+        throw Skip{"tag length"};
+    if (cipher.empty())
+        throw Skip{"empty input"};
+
+    if (invalid) {
+        ExpectRefused(tally, record, engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag));
+        return;
+    }
+    if (clear.size() != cipher.size())
+        throw Malformed{"cleartext and ciphertext differ in length"};
+    Bytes madeTag;
+    ExpectSuccess(tally, record, "encryption", engine::AeadEncrypt(cell, key, nonce, aad, clear, madeTag),
+                  cipher);
+    ExpectBytes(tally, record, "tag", madeTag, tag);
+    ExpectSuccess(tally, record, "decryption", engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag),
+                  clear);
+}
+
+void CheckWrap(int mode, const VectorRecord& record, Tally& tally)
+{
+    const Bytes key = record.Hex({"K", "KEY"});
+    const EVP_CIPHER* cell = CellForKey({"AES-128", "AES-192", "AES-256"}, mode, key.size());
+    const Bytes wrapped = record.Hex({"C", "OUTPUT"});
+    if (record.Has("FAIL")) {
+        ExpectRefused(tally, record, engine::Decrypt(cell, key, Bytes(), wrapped));
+        return;
+    }
+    const Bytes clear = record.Hex({"P", "INPUT"});
+    if (clear.empty())
+        throw Skip{"empty input"};
+    ExpectSuccess(tally, record, "wrap", engine::Encrypt(cell, key, Bytes(), clear), wrapped);
+    ExpectSuccess(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped), clear);
+}
+
+} // namespace
+
+void ExpectBytes(Tally& tally, const VectorRecord& record, const char* what, const Bytes& actual,
+                 const Bytes& expected)
+{
+    if (actual != expected)
+        tally.Fault(record.Where(),
+                    std::string(what) + " gave " + Shown(actual) + ", expected " + Shown(expected));
+}
+
+Bytes PlainKey(const VectorRecord& record)
+{
+    return record.Hex({"KEY", "K"});
+}
+
+Bytes PlainIv(const VectorRecord& record)
+{
+    return record.HexOrEmpty({"IV"});
+}
+
+BytesReader TripleDesKey(int row)
+{
+    return [row](const VectorRecord& record) {
+        const bool one = record.Has("KEYS");
+        const Bytes k1 = record.Hex({one ? "KEYS" : "KEY1"});
+        const Bytes k2 = one ? k1 : record.Hex({"KEY2"});
+        const Bytes k3 = one ? k1 : record.Hex({"KEY3"});
+        Bytes key = k1;
+        if (row == engine::CipherRow("DES")) {
+            if (k2 != k1 || k3 != k1)
+                throw Skip{"keys differ (not single DES)"};
+            return key;
+        }
+        key.insert(key.end(), k2.begin(), k2.end());
+        if (row == engine::CipherRow("2 Keys Triple-DES")) {
+            if (k3 != k1)
+                throw Skip{"third key differs (not two-key)"};
+            return key;
+        }
+        key.insert(key.end(), k3.begin(), k3.end());
+        return key;
+    };
+}
+
+BytesReader BlowfishKey()
+{
+    // Blowfish's key schedule takes the key bytes cyclically over its 72-byte P-array, so a key of
+    // 1, 2, 4 or 8 bytes is the same key as its repetition to the catalogue's 16 bytes.
+    return [](const VectorRecord& record) {
+        const Bytes given = record.Hex({"KEY"});
+        constexpr size_t kCellKey = 16;
+        if (given.empty() || given.size() >= kCellKey || kCellKey % given.size() != 0)
+            return given;
+        Bytes key;
+        while (key.size() < kCellKey)
+            key.insert(key.end(), given.begin(), given.end());
+        return key;
+    };
+}
+
+Bytes XtsTweak(const VectorRecord& record)
+{
+    if (record.Has("I"))
+        return record.Hex({"I"});
+    auto number = static_cast<unsigned long long>(record.Number({"DATAUNITSEQNUMBER"}));
+    Bytes tweak(16, 0);
+    for (size_t i = 0; i < 8; ++i, number >>= 8)
+        tweak[i] = static_cast<uint8_t>(number & 0xff);
+    return tweak;
+}
+
+Bytes ChaCha20Iv(const VectorRecord& record)
+{
+    auto counter = static_cast<unsigned long long>(record.Number({"INITIAL_BLOCK_COUNTER"}));
+    Bytes iv;
+    for (int i = 0; i < 4; ++i, counter >>= 8)
+        iv.push_back(static_cast<uint8_t>(counter & 0xff));
+    const Bytes nonce = record.Hex({"NONCE"});
+    iv.insert(iv.end(), nonce.begin(), nonce.end());
+    return iv;
+}
+
+Check CipherCheck(CipherSpec spec)
+{
+    return [spec](const VectorRecord& record, Tally& tally) { CheckPlain(spec, record, tally); };
+}
+
+Check AeadCheck(std::vector<std::string> rows, int mode)
+{
+    return [rows, mode](const VectorRecord& record, Tally& tally) { CheckAead(rows, mode, record, tally); };
+}
+
+Check WrapCheck(int mode)
+{
+    return [mode](const VectorRecord& record, Tally& tally) { CheckWrap(mode, record, tally); };
+}
+
+Check SkipAll(std::string reason)
+{
+    return [reason](const VectorRecord&, Tally&) { throw Skip{reason}; };
+}
