@@ -350,6 +350,51 @@ protected:
         return enabled;
     }
 
+    // How far the commands got, so a run shows that it reached the successful paths too.
+    struct Outcomes {
+        int encrypted = 0, decrypted = 0, authenticated = 0, balloons = 0;
+    };
+
+    // A click on a command button, counted when the command made its result.
+    void Press(int button, Outcomes& outcomes) const
+    {
+        Click(button);
+        if (driver::IsTooltipVisible())
+            return;
+        const auto made = [this](int box) { return !Text(box).empty() && Text(box).rfind("---", 0) != 0; };
+        if (button == kEncrypt && made(kCiphertext))
+            ++outcomes.encrypted;
+        if (button == kDecrypt && made(kCleartext))
+            ++outcomes.decrypted;
+        if (button == kAuthenticate && made(kCiphertext))
+            ++outcomes.authenticated;
+    }
+
+    // A text the box takes as it stands, so that commands get past their input checks too.
+    std::string FittingText(TextMaker& texts, int id) const
+    {
+        const std::string bytes = texts.Bytes(texts.InterestingLength());
+        switch (id) {
+        case kKey:
+        case kIv:
+            return texts.Hex(bytes, texts.Chance(50));
+        case kTag:
+            return texts.Hex(texts.Bytes(16), true);
+        case kSaltEdit:
+            return Checked(kSaltHex) ? texts.Hex(bytes, true) : "pepper";
+        case kPassPhrase:
+            return Checked(kPassPhraseHex) ? texts.Hex(bytes, true) : "a pass phrase";
+        case kCleartext:
+            return Checked(kCleartextHex)      ? texts.Hex(bytes, true)
+                   : Checked(kCleartextBase64) ? TextMaker::Base64(bytes)
+                                               : "Test message";
+        case kCiphertext:
+            return Checked(kCiphertextHex) ? texts.Hex(bytes, true) : TextMaker::Base64(bytes);
+        default:
+            return "header";
+        }
+    }
+
     template <typename Ids> int AnyOf(TextMaker& texts, const Ids& ids) const
     {
         return ids[static_cast<size_t>(texts.Below(static_cast<int>(ids.size())))];
@@ -365,7 +410,7 @@ protected:
 
     // One random user action; what it did, or "" when the action drawn cannot be done now.
     // clicked is the control clicked, 0 for none.
-    std::string RandomAction(TextMaker& texts, int& clicked) const
+    std::string RandomAction(TextMaker& texts, int& clicked, Outcomes& outcomes) const
     {
         clicked = 0;
         const int kind = texts.Below(100);
@@ -392,7 +437,7 @@ protected:
             const int id = AnyOf(texts, EnabledOf({kPassPhrase, kSaltEdit, kKey, kIv, kAad, kTag, kCleartext, kCiphertext}));
             const int how = texts.Below(100);
             if (how < 60) {
-                const std::string text = texts.Typed();
+                const std::string text = texts.Chance(50) ? FittingText(texts, id) : texts.Typed();
                 Type(id, text.c_str());
                 return "type \"" + text + "\" into " + std::to_string(id);
             }
@@ -421,15 +466,24 @@ protected:
             Type(id, text.c_str());
             return "type \"" + text + "\" into " + std::to_string(id);
         }
-        if (kind < 90) { // a command
-            static const int kButtons[] = {kGenerate, kGenerate, kEncrypt, kEncrypt, kEncrypt, kDecrypt, kDecrypt,
-                                           kDecrypt, kAuthenticate, kVerify, kClear, kRand};
+        if (kind < 80) { // a command
+            static const int kButtons[] = {kGenerate, kEncrypt, kEncrypt, kDecrypt, kDecrypt, kAuthenticate, kVerify,
+                                           kClear, kRand};
             const int button = kButtons[texts.Below(std::size(kButtons))];
             if (!Enabled(button))
                 return "";
             clicked = button;
-            Click(button);
+            Press(button, outcomes);
             return "press " + std::to_string(button);
+        }
+        if (kind < 90) { // a round trip: a cleartext and a new key, then Encrypt and Decrypt
+            if (!Enabled(kGenerate))
+                return "";
+            const std::string text = FittingText(texts, kCleartext);
+            Type(kCleartext, text.c_str());
+            for (int button : {kGenerate, kEncrypt, kDecrypt})
+                Press(button, outcomes);
+            return "type \"" + text + "\" into " + std::to_string(kCleartext) + ", press Generate, Encrypt, Decrypt";
         }
         if (kind < 95) { // the focus moves on, so kill-focus handlers run
             const int id = AnyOf(texts, EnabledOf({kCipher, kMode, kPassPhrase, kPassPhraseHex, kAlgorithm, kIteration,
@@ -469,6 +523,7 @@ TEST_F(RandomUseTest, EveryStepKeepsTheWindowAliveAndItsControlsConsistent)
     // Cheap derivations from the start: scrypt with N = 2^4.
     SetText(kScryptN, "4");
 
+    Outcomes outcomes;
     History history;
     std::deque<std::string> recent; // the actions that led to a failure
     uint64_t done = 0;
@@ -476,10 +531,13 @@ TEST_F(RandomUseTest, EveryStepKeepsTheWindowAliveAndItsControlsConsistent)
         const Choices before = Observe();
         const bool saltCheckEnabled = Enabled(kSalt);
         int clicked = 0;
-        const std::string action = RandomAction(texts, clicked);
+        const std::string action = RandomAction(texts, clicked, outcomes);
         if (action.empty())
             continue;
         ++done;
+
+        if (driver::IsTooltipVisible())
+            ++outcomes.balloons;
 
         const Choices after = Observe();
         if (after.method != before.method) {
@@ -506,5 +564,8 @@ TEST_F(RandomUseTest, EveryStepKeepsTheWindowAliveAndItsControlsConsistent)
             break;
         }
     }
-    std::printf("random use: %llu steps run\n", static_cast<unsigned long long>(done));
+    std::printf("random use: %llu steps run; %d encryptions, %d decryptions and %d MACs made, "
+                "%d balloons shown\n",
+                static_cast<unsigned long long>(done), outcomes.encrypted, outcomes.decrypted, outcomes.authenticated,
+                outcomes.balloons);
 }
