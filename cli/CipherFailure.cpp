@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kWrapMode = 12;
 constexpr int kWrapPadMode = 13;
 constexpr int kCbcMode = 10;
 constexpr int kXtsMode = 14;

@@ -1,9 +1,10 @@
 // Decrypts on every cell of the catalogue with the key, IV, tag, AAD, text form and ciphertext the
 // input makes up. Whatever comes in, a decryption answers with one of its result codes, leaves no
-// output when it fails and wipes the storage a refused message was decrypted into; a success must
-// be the genuine decryption, so encrypting its output again gives the input back. Half of the inputs
-// first encrypt a cleartext and decrypt that, sometimes with one byte of the ciphertext, tag or AAD
-// changed: the untouched message must come back, and a changed AEAD message must be refused.
+// output when it fails and wipes the storage a refused message was decrypted into. A success on
+// made-up input must be genuine: encrypting its output gives the input back, and an AEAD tag was
+// short enough to guess. Half of the inputs first encrypt a cleartext and decrypt that, sometimes
+// with one byte of the ciphertext, tag or AAD changed: the untouched message must come back, and a
+// changed AEAD message must be refused.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -73,6 +74,14 @@ std::string KeyText(FuzzedDataProvider& input, int maxBytes)
     return text;
 }
 
+// Output storage of zeros, which a decryption reuses: any byte it decrypted and did not wipe
+// afterwards shows.
+void PrepareOutput(AutoBuff& out)
+{
+    Require(out.Reserve(AutoBuff::kMaxSize, false));
+    std::memset(out.Data(), 0, static_cast<size_t>(out.Capacity()));
+}
+
 // The checks every decryption result must pass.
 void CheckResult(int code, const AutoBuff& out)
 {
@@ -96,26 +105,27 @@ bool Decode(const AutoBuff& text, int form, AutoBuff& bytes)
     return true;
 }
 
-// A decryption of made-up input that succeeds must be undone by encrypting its output.
+// A decryption of made-up input that succeeds must be undone by encrypting its output, and on an
+// AEAD cell needs a tag short enough to be guessed.
 void DecryptMadeUp(const Cell& cell, int form, const AutoBuff& tag, const AutoBuff& aad, const AutoBuff& in)
 {
     AutoBuff out;
+    PrepareOutput(out);
     const int code = cell.aead ? Veltra::AeadDecryptBuffer(g_ctx, in, out, tag, aad)
                                : Veltra::DecryptBuffer(g_ctx, in, out, form);
     CheckResult(code, out);
-    if (code != kOk || out.Length() < 1)
+    if (code != kOk)
         return;
-    AutoBuff again, againTag;
+    // A made-up tag passes only by chance: one in 256 for each byte short of the full 16, and
+    // none worth counting with all 16.
     if (cell.aead) {
-        // Other tag lengths may be cut short by the cipher or change its nonce (OCB).
-        if (tag.Length() != Veltra::kAeadTagLength)
-            return;
-        Require(Veltra::AeadEncryptBuffer(g_ctx, out, again, againTag, aad, Veltra::kAeadTagLength) == kOk);
-        Require(SameBytes(again, in) && SameBytes(againTag, tag));
+        Require(tag.Length() < Veltra::kAeadTagLength);
         return;
     }
     // XTS decrypts with equal key halves but refuses to encrypt with them.
-    if (!cell.deterministic || Veltra::EncryptBuffer(g_ctx, out, again, Veltra::kFormRaw) != kOk)
+    AutoBuff again;
+    if (out.Length() < 1 || !cell.deterministic ||
+        Veltra::EncryptBuffer(g_ctx, out, again, Veltra::kFormRaw) != kOk)
         return;
     AutoBuff bytes;
     Require(Decode(in, form, bytes));
@@ -133,6 +143,7 @@ void DecryptGenuine(const Cell& cell, int form, AutoBuff& aad, const AutoBuff& c
     } else if (Veltra::EncryptBuffer(g_ctx, clear, sealed, form) != kOk) {
         return; // lengths the cell does not take (XTS under one block, wrap of a partial block)
     }
+    PrepareOutput(out);
     AutoBuff* const changed[] = {nullptr, &sealed, &tag, &aad};
     AutoBuff* target = changed[change];
     if (target != nullptr && target->Length() > 0)

@@ -77,8 +77,8 @@ std::map<int, bool> ExpectedEnabled(const Choices& c, const History& h)
 {
     std::map<int, bool> on;
     for (int id : {kCipher, kMode, kMacDigest, kPassPhraseHex, kIterationSpin, kAlgorithm, kKey, kCiphertext,
-                   kEncrypt, kAuthenticate, kDecrypt, kVerify, kCleartextHex, kCleartextBase64, kCiphertextHex,
-                   kCiphertextBase64, kCleartext, kClear})
+                   kEncrypt, kAuthenticate, kDecrypt, kVerify, kCleartextHex, kCleartextBase64,
+                   kCiphertextHex, kCiphertextBase64, kCleartext, kClear})
         on[id] = true;
 
     const bool aead = IsAeadMode(c.mode);
@@ -97,8 +97,8 @@ std::map<int, bool> ExpectedEnabled(const Choices& c, const History& h)
     on[kSalt] = salted;
     on[kSaltEdit] = on[kRand] = salted && c.saltTicked;
     on[kSaltHex] = salted && (c.saltTicked || h.saltHexaLeftEnabled);
-    for (int id : {kScryptNLabel, kScryptN, kScryptNSpin, kScryptRLabel, kScryptR, kScryptRSpin, kScryptPLabel,
-                   kScryptP, kScryptPSpin})
+    for (int id : {kScryptNLabel, kScryptN, kScryptNSpin, kScryptRLabel, kScryptR, kScryptRSpin,
+                   kScryptPLabel, kScryptP, kScryptPSpin})
         on[id] = c.method == kScrypt;
     for (int id : {kPkcs12IdLabel, kPkcs12Id, kPkcs12IdSpin})
         on[id] = c.method == kPkcs12;
@@ -137,11 +137,13 @@ public:
 
     static std::string Base64(const std::string& bytes)
     {
-        static const char* const kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+        static const char* const kAlphabet =
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
         std::string text;
         size_t i = 0;
         for (; i + 2 < bytes.size(); i += 3) {
-            const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
+            const uint32_t v =
+                (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8) | uint8_t(bytes[i + 2]);
             for (int shift : {18, 12, 6, 0})
                 text += kAlphabet[(v >> shift) & 63];
         }
@@ -150,8 +152,9 @@ public:
             text += std::string{kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63]} + "==";
         } else if (i + 2 == bytes.size()) {
             const uint32_t v = (uint8_t(bytes[i]) << 16) | (uint8_t(bytes[i + 1]) << 8);
-            text += std::string{kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]} +
-                    "=";
+            text +=
+                std::string{kAlphabet[(v >> 18) & 63], kAlphabet[(v >> 12) & 63], kAlphabet[(v >> 6) & 63]} +
+                "=";
         }
         return text;
     }
@@ -167,11 +170,11 @@ public:
     std::string Typed()
     {
         static const char* const kNonAscii[] = {
-            "\xC3\xA9t\xC3\xA9",               // été
-            "\xE4\xB8\xAD\xE6\x96\x87",        // two CJK characters
-            "\xE2\x82\xAC 12,50",              // euro sign
-            "\xF0\x9F\x98\x80",                // an emoji, outside the 16-bit plane
-            "na\xC3\xAFve \xC3\x9C\x62\x65r",  // naïve Über
+            "\xC3\xA9t\xC3\xA9",                // été
+            "\xE4\xB8\xAD\xE6\x96\x87",         // two CJK characters
+            "\xE2\x82\xAC 12,50",               // euro sign
+            "\xF0\x9F\x98\x80",                 // an emoji, outside the 16-bit plane
+            "na\xC3\xAFve \xC3\x9C\x62\x65r",   // naïve Über
             "\xD0\x9A\xD0\xBB\xD1\x8E\xD1\x87", // Cyrillic
         };
         switch (Below(8)) {
@@ -187,14 +190,16 @@ public:
                 text[static_cast<size_t>(Below(static_cast<int>(text.size())))] = "GZgz"[Below(4)];
                 break;
             default:
-                text.insert(static_cast<size_t>(Below(static_cast<int>(text.size()))), Chance(50) ? " " : ":-");
+                text.insert(static_cast<size_t>(Below(static_cast<int>(text.size()))),
+                            Chance(50) ? " " : ":-");
             }
             return text;
         }
         case 2:
             return Base64(Bytes(InterestingLength()));
         case 3: { // Base64 with a flaw: misplaced padding, a character outside the alphabet, cut short
-            static const char* const kBad[] = {"AA=A", "QQ", "QUJD=", "QU*D", "====", "Q", "QUJDRA=x", "-_-_"};
+            static const char* const kBad[] = {"AA=A", "QQ", "QUJD=",    "QU*D",
+                                               "====", "Q",  "QUJDRA=x", "-_-_"};
             return kBad[Below(std::size(kBad))];
         }
         case 4:
@@ -305,7 +310,8 @@ protected:
             }
         }
         if (Items(kMode) != modes)
-            problems.push_back("the Mode list is not the modes of " + std::string(Veltra::CipherDisplayNames[c.cipher]));
+            problems.push_back("the Mode list is not the modes of " +
+                               std::string(Veltra::CipherDisplayNames[c.cipher]));
         for (int i = 0; i < platform::ComboGetCount(Item(kMode)) && i < static_cast<int>(data.size()); ++i)
             if (platform::ComboGetItemData(Item(kMode), i) != data[static_cast<size_t>(i)])
                 problems.push_back("Mode item " + std::to_string(i) + " has the wrong mode index");
@@ -316,9 +322,10 @@ protected:
 
         for (const auto& [id, enabled] : ExpectedEnabled(c, history))
             if (Enabled(id) != enabled)
-                problems.push_back("control " + std::to_string(id) + (enabled ? " disabled" : " enabled") + " with " +
-                                   Veltra::CipherDisplayNames[c.cipher] + " " + Veltra::ModeDisplayNames[c.mode] +
-                                   ", method " + std::to_string(c.method) + (c.saltTicked ? ", salt ticked" : "") +
+                problems.push_back("control " + std::to_string(id) + (enabled ? " disabled" : " enabled") +
+                                   " with " + Veltra::CipherDisplayNames[c.cipher] + " " +
+                                   Veltra::ModeDisplayNames[c.mode] + ", method " + std::to_string(c.method) +
+                                   (c.saltTicked ? ", salt ticked" : "") +
                                    (c.passPhraseEmpty ? ", pass phrase empty" : ""));
 
         // Each radio group has one button selected; key wrap never takes the cleartext as text.
@@ -415,8 +422,8 @@ protected:
         clicked = 0;
         const int kind = texts.Below(100);
         if (kind < 22) { // a list choice; a user opens the list first, so the focus leaves its control
-            static const int kLists[] = {kCipher, kCipher, kCipher, kMode, kMode, kMode, kAlgorithm, kAlgorithm,
-                                         kKdfDigest, kMacDigest};
+            static const int kLists[] = {kCipher, kCipher,    kCipher,    kMode,      kMode,
+                                         kMode,   kAlgorithm, kAlgorithm, kKdfDigest, kMacDigest};
             const int list = kLists[texts.Below(std::size(kLists))];
             if (!Enabled(list))
                 return "";
@@ -427,14 +434,16 @@ protected:
             return "choose item " + std::to_string(item) + " of list " + std::to_string(list);
         }
         if (kind < 32) { // a check box or radio button
-            const std::vector<int> ids = EnabledOf({kPassPhraseHex, kSalt, kSaltHex, kCleartextText, kCleartextHex,
-                                                    kCleartextBase64, kCiphertextHex, kCiphertextBase64});
+            const std::vector<int> ids =
+                EnabledOf({kPassPhraseHex, kSalt, kSaltHex, kCleartextText, kCleartextHex, kCleartextBase64,
+                           kCiphertextHex, kCiphertextBase64});
             clicked = AnyOf(texts, ids);
             Click(clicked);
             return "click " + std::to_string(clicked);
         }
         if (kind < 58) { // a text box
-            const int id = AnyOf(texts, EnabledOf({kPassPhrase, kSaltEdit, kKey, kIv, kAad, kTag, kCleartext, kCiphertext}));
+            const int id = AnyOf(
+                texts, EnabledOf({kPassPhrase, kSaltEdit, kKey, kIv, kAad, kTag, kCleartext, kCiphertext}));
             const int how = texts.Below(100);
             if (how < 60) {
                 const std::string text = texts.Chance(50) ? FittingText(texts, id) : texts.Typed();
@@ -447,8 +456,8 @@ protected:
                 platform::EditSetSel(Item(id), 0, -1);
                 driver::PasteText(Item(id), text.c_str());
                 driver::ProcessEvents();
-                return "paste " + std::to_string(text.size()) + " bytes \"" + text.substr(0, 40) + "\" into " +
-                       std::to_string(id);
+                return "paste " + std::to_string(text.size()) + " bytes \"" + text.substr(0, 40) +
+                       "\" into " + std::to_string(id);
             }
             EmptyBox(id);
             return "empty " + std::to_string(id);
@@ -467,8 +476,8 @@ protected:
             return "type \"" + text + "\" into " + std::to_string(id);
         }
         if (kind < 80) { // a command
-            static const int kButtons[] = {kGenerate, kEncrypt, kEncrypt, kDecrypt, kDecrypt, kAuthenticate, kVerify,
-                                           kClear, kRand};
+            static const int kButtons[] = {kGenerate,     kEncrypt, kEncrypt, kDecrypt, kDecrypt,
+                                           kAuthenticate, kVerify,  kClear,   kRand};
             const int button = kButtons[texts.Below(std::size(kButtons))];
             if (!Enabled(button))
                 return "";
@@ -483,12 +492,15 @@ protected:
             Type(kCleartext, text.c_str());
             for (int button : {kGenerate, kEncrypt, kDecrypt})
                 Press(button, outcomes);
-            return "type \"" + text + "\" into " + std::to_string(kCleartext) + ", press Generate, Encrypt, Decrypt";
+            return "type \"" + text + "\" into " + std::to_string(kCleartext) +
+                   ", press Generate, Encrypt, Decrypt";
         }
         if (kind < 95) { // the focus moves on, so kill-focus handlers run
-            const int id = AnyOf(texts, EnabledOf({kCipher, kMode, kPassPhrase, kPassPhraseHex, kAlgorithm, kIteration,
-                                                   kScryptN, kScryptR, kScryptP, kPkcs12Id, kSalt, kSaltEdit, kSaltHex,
-                                                   kKey, kIv, kAad, kTag, kCleartext, kCiphertext, kClear}));
+            const int id =
+                AnyOf(texts, EnabledOf({kCipher,    kMode,     kPassPhrase, kPassPhraseHex, kAlgorithm,
+                                        kIteration, kScryptN,  kScryptR,    kScryptP,       kPkcs12Id,
+                                        kSalt,      kSaltEdit, kSaltHex,    kKey,           kIv,
+                                        kAad,       kTag,      kCleartext,  kCiphertext,    kClear}));
             driver::FocusControl(Item(id));
             return "focus " + std::to_string(id);
         }
@@ -566,6 +578,6 @@ TEST_F(RandomUseTest, EveryStepKeepsTheWindowAliveAndItsControlsConsistent)
     }
     std::printf("random use: %llu steps run; %d encryptions, %d decryptions and %d MACs made, "
                 "%d balloons shown\n",
-                static_cast<unsigned long long>(done), outcomes.encrypted, outcomes.decrypted, outcomes.authenticated,
-                outcomes.balloons);
+                static_cast<unsigned long long>(done), outcomes.encrypted, outcomes.decrypted,
+                outcomes.authenticated, outcomes.balloons);
 }
