@@ -1,5 +1,6 @@
 #include "Bubble.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -124,6 +125,13 @@ QPainterPath Bubble::Outline() const
     stem.lineTo(baseX, edge);
     stem.closeSubpath();
     return path.united(stem);
+}
+
+void Bubble::showEvent(QShowEvent*)
+{
+    // Spoken at once by a screen reader, while the focus stays on the box the bubble points at.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void Bubble::paintEvent(QPaintEvent*)
