@@ -7,7 +7,8 @@
 namespace platform {
 
 // The tooltip bubble: a balloon (rounded body with a stem whose tip touches the control's centre)
-// or a plain rectangle placed at that centre. It never takes the focus.
+// or a plain rectangle placed at that centre. It never takes the focus. A balloon's window is cut
+// to its outline, so it shows right with or without a compositor.
 class Bubble : public QWidget
 {
     Q_OBJECT
@@ -27,6 +28,7 @@ protected:
 private:
     QSize ContentSize() const;
     QPainterPath Outline() const;
+    void CutToOutline();
 
     bool balloon_;
     QString title_;

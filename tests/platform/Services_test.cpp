@@ -231,6 +231,40 @@ TEST_F(ServicesTest, BalloonPointsAtTheControlCentreWithoutTakingTheFocus)
     EXPECT_FALSE(IsWindow(tip));
 }
 
+// Without a compositor the desktop draws a window's transparent pixels black, so the balloon's
+// window is cut to its rounded body and stem.
+TEST_F(ServicesTest, BalloonWindowTakesTheBalloonsShape)
+{
+    const Window tip = CreateTooltip(dialog, true);
+    TooltipTrack(tip, Item(kCountEditId), "Unexpected data",
+                 "Please, enter a correct value for this information.", kTtiWarning);
+    auto* bubble = qobject_cast<Bubble*>(HandleTable::Widget(tip));
+    ASSERT_NE(bubble, nullptr);
+    const QRegion shape = bubble->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    const QPoint stemTip = bubble->mapFromGlobal(bubble->TipOnScreen());
+    const QRect frame = bubble->rect();
+    // The stem points up at the control from above the body's top edge.
+    ASSERT_EQ(stemTip.y(), 0);
+    EXPECT_TRUE(shape.contains(stemTip + QPoint(0, 1)));
+    EXPECT_TRUE(shape.contains(frame.center()));
+    EXPECT_TRUE(shape.contains(QPoint(frame.center().x(), frame.bottom())));
+    EXPECT_FALSE(shape.contains(QPoint(frame.right(), 1))) << "beside the stem";
+    EXPECT_FALSE(shape.contains(frame.bottomLeft())) << "a rounded corner";
+    EXPECT_FALSE(shape.contains(frame.bottomRight())) << "a rounded corner";
+
+    // Shown again elsewhere, the shape follows.
+    TooltipTrack(tip, Item(kNotesEditId), "Title", "Text", kTtiWarning);
+    EXPECT_TRUE(bubble->mask().contains(bubble->mapFromGlobal(bubble->TipOnScreen()) + QPoint(0, 1)));
+    EXPECT_FALSE(bubble->mask().contains(bubble->rect().bottomRight()));
+    DestroyWindow(tip);
+
+    const Window plain = CreateTooltip(dialog, false);
+    TooltipTrack(plain, Item(kCountEditId), "Title", "Text", kTtiWarning);
+    EXPECT_TRUE(HandleTable::Widget(plain)->mask().isEmpty()) << "a rectangle needs no cut";
+    DestroyWindow(plain);
+}
+
 TEST_F(ServicesTest, RectangularTipSitsBelowTheControlCentred)
 {
     const Window tip = CreateTooltip(dialog, false);
