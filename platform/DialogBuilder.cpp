@@ -26,7 +26,11 @@ QLabel* MakeImage(const QPixmap& pixmap, QSize size, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
     if (!pixmap.isNull()) {
-        label->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // Scaled from the artwork at the screen's own density, so it stays sharp on a scaled desktop.
+        const qreal ratio = parent->devicePixelRatioF();
+        QPixmap image = pixmap.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+        label->setPixmap(image);
     }
     return label;
 }
