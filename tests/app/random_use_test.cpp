@@ -26,7 +26,7 @@ namespace {
 constexpr uint64_t kDefaultSeed = 20240917;
 // The sanitizer build runs every step several times slower; fewer steps keep it under a minute.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr uint64_t kDefaultSteps = 1500;
+constexpr uint64_t kDefaultSteps = 2000;
 #else
 constexpr uint64_t kDefaultSteps = 4000;
 #endif
