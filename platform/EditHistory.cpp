@@ -5,42 +5,21 @@
 #include <cassert>
 
 namespace platform {
-namespace {
 
-qsizetype CommonPrefix(QStringView a, QStringView b)
+void EditHistory::Record(qsizetype at, QStringView removed, QStringView inserted, bool typing)
 {
-    const qsizetype limit = std::min(a.size(), b.size());
-    return std::mismatch(a.begin(), a.begin() + limit, b.begin()).first - a.begin();
-}
-
-qsizetype CommonSuffix(QStringView a, QStringView b, qsizetype limit)
-{
-    return std::mismatch(a.rbegin(), a.rbegin() + limit, b.rbegin()).first - a.rbegin();
-}
-
-} // namespace
-
-void EditHistory::Record(const QString& before, const QString& after, qsizetype hint, bool typing)
-{
-    qsizetype at = CommonPrefix(before, after);
-    if (at == before.size() && at == after.size()) {
+    // A replacement told coarsely (a line rewritten for one character) is kept to what changed.
+    const qsizetype limit = std::min(removed.size(), inserted.size());
+    const qsizetype prefix =
+        std::mismatch(removed.begin(), removed.begin() + limit, inserted.begin()).first - removed.begin();
+    const qsizetype suffix =
+        std::mismatch(removed.rbegin(), removed.rbegin() + (limit - prefix), inserted.rbegin()).first -
+        removed.rbegin();
+    if (prefix == removed.size() && prefix == inserted.size()) {
         return;
     }
-    const qsizetype suffix = CommonSuffix(before, after, std::min(before.size(), after.size()) - at);
-    const qsizetype removed = before.size() - at - suffix;
-    const qsizetype inserted = after.size() - at - suffix;
-    // A pure insertion or removal can slide back over text that repeats it; the hint says where
-    // it really happened, which is where undo leaves the cursor.
-    if ((removed == 0 || inserted == 0) && hint >= 0 && hint < at) {
-        const QString& longer = removed == 0 ? after : before;
-        const QString& shorter = removed == 0 ? before : after;
-        const qsizetype moved = removed + inserted;
-        if (QStringView(longer).sliced(hint + moved, at - hint) ==
-            QStringView(shorter).sliced(hint, at - hint)) {
-            at = hint;
-        }
-    }
-    const Step step{at, before.mid(at, removed), after.mid(at, inserted)};
+    const Step step{at + prefix, removed.sliced(prefix, removed.size() - prefix - suffix).toString(),
+                    inserted.sliced(prefix, inserted.size() - prefix - suffix).toString()};
     undone_.clear();
     if (!(typing && lastTyped_ && Join(step))) {
         done_.push_back(step);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <vector>
 
 namespace platform {
@@ -17,10 +18,9 @@ public:
         QString text;
     };
 
-    // Records the step from `before` to `after`; `hint` is where the change is known to start, for
-    // texts that could have changed in several places (typing "a" into "aa"). Typing and erasing
-    // join the step before them when they touch it, so a typed run is undone at once.
-    void Record(const QString& before, const QString& after, qsizetype hint, bool typing);
+    // Records that `removed` at `at` became `inserted`. Typing and erasing join the step before
+    // them when they touch it, so a typed run is undone at once.
+    void Record(qsizetype at, QStringView removed, QStringView inserted, bool typing);
     bool CanUndo() const { return !done_.empty(); }
     bool CanRedo() const { return !undone_.empty(); }
     // What to do to the text to take back the latest step, or to make it again.

@@ -17,6 +17,12 @@ bool IsBreakingSpace(QChar c)
            c != QChar::LineSeparator;
 }
 
+// Latin-1 white space, tab and line ends included; the no-break space is not.
+bool IsLatin1Space(char16_t u)
+{
+    return u == u' ' || (u >= u'\t' && u <= u'\r') || u == 0x85;
+}
+
 bool JoinsPrevious(QStringView text, qsizetype i)
 {
     return text[i].isMark() || text[i].unicode() == kZeroWidthJoiner ||
@@ -34,15 +40,15 @@ LineSplitter::LineSplitter(const QFont& font, qreal width, qreal tabWidth)
 qreal LineSplitter::Advance(QStringView unit) const
 {
     const char16_t first = unit[0].unicode();
+    if (first < latin1_.size() && latin1_[first] >= 0) {
+        return latin1_[first];
+    }
     if (first == u'\t') {
         return tabWidth_;
     }
     if (first < latin1_.size()) {
-        qreal& advance = latin1_[first];
-        if (advance < 0) {
-            advance = metrics_.horizontalAdvance(unit[0]);
-        }
-        return advance;
+        latin1_[first] = metrics_.horizontalAdvance(unit[0]);
+        return latin1_[first];
     }
     const char32_t codePoint = unit.size() == 2 ? QChar::surrogateToUcs4(unit[0], unit[1]) : first;
     auto found = others_.constFind(codePoint);
@@ -69,7 +75,32 @@ void LineSplitter::Split(QStringView line, QList<qsizetype>& lengths) const
     qsizetype start = 0;
     qsizetype afterSpace = -1; // where the piece may end, just after its last white space
     qreal used = 0;
+    // Ends the piece before character i when it does not fit; the character is then weighed again.
+    const auto overflows = [&](qsizetype i, qreal advance) {
+        if (used + advance <= width_ || i == start || JoinsPrevious(line, i)) {
+            return false;
+        }
+        const qsizetype end = afterSpace > start ? afterSpace : i;
+        lengths.append(end - start);
+        start = end;
+        afterSpace = -1;
+        used = Width(line.sliced(start, i - start));
+        return true;
+    };
+    const char16_t* const text = line.utf16();
     for (qsizetype i = 0; i < line.size();) {
+        const char16_t u = text[i];
+        if (u < latin1_.size() && !IsLatin1Space(u)) { // the common case, kept short
+            qreal advance = latin1_[u];
+            if (advance < 0) {
+                advance = latin1_[u] = metrics_.horizontalAdvance(QChar(u));
+            }
+            if (used + advance <= width_ || !overflows(i, advance)) {
+                used += advance;
+                ++i;
+            }
+            continue;
+        }
         const qsizetype unit = UnitLength(line, i);
         const QChar c = line[i];
         if (c == QChar::LineSeparator) {
@@ -89,13 +120,8 @@ void LineSplitter::Split(QStringView line, QList<qsizetype>& lengths) const
             afterSpace = i;
             continue;
         }
-        if (used + advance > width_ && i > start && !JoinsPrevious(line, i)) {
-            const qsizetype end = afterSpace > start ? afterSpace : i;
-            lengths.append(end - start);
-            start = end;
-            afterSpace = -1;
-            used = Width(line.sliced(start, i - start));
-            continue; // this character is weighed again against the new piece
+        if (overflows(i, advance)) {
+            continue;
         }
         used += advance;
         i += unit;

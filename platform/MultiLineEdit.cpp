@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <algorithm>
+#include <cassert>
 
 #include "DialogWindow.h"
 #include "TextConversion.h"
@@ -20,18 +21,22 @@ constexpr qreal kEdgeRoom = 2;
 // However narrow the box, a cut line holds a few characters.
 constexpr qreal kLeastRoomInCharacters = 8;
 
+bool IsLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\r' || (u >= 0x2029 && (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1));
+}
+
 // The text as the box's document holds it: every break the document would make ("\r\n", a lone
 // "\r", the paragraph separator and the frame marks) as "\n".
 QString AsBoxText(const QString& text)
 {
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsLineBreak(c); })) {
+        return text;
+    }
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (QChar& c : result) {
-        if (c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c.unicode() == 0xFDD0 ||
-            c.unicode() == 0xFDD1) {
-            c = QLatin1Char('\n');
-        }
-    }
+    std::replace_if(result.begin(), result.end(), IsLineBreak, QLatin1Char('\n'));
     return result;
 }
 
@@ -120,15 +125,24 @@ void MultiLineEdit::OnContentsChange(int from, int /*removed*/, int added)
     if (settingText_ || cutting_) {
         return;
     }
-    const QString before = text_;
-    text_ = lines_.Text();
-    if (text_ != before) {
-        ++textRevision_;
+    lines_.Repair(from, from + added);
+    // The document range [from, from + added) replaced what the text held there: its length
+    // follows from the text's length before and after.
+    const int at = lines_.TextPosition(from);
+    const QString inserted = lines_.Text(from, from + added);
+    const qsizetype removedLength = text_.size() - lines_.TextLength() + inserted.size();
+    assert(at >= 0 && removedLength >= 0 && at + removedLength <= text_.size());
+    const QStringView removed = QStringView(text_).sliced(at, removedLength);
+    if (removedLength > 0 || !inserted.isEmpty()) {
+        ++textRevision_; // the text was edited, if only to the same (a cut taken out is no edit)
+    }
+    if (removed != inserted) {
+        if (!replaying_) {
+            history_.Record(at, removed, inserted, typing_);
+        }
+        text_.replace(at, removedLength, inserted);
         bytesValid_ = false;
         changed_ = true;
-        if (!replaying_) {
-            history_.Record(before, text_, lines_.TextPosition(from), typing_);
-        }
     }
     const int to = from + added;
     if (pendingCut_.isNull()) {
@@ -211,25 +225,17 @@ void MultiLineEdit::CutPending()
     const int from = pendingCut_.selectionStart();
     const int to = pendingCut_.selectionEnd();
     pendingCut_ = QTextCursor();
-    const QTextCursor cursor = textCursor();
-    const int anchor = lines_.TextPosition(cursor.anchor());
-    const int position = lines_.TextPosition(cursor.position());
     cutting_ = true;
     lines_.Recut(from, to);
     cutting_ = false;
-    SetCursor(anchor, position);
 }
 
 void MultiLineEdit::CutAll()
 {
-    const QTextCursor cursor = textCursor();
-    const int anchor = lines_.TextPosition(cursor.anchor());
-    const int position = lines_.TextPosition(cursor.position());
+    pendingCut_ = QTextCursor();
     cutting_ = true;
     lines_.RecutAll();
     cutting_ = false;
-    pendingCut_ = QTextCursor();
-    SetCursor(anchor, position);
 }
 
 void MultiLineEdit::UpdateRoom()

@@ -71,7 +71,7 @@ private:
     bool replaying_ = false;   // undo or redo
     bool typing_ = false;      // a typed or erased character
     bool changed_ = false;     // the text changed and the change is still to be told
-    int textRevision_ = 0;
+    int textRevision_ = 0;     // counts the edits that touched the text, not only cuts
     QTextCursor pendingCut_;
     bool cutPosted_ = false;
     bool cutAllPosted_ = false;

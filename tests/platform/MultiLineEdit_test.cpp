@@ -84,14 +84,14 @@ protected:
         edit->setTextCursor(cursor);
     }
 
-    // The first block that continues the line before it.
+    // The block after the first cut, which continues the line before it.
     QTextBlock FirstCut() const
     {
-        QTextBlock block = edit->document()->firstBlock().next();
-        while (block.isValid() && block.userState() != 1) {
+        QTextBlock block = edit->document()->firstBlock();
+        while (block.isValid() && !SoftWrapDocument::CutAfter(block)) {
             block = block.next();
         }
-        return block;
+        return block.next();
     }
 
     // Every block lays out as one line of the box, or it was not cut where it had to be.
@@ -306,6 +306,131 @@ TEST_F(MultiLineEditTest, LimitCountsTheTextNotItsCuts)
     QApplication::clipboard()->setText(QStringLiteral("1\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(ReadBack(box), "1\r\n" + text.substr(2));
+}
+
+// Edits of every kind at places chosen at random (with a fixed seed), each checked against the same
+// edit made on a plain string: the box's text, the text read from its document afresh, the cursor
+// after arrow keys, one box line per block; then undo takes every edit back and redo makes them
+// again. Line breaks typed, pasted and taken out meet cuts in all the ways a user can bring about.
+TEST_F(MultiLineEditTest, EditsAnywhereKeepTheTextAsAPlainStringWould)
+{
+    box = Item(kLinesEditId); // takes Enter; its scroll bar comes and goes, so its lines are cut anew
+    edit = qobject_cast<MultiLineEdit*>(HandleTable::Widget(box));
+    const std::string start = Words(60) + "\r\n" + HexDigits(600) + "\r\n\r\n" + Base64Like(300);
+    Start(start);
+    QString model = QString::fromStdString(start).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QString initial = model;
+    uint32_t seed = 2024;
+    const auto random = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    const auto textPosition = [this](int position) {
+        return SoftWrapDocument(*edit->document()).TextPosition(position);
+    };
+    const int width = edit->width();
+    for (int step = 0; step < 1000; ++step) {
+        const int documentEnd = edit->document()->characterCount() - 1;
+        if (random(3) == 0) {
+            MoveTo(random(documentEnd + 1));
+        }
+        const int at = textPosition(edit->textCursor().position());
+        const int operation = random(15);
+        SCOPED_TRACE("step " + std::to_string(step) + ", operation " + std::to_string(operation));
+        switch (operation) {
+        case 0:
+        case 1: {
+            const char typed = "0123456789ABCDEF xy"[random(19)];
+            QTest::keyClick(edit, typed);
+            model.insert(at, QLatin1Char(typed));
+            break;
+        }
+        case 2:
+            Key(Qt::Key_Return);
+            model.insert(at, QLatin1Char('\n'));
+            break;
+        case 3:
+            Key(Qt::Key_Backspace);
+            model.remove(std::max(at - 1, 0), at > 0 ? 1 : 0);
+            break;
+        case 4:
+            Key(Qt::Key_Delete);
+            model.remove(at, 1);
+            break;
+        case 5:
+        case 6: {
+            const bool right = operation == 5;
+            Key(right ? Qt::Key_Right : Qt::Key_Left);
+            const int expected = std::clamp(at + (right ? 1 : -1), 0, static_cast<int>(model.size()));
+            ASSERT_EQ(textPosition(edit->textCursor().position()), expected);
+            break;
+        }
+        case 7:
+        case 8: {
+            const int other = random(documentEnd + 1);
+            MoveTo(other, QTextCursor::KeepAnchor);
+            const int from = std::min(at, textPosition(other));
+            const int to = std::max(at, textPosition(other));
+            if (operation == 7) {
+                Key(Qt::Key_Backspace); // a selection of nothing but a cut is none: one character goes
+                model.remove(from == to ? std::max(from - 1, 0) : from,
+                             from == to ? (from > 0 ? 1 : 0) : to - from);
+            } else {
+                QApplication::clipboard()->setText(QStringLiteral("pa\nste"));
+                Key(Qt::Key_V, Qt::ControlModifier);
+                model.replace(from, to - from, QStringLiteral("pa\nste"));
+            }
+            break;
+        }
+        case 9:
+            edit->resize(width / 2 + random(width), edit->height());
+            driver::ProcessEvents();
+            break;
+        case 10: // to the end of the line in view, where a cut may be, and on typing
+            Key(Qt::Key_End);
+            model.insert(textPosition(edit->textCursor().position()), QLatin1Char('z'));
+            QTest::keyClick(edit, 'z');
+            break;
+        case 11: { // three characters selected and typed over
+            for (int i = 0; i < 3; ++i) {
+                Key(Qt::Key_Right, Qt::ShiftModifier);
+            }
+            const int to = std::min(at + 3, static_cast<int>(model.size()));
+            model.replace(at, to - at, QStringLiteral("w"));
+            QTest::keyClick(edit, 'w');
+            break;
+        }
+        case 12: // a word taken out: the box decides what a word is, the text must still agree
+            Key(random(2) == 0 ? Qt::Key_Backspace : Qt::Key_Delete, Qt::ControlModifier);
+            model = SoftWrapDocument(*edit->document()).Text();
+            break;
+        case 13: // undo and redo give back the same text
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+            break;
+        default: { // cut and paste back
+            const int other = random(documentEnd + 1);
+            MoveTo(other, QTextCursor::KeepAnchor);
+            QApplication::clipboard()->clear();
+            Key(Qt::Key_X, Qt::ControlModifier);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            break;
+        }
+        }
+        ASSERT_EQ(edit->Text(), model);
+        ASSERT_EQ(SoftWrapDocument(*edit->document()).Text(), model);
+        ExpectOneLinePerBlock();
+    }
+    const QString edited = model;
+    for (int i = 0; i < 1000 && edit->Text() != initial; ++i) {
+        Key(Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_EQ(edit->Text(), initial);
+    for (int i = 0; i < 1000 && edit->Text() != edited; ++i) {
+        Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_EQ(edit->Text(), edited);
+    EXPECT_EQ(SoftWrapDocument(*edit->document()).Text(), edited);
 }
 
 } // namespace
