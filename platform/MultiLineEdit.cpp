@@ -10,6 +10,7 @@
 #include <cassert>
 
 #include "DialogWindow.h"
+#include "MultiLineEditAccessible.h"
 #include "TextConversion.h"
 
 namespace platform {
@@ -57,6 +58,7 @@ MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, &MultiLineEdit::OnContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &MultiLineEdit::OnTextChanged);
     UpdateRoom();
+    MultiLineEditAccessible::Install();
 }
 
 QString MultiLineEdit::ProgramText() const
@@ -125,11 +127,13 @@ void MultiLineEdit::OnContentsChange(int from, int /*removed*/, int added)
     if (settingText_ || cutting_) {
         return;
     }
-    lines_.Repair(from, from + added);
-    // The document range [from, from + added) replaced what the text held there: its length
-    // follows from the text's length before and after.
+    // The document counts its closing paragraph mark in some changes; the text has none.
+    const int to = std::min(from + added, document()->characterCount() - 1);
+    lines_.Repair(from, to);
+    // The document range [from, to) replaced what the text held there: its length follows from
+    // the text's length before and after.
     const int at = lines_.TextPosition(from);
-    const QString inserted = lines_.Text(from, from + added);
+    const QString inserted = lines_.Text(from, to);
     const qsizetype removedLength = text_.size() - lines_.TextLength() + inserted.size();
     assert(at >= 0 && removedLength >= 0 && at + removedLength <= text_.size());
     const QStringView removed = QStringView(text_).sliced(at, removedLength);
@@ -144,15 +148,16 @@ void MultiLineEdit::OnContentsChange(int from, int /*removed*/, int added)
         bytesValid_ = false;
         changed_ = true;
     }
-    const int to = from + added;
     if (pendingCut_.isNull()) {
         pendingCut_ = QTextCursor(document());
+        pendingCut_.setPosition(from);
+        pendingCut_.setPosition(to, QTextCursor::KeepAnchor);
     } else {
-        from = std::min(from, pendingCut_.selectionStart());
-        added = std::max(to, pendingCut_.selectionEnd()) - from;
+        const int start = std::min(from, pendingCut_.selectionStart());
+        const int end = std::max(to, pendingCut_.selectionEnd());
+        pendingCut_.setPosition(start);
+        pendingCut_.setPosition(end, QTextCursor::KeepAnchor);
     }
-    pendingCut_.setPosition(from);
-    pendingCut_.setPosition(from + added, QTextCursor::KeepAnchor);
     // Edits outside a key or input method event (the context menu, a drop, a screen reader) are
     // cut once the event loop is back.
     if (!cutPosted_) {
@@ -322,18 +327,22 @@ void MultiLineEdit::inputMethodEvent(QInputMethodEvent* event)
     CutPending();
 }
 
-void MultiLineEdit::insertFromMimeData(const QMimeData* source)
+void MultiLineEdit::InsertText(const QString& text)
 {
-    if (!source->hasText()) {
-        return;
-    }
-    const QString text = AsBoxText(source->text());
-    if (!Fits(ProgramLength(text))) {
+    const QString boxText = AsBoxText(text);
+    if (!Fits(ProgramLength(boxText))) {
         QApplication::beep();
         return;
     }
-    ReplaceSelected(text);
+    ReplaceSelected(boxText);
     ensureCursorVisible();
+}
+
+void MultiLineEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (source->hasText()) {
+        InsertText(source->text());
+    }
 }
 
 QMimeData* MultiLineEdit::createMimeDataFromSelection() const
@@ -356,6 +365,47 @@ void MultiLineEdit::contextMenuEvent(QContextMenuEvent* event)
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
+}
+
+void MultiLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    // A word runs on across a cut: a hex number over many lines is one word.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        return;
+    }
+    const auto inWord = [](QChar c) { return c.isLetterOrNumber(); };
+    int start = cursor.selectionStart();
+    for (QTextBlock block = document()->findBlock(start); start == block.position();) {
+        const QTextBlock before = block.previous();
+        const QString text = before.text();
+        if (!SoftWrapDocument::CutAfter(before) || text.isEmpty() || !inWord(text.back()) ||
+            !inWord(document()->characterAt(start))) {
+            break;
+        }
+        const auto wordStart = std::find_if_not(text.rbegin(), text.rend(), inWord).base();
+        start = before.position() + static_cast<int>(wordStart - text.begin());
+        block = before;
+    }
+    int end = cursor.selectionEnd();
+    for (QTextBlock block = document()->findBlock(end); end == block.position() + block.length() - 1;) {
+        const QTextBlock after = block.next();
+        const QString text = after.text();
+        if (!SoftWrapDocument::CutAfter(block) || text.isEmpty() || !inWord(text.front()) ||
+            !inWord(document()->characterAt(end - 1))) {
+            break;
+        }
+        end = after.position() +
+              static_cast<int>(std::find_if_not(text.begin(), text.end(), inWord) - text.begin());
+        block = after;
+    }
+    if (start != cursor.selectionStart() || end != cursor.selectionEnd()) {
+        const bool forward = cursor.position() == cursor.selectionEnd();
+        cursor.setPosition(forward ? start : end);
+        cursor.setPosition(forward ? end : start, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
 }
 
 void MultiLineEdit::resizeEvent(QResizeEvent* event)

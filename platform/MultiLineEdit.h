@@ -30,6 +30,8 @@ public:
     void SetProgramText(const QString& text);
     void SetSelection(int start, int end); // byte offsets of ProgramText(); -1 end selects to the end
     void ReplaceSelection(const QString& text);
+    // The user's text put in over the selection (paste, drop, a screen reader), held to the limit.
+    void InsertText(const QString& text);
     void Undo();
     void Redo();
 
@@ -39,6 +41,7 @@ protected:
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;

@@ -1,6 +1,7 @@
 // Multi-line boxes holding long lines, which they keep as one document block per box line: what
 // the program and the user read, copy, paste, type, erase and undo must never see those cuts.
 #include <QAbstractTextDocumentLayout>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -215,13 +216,15 @@ TEST_P(CutKeyTest, KeysActOnTheTextAcrossTheCut)
     const int cut = after.position() - 1;
     MoveTo(row.afterCut ? after.position() : cut);
     Key(row.key);
-    std::string expected = text;
+    std::string expected;
     if (row.key == Qt::Key_Backspace || row.key == Qt::Key_Delete) {
-        expected.erase(static_cast<size_t>(cut + row.removedFromCut), 1);
+        const auto removed = static_cast<size_t>(cut + row.removedFromCut);
+        expected = text.substr(0, removed) + text.substr(removed + 1);
         EXPECT_EQ(Changes(), 1u);
     } else {
         driver::TypeText(box, "x");
-        expected.insert(static_cast<size_t>(cut + row.typedAt), "x");
+        const auto typed = static_cast<size_t>(cut + row.typedAt);
+        expected = text.substr(0, typed) + "x" + text.substr(typed);
     }
     EXPECT_EQ(ReadBack(box), expected);
     ExpectOneLinePerBlock();
@@ -241,8 +244,7 @@ TEST_F(MultiLineEditTest, TypingIntoAFullBoxIsOneUndoStepAndTold)
     const std::string text = HexDigits(64000);
     Start(text, 5);
     driver::TypeText(box, "typed");
-    std::string expected = text;
-    expected.insert(5, "typed");
+    const std::string expected = text.substr(0, 5) + "typed" + text.substr(5);
     EXPECT_EQ(ReadBack(box), expected);
     EXPECT_EQ(Changes(), 5u);
     ExpectOneLinePerBlock();
@@ -431,6 +433,49 @@ TEST_F(MultiLineEditTest, EditsAnywhereKeepTheTextAsAPlainStringWould)
     }
     EXPECT_EQ(edit->Text(), edited);
     EXPECT_EQ(SoftWrapDocument(*edit->document()).Text(), edited);
+}
+
+TEST_F(MultiLineEditTest, ScreenReadersGetTheTextAndTheLinesShown)
+{
+    const std::string text = HexDigits(3000) + "\r\n" + Words(50);
+    Start(text);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Notes :");
+    EXPECT_EQ(accessible->text(QAccessible::Value), edit->Text());
+    EXPECT_EQ(
+        accessible->text(QAccessible::Value).toStdString(),
+        QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString());
+
+    // Offsets and lines are those of the document, which the box's change notices give.
+    QAccessibleTextInterface* shown = accessible->textInterface();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->characterCount(), edit->document()->characterCount() - 1);
+    int start = -1;
+    int end = -1;
+    const QString firstLine = shown->textAtOffset(3, QAccessible::LineBoundary, &start, &end);
+    EXPECT_EQ(start, 0);
+    EXPECT_TRUE(firstLine.startsWith(edit->document()->firstBlock().text()));
+    EXPECT_EQ(end, FirstCut().position());
+    EditSetSel(box, 10, 10);
+    EXPECT_EQ(shown->cursorPosition(), 10);
+    EXPECT_FALSE(shown->characterRect(10).isEmpty());
+
+    accessible->editableTextInterface()->insertText(0, QStringLiteral("typed\n"));
+    EXPECT_EQ(ReadBack(box), "typed\r\n" + text);
+    EXPECT_EQ(Changes(), 1u);
+}
+
+TEST_F(MultiLineEditTest, DoubleClickSelectsAWordAcrossItsCuts)
+{
+    const std::string hex = HexDigits(3000);
+    Start("key " + hex + " end");
+    const QTextBlock second = FirstCut();
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       edit->cursorRect(QTextCursor(second.next())).center());
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hex);
 }
 
 } // namespace
