@@ -21,6 +21,8 @@ namespace {
 constexpr qreal kEdgeRoom = 2;
 // However narrow the box, a cut line holds a few characters.
 constexpr qreal kLeastRoomInCharacters = 8;
+// How long typing pauses before the lines of a long run are all cut anew.
+constexpr int kTidyDelayMs = 400;
 
 bool IsLineBreak(QChar c)
 {
@@ -58,6 +60,9 @@ MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
     connect(document(), &QTextDocument::contentsChange, this, &MultiLineEdit::OnContentsChange);
     connect(this, &QPlainTextEdit::textChanged, this, &MultiLineEdit::OnTextChanged);
     UpdateRoom();
+    tidy_.setSingleShot(true);
+    tidy_.setInterval(kTidyDelayMs);
+    connect(&tidy_, &QTimer::timeout, this, &MultiLineEdit::CutAll);
     MultiLineEditAccessible::Install();
 }
 
@@ -89,6 +94,7 @@ void MultiLineEdit::SetProgramText(const QString& text)
     bytesValid_ = false;
     history_.Clear();
     pendingCut_ = QTextCursor();
+    tidy_.stop();
 }
 
 void MultiLineEdit::SetSelection(int start, int end)
@@ -204,7 +210,7 @@ void MultiLineEdit::ReplaceSelected(const QString& text)
 {
     const QTextCursor cursor = textCursor();
     const int after = lines_.TextPosition(cursor.selectionStart()) + static_cast<int>(text.size());
-    lines_.Replace(cursor.selectionStart(), cursor.selectionEnd(), text);
+    TidyLater(lines_.Replace(cursor.selectionStart(), cursor.selectionEnd(), text));
     pendingCut_ = QTextCursor();
     SetCursor(after, after);
 }
@@ -213,8 +219,8 @@ void MultiLineEdit::Apply(const EditHistory::Replacement& replacement)
 {
     const int at = static_cast<int>(replacement.at);
     replaying_ = true;
-    lines_.Replace(lines_.Position(at), lines_.Position(at + static_cast<int>(replacement.length)),
-                   replacement.text);
+    TidyLater(lines_.Replace(lines_.Position(at), lines_.Position(at + static_cast<int>(replacement.length)),
+                             replacement.text));
     replaying_ = false;
     pendingCut_ = QTextCursor();
     const int after = at + static_cast<int>(replacement.text.size());
@@ -231,12 +237,20 @@ void MultiLineEdit::CutPending()
     const int to = pendingCut_.selectionEnd();
     pendingCut_ = QTextCursor();
     cutting_ = true;
-    lines_.Recut(from, to);
+    TidyLater(lines_.Recut(from, to));
     cutting_ = false;
+}
+
+void MultiLineEdit::TidyLater(bool settled)
+{
+    if (!settled || tidy_.isActive()) {
+        tidy_.start(); // again from now, while typing goes on
+    }
 }
 
 void MultiLineEdit::CutAll()
 {
+    tidy_.stop();
     pendingCut_ = QTextCursor();
     cutting_ = true;
     lines_.RecutAll();

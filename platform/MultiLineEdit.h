@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextCursor>
+#include <QTimer>
 
 #include "EditHistory.h"
 #include "SoftWrapDocument.h"
@@ -57,6 +58,8 @@ private:
     void Apply(const EditHistory::Replacement& replacement);
     // Lines edited by the box itself (typing, deleting) are cut when the event is done.
     void CutPending();
+    // After an edit that left a shorter line further on, all lines are cut anew once typing pauses.
+    void TidyLater(bool settled);
     void CutAll();
     void UpdateRoom();
     void SetCursor(int anchor, int position); // text positions
@@ -78,6 +81,7 @@ private:
     QTextCursor pendingCut_;
     bool cutPosted_ = false;
     bool cutAllPosted_ = false;
+    QTimer tidy_;
     mutable QByteArray bytes_;
     mutable bool bytesValid_ = false;
 };

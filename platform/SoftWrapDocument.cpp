@@ -12,8 +12,8 @@ constexpr int kLineEnd = 0;
 constexpr int kCut = 1;
 
 // How many lines after an edit are cut anew when the cuts keep moving (text typed into a long run
-// of hex digits moves every cut after it). Beyond them one shorter line stays, so that an edit
-// costs the same in a full box as in an empty one.
+// of hex digits moves every cut after it). Beyond them one shorter line stays until RecutAll(), so
+// that a key costs the same in a full box as in an empty one.
 constexpr int kReach = 16;
 
 // Where the cuts between these lines are, as offsets in their text (a line break counting one).
@@ -193,14 +193,14 @@ void SoftWrapDocument::Repair(int from, int to)
     }
 }
 
-void SoftWrapDocument::Replace(int from, int to, const QString& text)
+bool SoftWrapDocument::Replace(int from, int to, const QString& text)
 {
-    Rewrite(from, to, &text);
+    return Rewrite(from, to, &text);
 }
 
-void SoftWrapDocument::Recut(int from, int to)
+bool SoftWrapDocument::Recut(int from, int to)
 {
-    Rewrite(from, to, nullptr);
+    return Rewrite(from, to, nullptr);
 }
 
 void SoftWrapDocument::RecutAll()
@@ -208,7 +208,7 @@ void SoftWrapDocument::RecutAll()
     Rewrite(0, document_.characterCount() - 1, nullptr);
 }
 
-void SoftWrapDocument::Rewrite(int from, int to, const QString* replacement)
+bool SoftWrapDocument::Rewrite(int from, int to, const QString* replacement)
 {
     QTextBlock first = document_.findBlock(from);
     QTextBlock last = document_.findBlock(to);
@@ -248,6 +248,7 @@ void SoftWrapDocument::Rewrite(int from, int to, const QString* replacement)
     // The last line runs on into the blocks after it: take them in until the cut after the last
     // line is where it was.
     int reach = 0;
+    bool settled = true;
     QList<qsizetype> lengths;
     for (QTextBlock next = last.next(); CutAfter(last); next = next.next()) {
         const Line tail = lines.takeLast();
@@ -256,7 +257,8 @@ void SoftWrapDocument::Rewrite(int from, int to, const QString* replacement)
         lengths.clear();
         splitter_->Split(joined, lengths);
         const bool cutStands = !nextText.isEmpty() && lengths.front() == tail.text.size();
-        if (cutStands || (lengths.size() > 1 && reach == kReach)) {
+        settled = cutStands || lengths.size() == 1 || reach < kReach;
+        if (!settled || cutStands) {
             lines.append(tail);
             break;
         }
@@ -275,6 +277,7 @@ void SoftWrapDocument::Rewrite(int from, int to, const QString* replacement)
     } else {
         MoveCuts(first.position(), old, lines);
     }
+    return settled;
 }
 
 void SoftWrapDocument::WriteLines(const QTextBlock& first, const QTextBlock& last, const QList<Line>& old,

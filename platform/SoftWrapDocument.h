@@ -46,9 +46,11 @@ public:
 
     // Replaces [from, to) with `text` (with "\n" line breaks only) and cuts the lines around anew,
     // in one edit of the document.
-    void Replace(int from, int to, const QString& text);
+    bool Replace(int from, int to, const QString& text);
     // Cuts anew the lines holding [from, to), after the document was edited there.
-    void Recut(int from, int to);
+    bool Recut(int from, int to);
+    // Both give false when the cuts after the edit kept moving beyond the lines an edit
+    // takes in, and one shorter line was left there for RecutAll() to tidy.
     void RecutAll();
 
     // Whether the block's line goes on in the next block.
@@ -61,7 +63,7 @@ private:
         bool operator==(const Line&) const = default;
     };
 
-    void Rewrite(int from, int to, const QString* replacement);
+    bool Rewrite(int from, int to, const QString* replacement);
     // Calls take(piece, continues) for every piece of the lines of `text`, in order.
     template <typename Take> void ForEachPiece(QStringView text, bool firstContinues, Take take) const;
     void Cut(const QString& text, bool firstContinues, QList<Line>& lines) const;

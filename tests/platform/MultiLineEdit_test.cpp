@@ -478,4 +478,26 @@ TEST_F(MultiLineEditTest, DoubleClickSelectsAWordAcrossItsCuts)
     EXPECT_EQ(QApplication::clipboard()->text().toStdString(), hex);
 }
 
+TEST_F(MultiLineEditTest, AfterAPauseTheLinesAreCutAsAFreshTextWouldBe)
+{
+    const std::string text = HexDigits(64000);
+    Start(text, 5);
+    driver::TypeText(box, "abc");
+    Key(Qt::Key_Delete);
+    const auto cuts = [this] {
+        QStringList lines;
+        for (QTextBlock block = edit->document()->firstBlock(); block.isValid(); block = block.next()) {
+            lines << block.text();
+        }
+        return lines;
+    };
+    const QStringList typed = cuts();
+    QTest::qWait(1000); // typing paused
+    const QStringList tidied = cuts();
+    EXPECT_NE(tidied, typed); // a shorter line was left after the edit
+    SetWindowText(box, ReadBack(box).c_str());
+    EXPECT_EQ(tidied, cuts());
+    EXPECT_EQ(ReadBack(box), text.substr(0, 5) + "abc" + text.substr(6));
+}
+
 } // namespace
