@@ -387,6 +387,7 @@ TEST_F(MultiLineEditTest, EditsAnywhereKeepTheTextAsAPlainStringWould)
         case 9:
             edit->resize(width / 2 + random(width), edit->height());
             driver::ProcessEvents();
+            driver::ProcessEvents(); // the lines cut anew may bring or take the scroll bar: once more
             break;
         case 10: // to the end of the line in view, where a cut may be, and on typing
             Key(Qt::Key_End);
