@@ -298,7 +298,8 @@ void SoftWrapDocument::WriteLines(const QTextBlock& first, const QTextBlock& las
     }
     // A line that now begins at a line break, or no longer does, is written with the line before
     // it: the change must lie inside the edit, where the box's text reads it back.
-    if (same > 0 && old[same].continues != lines[same].continues) {
+    if (same > 0 && same < old.size() && same < lines.size() &&
+        old[same].continues != lines[same].continues) {
         --same;
     }
     // The edit replaces whole blocks, at least one on each side.

@@ -294,11 +294,11 @@ TEST_F(MultiLineEditTest, ResizingCutsTheLinesAnewAndKeepsTextAndCursor)
 
 TEST_F(MultiLineEditTest, LimitCountsTheTextNotItsCuts)
 {
-    const std::string text = HexDigits(30000) + "\r\n" + HexDigits(29996);
-    EditLimitText(box, 60000);
+    const std::string text = HexDigits(32766) + "\r\n" + HexDigits(32765);
+    EditLimitText(box, 65535);
     Start(text, 0);
     driver::TypeText(box, "abc"); // room for two characters, the break counting as two
-    EXPECT_EQ(GetWindowTextLength(box), 60000);
+    EXPECT_EQ(GetWindowTextLength(box), 65535);
     EXPECT_EQ(ReadBack(box), "ab" + text);
 
     EditSetSel(box, 0, 4);
