@@ -1,30 +1,74 @@
 #include "MultiLineEdit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
-#include <QTextCursor>
+#include <QTextBlock>
+#include <algorithm>
+#include <cassert>
 
 #include "DialogWindow.h"
+#include "MultiLineEditAccessible.h"
 #include "TextConversion.h"
 
 namespace platform {
+namespace {
+
+// Lines are cut a little short of the box's edge, so that kerning or a glyph reaching past its
+// advance cannot make the box wrap a cut line once more.
+constexpr qreal kEdgeRoom = 2;
+// However narrow the box, a cut line holds a few characters.
+constexpr qreal kLeastRoomInCharacters = 8;
+// How long typing pauses before the lines of a long run are all cut anew.
+constexpr int kTidyDelayMs = 400;
+
+bool IsLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u'\r' || (u >= 0x2029 && (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1));
+}
+
+// The text as the box's document holds it: every break the document would make ("\r\n", a lone
+// "\r", the paragraph separator and the frame marks) as "\n".
+QString AsBoxText(const QString& text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsLineBreak(c); })) {
+        return text;
+    }
+    QString result = text;
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::replace_if(result.begin(), result.end(), IsLineBreak, QLatin1Char('\n'));
+    return result;
+}
+
+// The length as the program counts it, a line break as two characters.
+qsizetype ProgramLength(QStringView text)
+{
+    return text.size() + text.count(u'\n');
+}
+
+} // namespace
 
 MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
-    : QPlainTextEdit(parent), wantReturn_(wantReturn)
+    : QPlainTextEdit(parent), lines_(*document()), wantReturn_(wantReturn)
 {
     setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        bytesValid_ = false;
-        if (!quiet_) {
-            DialogWindow::NotifyCommand(this, kEnChange);
-        }
-    });
+    // Undo works on the text (EditHistory): the document's own would take back cuts as steps.
+    document()->setUndoRedoEnabled(false);
+    connect(document(), &QTextDocument::contentsChange, this, &MultiLineEdit::OnContentsChange);
+    connect(this, &QPlainTextEdit::textChanged, this, &MultiLineEdit::OnTextChanged);
+    UpdateRoom();
+    tidy_.setSingleShot(true);
+    tidy_.setInterval(kTidyDelayMs);
+    connect(&tidy_, &QTimer::timeout, this, &MultiLineEdit::CutAll);
+    MultiLineEditAccessible::Install();
 }
 
 QString MultiLineEdit::ProgramText() const
 {
-    return LfToCrLf(toPlainText());
+    return LfToCrLf(text_);
 }
 
 const QByteArray& MultiLineEdit::ProgramBytes() const
@@ -38,27 +82,199 @@ const QByteArray& MultiLineEdit::ProgramBytes() const
 
 void MultiLineEdit::SetProgramText(const QString& text)
 {
-    quiet_ = true;
-    setPlainText(CrLfToLf(text));
-    quiet_ = false;
+    const QString boxText = AsBoxText(text);
+    QList<bool> continues;
+    const QString cut = lines_.WithCuts(boxText, continues);
+    settingText_ = true;
+    setPlainText(cut);
+    lines_.Mark(continues);
+    settingText_ = false;
+    text_ = boxText;
+    ++textRevision_;
+    bytesValid_ = false;
+    history_.Clear();
+    pendingCut_ = QTextCursor();
+    tidy_.stop();
 }
 
 void MultiLineEdit::SetSelection(int start, int end)
 {
-    const QString text = ProgramText();
-    QTextCursor cursor = textCursor();
     if (start < 0) {
+        QTextCursor cursor = textCursor();
         cursor.clearSelection();
-    } else {
-        cursor.setPosition(PositionOfByteOffset(text, start, true));
-        cursor.setPosition(PositionOfByteOffset(text, end, true), QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+        return;
     }
-    setTextCursor(cursor);
+    const QString text = ProgramText();
+    SetCursor(PositionOfByteOffset(text, start, true), PositionOfByteOffset(text, end, true));
 }
 
 void MultiLineEdit::ReplaceSelection(const QString& text)
 {
-    textCursor().insertText(CrLfToLf(text));
+    ReplaceSelected(AsBoxText(text));
+}
+
+void MultiLineEdit::Undo()
+{
+    if (history_.CanUndo()) {
+        Apply(history_.Undo());
+    }
+}
+
+void MultiLineEdit::Redo()
+{
+    if (history_.CanRedo()) {
+        Apply(history_.Redo());
+    }
+}
+
+void MultiLineEdit::OnContentsChange(int from, int /*removed*/, int added)
+{
+    if (settingText_ || cutting_) {
+        return;
+    }
+    // The document counts its closing paragraph mark in some changes; the text has none.
+    const int to = std::min(from + added, document()->characterCount() - 1);
+    lines_.Repair(from, to);
+    // The document range [from, to) replaced what the text held there: its length follows from
+    // the text's length before and after.
+    const int at = lines_.TextPosition(from);
+    const QString inserted = lines_.Text(from, to);
+    const qsizetype removedLength = text_.size() - lines_.TextLength() + inserted.size();
+    assert(at >= 0 && removedLength >= 0 && at + removedLength <= text_.size());
+    const QStringView removed = QStringView(text_).sliced(at, removedLength);
+    if (removedLength > 0 || !inserted.isEmpty()) {
+        ++textRevision_; // the text was edited, if only to the same (a cut taken out is no edit)
+    }
+    if (removed != inserted) {
+        if (!replaying_) {
+            history_.Record(at, removed, inserted, typing_);
+        }
+        text_.replace(at, removedLength, inserted);
+        bytesValid_ = false;
+        changed_ = true;
+    }
+    if (pendingCut_.isNull()) {
+        pendingCut_ = QTextCursor(document());
+        pendingCut_.setPosition(from);
+        pendingCut_.setPosition(to, QTextCursor::KeepAnchor);
+    } else {
+        const int start = std::min(from, pendingCut_.selectionStart());
+        const int end = std::max(to, pendingCut_.selectionEnd());
+        pendingCut_.setPosition(start);
+        pendingCut_.setPosition(end, QTextCursor::KeepAnchor);
+    }
+    // Edits outside a key or input method event (the context menu, a drop, a screen reader) are
+    // cut once the event loop is back.
+    if (!cutPosted_) {
+        cutPosted_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                cutPosted_ = false;
+                CutPending();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void MultiLineEdit::OnTextChanged()
+{
+    if (changed_) {
+        changed_ = false;
+        DialogWindow::NotifyCommand(this, kEnChange);
+    }
+}
+
+void MultiLineEdit::SetCursor(int anchor, int position)
+{
+    QTextCursor cursor = textCursor();
+    const int anchorAt = lines_.Position(anchor);
+    const int positionAt = lines_.Position(position);
+    if (cursor.anchor() != anchorAt || cursor.position() != positionAt) {
+        cursor.setPosition(anchorAt);
+        cursor.setPosition(positionAt, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+}
+
+QString MultiLineEdit::SelectedText() const
+{
+    const QTextCursor cursor = textCursor();
+    const int start = lines_.TextPosition(cursor.selectionStart());
+    const int end = lines_.TextPosition(cursor.selectionEnd());
+    return text_.mid(start, end - start);
+}
+
+void MultiLineEdit::ReplaceSelected(const QString& text)
+{
+    const QTextCursor cursor = textCursor();
+    const int after = lines_.TextPosition(cursor.selectionStart()) + static_cast<int>(text.size());
+    TidyLater(lines_.Replace(cursor.selectionStart(), cursor.selectionEnd(), text));
+    pendingCut_ = QTextCursor();
+    SetCursor(after, after);
+}
+
+void MultiLineEdit::Apply(const EditHistory::Replacement& replacement)
+{
+    const int at = static_cast<int>(replacement.at);
+    replaying_ = true;
+    TidyLater(lines_.Replace(lines_.Position(at), lines_.Position(at + static_cast<int>(replacement.length)),
+                             replacement.text));
+    replaying_ = false;
+    pendingCut_ = QTextCursor();
+    const int after = at + static_cast<int>(replacement.text.size());
+    SetCursor(after, after);
+    ensureCursorVisible();
+}
+
+void MultiLineEdit::CutPending()
+{
+    if (pendingCut_.isNull()) {
+        return;
+    }
+    const int from = pendingCut_.selectionStart();
+    const int to = pendingCut_.selectionEnd();
+    pendingCut_ = QTextCursor();
+    cutting_ = true;
+    TidyLater(lines_.Recut(from, to));
+    cutting_ = false;
+}
+
+void MultiLineEdit::TidyLater(bool settled)
+{
+    if (!settled || tidy_.isActive()) {
+        tidy_.start(); // again from now, while typing goes on
+    }
+}
+
+void MultiLineEdit::CutAll()
+{
+    tidy_.stop();
+    pendingCut_ = QTextCursor();
+    cutting_ = true;
+    lines_.RecutAll();
+    cutting_ = false;
+}
+
+void MultiLineEdit::UpdateRoom()
+{
+    const QFont font = document()->defaultFont();
+    const qreal least = kLeastRoomInCharacters * QFontMetricsF(font).averageCharWidth();
+    const qreal width = std::max(viewport()->width() - 2 * document()->documentMargin() - kEdgeRoom, least);
+    if (!lines_.SetRoom(font, width, document()->defaultTextOption().tabStopDistance()) || text_.isEmpty() ||
+        cutAllPosted_) {
+        return;
+    }
+    // A resize can come from inside the box's own layout; the cuts are made after it.
+    cutAllPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            cutAllPosted_ = false;
+            CutAll();
+        },
+        Qt::QueuedConnection);
 }
 
 bool MultiLineEdit::Fits(qsizetype inserted) const
@@ -66,16 +282,38 @@ bool MultiLineEdit::Fits(qsizetype inserted) const
     if (limit_ <= 0) {
         return true;
     }
-    // A break counts as two characters, as the program counts it.
-    const qsizetype length = ProgramText().size();
-    const qsizetype selected =
-        LfToCrLf(textCursor().selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'))).size();
-    const qsizetype after = length - selected + inserted;
+    const qsizetype length = ProgramLength(text_);
+    const qsizetype after = length - ProgramLength(SelectedText()) + inserted;
     return after <= limit_ || after <= length;
+}
+
+void MultiLineEdit::PassKey(QKeyEvent* event)
+{
+    const int revision = document()->revision();
+    const int textRevision = textRevision_;
+    const int position = textCursor().position();
+    QPlainTextEdit::keyPressEvent(event);
+    const bool edited = document()->revision() != revision;
+    const int moved = textCursor().position();
+    const bool tookOutCut = edited && textRevision_ == textRevision;
+    const bool steppedOverCut =
+        !edited && moved != position && lines_.TextPosition(moved) == lines_.TextPosition(position);
+    if (tookOutCut || steppedOverCut) {
+        QPlainTextEdit::keyPressEvent(event);
+    }
 }
 
 void MultiLineEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        if (event->matches(QKeySequence::Undo)) {
+            Undo();
+        } else {
+            Redo();
+        }
+        event->accept();
+        return;
+    }
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     const qsizetype inserted = isReturn ? 2 : event->text().size();
     const bool typesText = isReturn || (!event->text().isEmpty() && event->text().at(0).isPrint());
@@ -83,16 +321,119 @@ void MultiLineEdit::keyPressEvent(QKeyEvent* event)
         QApplication::beep();
         return;
     }
-    QPlainTextEdit::keyPressEvent(event);
+    typing_ = !isReturn && (typesText || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        // Shift+Enter would put a line separator inside the line; the box's line breaks are all one.
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), static_cast<quint16>(event->count()));
+        PassKey(&plain);
+        event->setAccepted(plain.isAccepted());
+    } else {
+        PassKey(event);
+    }
+    typing_ = false;
+    CutPending();
+}
+
+void MultiLineEdit::inputMethodEvent(QInputMethodEvent* event)
+{
+    QPlainTextEdit::inputMethodEvent(event);
+    CutPending();
+}
+
+void MultiLineEdit::InsertText(const QString& text)
+{
+    const QString boxText = AsBoxText(text);
+    if (!Fits(ProgramLength(boxText))) {
+        QApplication::beep();
+        return;
+    }
+    ReplaceSelected(boxText);
+    ensureCursorVisible();
 }
 
 void MultiLineEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasText() && !Fits(LfToCrLf(CrLfToLf(source->text())).size())) {
-        QApplication::beep();
+    if (source->hasText()) {
+        InsertText(source->text());
+    }
+}
+
+QMimeData* MultiLineEdit::createMimeDataFromSelection() const
+{
+    auto* mime = new QMimeData;
+    mime->setText(SelectedText());
+    return mime;
+}
+
+void MultiLineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu(event->pos());
+    for (QAction* action : menu->actions()) {
+        const bool undo = action->objectName() == QLatin1String("edit-undo");
+        if (undo || action->objectName() == QLatin1String("edit-redo")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            action->setEnabled(undo ? history_.CanUndo() : history_.CanRedo());
+            connect(action, &QAction::triggered, this, undo ? &MultiLineEdit::Undo : &MultiLineEdit::Redo);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void MultiLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPlainTextEdit::mouseDoubleClickEvent(event);
+    // A word runs on across a cut: a hex number over many lines is one word.
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
         return;
     }
-    QPlainTextEdit::insertFromMimeData(source);
+    const auto inWord = [](QChar c) { return c.isLetterOrNumber(); };
+    int start = cursor.selectionStart();
+    for (QTextBlock block = document()->findBlock(start); start == block.position();) {
+        const QTextBlock before = block.previous();
+        const QString text = before.text();
+        if (!SoftWrapDocument::CutAfter(before) || text.isEmpty() || !inWord(text.back()) ||
+            !inWord(document()->characterAt(start))) {
+            break;
+        }
+        const auto wordStart = std::find_if_not(text.rbegin(), text.rend(), inWord).base();
+        start = before.position() + static_cast<int>(wordStart - text.begin());
+        block = before;
+    }
+    int end = cursor.selectionEnd();
+    for (QTextBlock block = document()->findBlock(end); end == block.position() + block.length() - 1;) {
+        const QTextBlock after = block.next();
+        const QString text = after.text();
+        if (!SoftWrapDocument::CutAfter(block) || text.isEmpty() || !inWord(text.front()) ||
+            !inWord(document()->characterAt(end - 1))) {
+            break;
+        }
+        end = after.position() +
+              static_cast<int>(std::find_if_not(text.begin(), text.end(), inWord) - text.begin());
+        block = after;
+    }
+    if (start != cursor.selectionStart() || end != cursor.selectionEnd()) {
+        const bool forward = cursor.position() == cursor.selectionEnd();
+        cursor.setPosition(forward ? start : end);
+        cursor.setPosition(forward ? end : start, QTextCursor::KeepAnchor);
+        setTextCursor(cursor);
+    }
+}
+
+void MultiLineEdit::resizeEvent(QResizeEvent* event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    UpdateRoom();
+}
+
+void MultiLineEdit::changeEvent(QEvent* event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        UpdateRoom();
+    }
 }
 
 void MultiLineEdit::focusInEvent(QFocusEvent* event)

@@ -22,6 +22,9 @@ QString CrLfToLf(const QString& text)
 
 QString LfToCrLf(const QString& text)
 {
+    if (!text.contains(QLatin1Char('\n'))) {
+        return text; // a long run of hex or Base64 digits: nothing to copy
+    }
     QString result = text;
     result.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return result;

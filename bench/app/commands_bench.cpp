@@ -1,6 +1,12 @@
-// The window's commands end to end (a button's command sent to the real main dialog, headless)
-// beside the bare work each must do: the buffer-level crypto with its text codec, and the same
-// output text set into the same kind of box. The ratio of the two is the window's own cost.
+// The window's commands end to end: a button's command sent to the real main dialog (headless),
+// until its output box has painted. Beside each, the bare work the command must do: the
+// buffer-level crypto with its text codec, no box at all. For Encrypt and Decrypt also that bare
+// work with its output shown in a default QPlainTextEdit of the same size and font, painted the
+// same way: the command against the bare work is the window's whole cost, against the default box
+// the window's boxes against Qt's own.
+//
+// Painting: QT_QPA_PLATFORM=offscreen paints nothing by itself; every side forces it with
+// repaint(), which paints the box into its window's backing store at once.
 //
 // Sizes: a box holds at most 65534 characters (the buffer limit), so the ciphertext's hex text
 // limits Encrypt and Decrypt to a cleartext of 32000 bytes (64000 hex digits, 64032 with CBC's
@@ -11,6 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QString>
+
+#include "PlainBox.h"
 #include "app/MainDlg.h"
 #include "app/MainTemplate.h"
 #include "app/Resources.h"
@@ -134,13 +143,9 @@ void KeyContext(int cipher, int mode)
     g_symCryptoCtx.SetKey(kKeyHex, nullptr);
 }
 
-// The command empties its output box before it works; the bare work starts from an empty box too,
-// and the emptying stays out of its time.
-void EmptyUntimed(benchmark::State& state, platform::Window box)
+void Paint(platform::Window box)
 {
-    state.PauseTiming();
-    platform::SetWindowText(box, "");
-    state.ResumeTiming();
+    platform::HandleTable::Widget(box)->repaint();
 }
 
 void Fill(AutoBuff& buffer, const std::string& text)
@@ -155,36 +160,64 @@ void EncryptCommand(benchmark::State& state, int cipher, int mode)
 {
     MainWindow& window = TheWindow();
     window.Prepare(cipher, mode, Letters(kCipherBytes));
-    for (auto _ : state)
+    const platform::Window box = window.Item(kCiphertext);
+    for (auto _ : state) {
         window.Command(kEncrypt);
+        Paint(box);
+    }
     if (window.Text(kCiphertext).size() < 2 * kCipherBytes)
         state.SkipWithError("no ciphertext");
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
 
-void EncryptBare(benchmark::State& state, int cipher, int mode)
+// The cipher and its hex codec as the command runs them, the tag's hex included.
+class BareEncryption
 {
-    MainWindow& window = TheWindow();
-    window.Prepare(cipher, mode, "");
-    KeyContext(cipher, mode);
-    const bool aead = Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]);
-    AutoBuff cleartext, ciphertext, tag, aad, tagHex;
-    Fill(cleartext, Letters(kCipherBytes));
-    const platform::Window box = window.Item(kCiphertext);
-    const platform::Window tagBox = window.Item(kTag);
-    for (auto _ : state) {
-        EmptyUntimed(state, box);
+public:
+    BareEncryption(int cipher, int mode) : aead(Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]))
+    {
+        TheWindow();
+        KeyContext(cipher, mode);
+        Fill(cleartext, Letters(kCipherBytes));
+    }
+
+    const AutoBuff& Run()
+    {
         if (aead) {
             Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, tag, aad, 0);
             HexEncode(tagHex, tag, true);
-            platform::SetWindowText(tagBox, tagHex.Text());
             HexEncode(ciphertext, true);
         } else {
             Veltra::EncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, Veltra::kFormHex);
         }
-        platform::SetWindowText(box, ciphertext.Text());
+        return ciphertext;
     }
-    if (ciphertext.Length() < 2 * kCipherBytes)
+
+private:
+    bool aead;
+    AutoBuff cleartext, ciphertext, tag, aad, tagHex;
+};
+
+void EncryptBare(benchmark::State& state, int cipher, int mode)
+{
+    BareEncryption encryption(cipher, mode);
+    int64_t length = 0;
+    for (auto _ : state) {
+        length = encryption.Run().Length();
+        benchmark::DoNotOptimize(length);
+    }
+    if (length < 2 * kCipherBytes)
+        state.SkipWithError("no ciphertext");
+    state.SetBytesProcessed(state.iterations() * kCipherBytes);
+}
+
+void EncryptDefaultBox(benchmark::State& state, int cipher, int mode)
+{
+    BareEncryption encryption(cipher, mode);
+    PlainBox plain(TheWindow().Item(kCiphertext));
+    for (auto _ : state)
+        plain.Show(QString::fromUtf8(encryption.Run().Text()));
+    if (plain.Length() < 2 * kCipherBytes)
         state.SkipWithError("no ciphertext");
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
@@ -202,27 +235,32 @@ void DecryptCommand(benchmark::State& state, int cipher, int mode)
 {
     MainWindow& window = TheWindow();
     PrepareDecrypt(window, cipher, mode);
-    for (auto _ : state)
+    const platform::Window box = window.Item(kCleartext);
+    for (auto _ : state) {
         window.Command(kDecrypt);
+        Paint(box);
+    }
     if (window.Text(kCleartext) != Letters(kCipherBytes))
         state.SkipWithError("no cleartext");
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
 
-void DecryptBare(benchmark::State& state, int cipher, int mode)
+// The hex codec and the cipher as the command runs them, from the ciphertext box's text.
+class BareDecryption
 {
-    MainWindow& window = TheWindow();
-    PrepareDecrypt(window, cipher, mode);
-    const std::string hexText = window.Text(kCiphertext);
-    AutoBuff tag;
-    Fill(tag, window.Text(kTag));
-    HexDecode(tag);
-    KeyContext(cipher, mode);
-    const bool aead = Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]);
-    AutoBuff ciphertext, cleartext, aad;
-    const platform::Window box = window.Item(kCleartext);
-    for (auto _ : state) {
-        EmptyUntimed(state, box);
+public:
+    BareDecryption(int cipher, int mode) : aead(Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]))
+    {
+        MainWindow& window = TheWindow();
+        PrepareDecrypt(window, cipher, mode);
+        hexText = window.Text(kCiphertext);
+        Fill(tag, window.Text(kTag));
+        HexDecode(tag);
+        KeyContext(cipher, mode);
+    }
+
+    const AutoBuff& Run()
+    {
         Fill(ciphertext, hexText);
         StripNonHex(ciphertext);
         HexDecode(ciphertext);
@@ -230,9 +268,35 @@ void DecryptBare(benchmark::State& state, int cipher, int mode)
             Veltra::AeadDecryptBuffer(g_symCryptoCtx, ciphertext, cleartext, tag, aad);
         else
             Veltra::DecryptBuffer(g_symCryptoCtx, ciphertext, cleartext, Veltra::kFormRaw);
-        platform::SetWindowText(box, cleartext.Text());
+        return cleartext;
     }
-    if (cleartext.Length() != kCipherBytes)
+
+private:
+    bool aead;
+    std::string hexText;
+    AutoBuff tag, ciphertext, cleartext, aad;
+};
+
+void DecryptBare(benchmark::State& state, int cipher, int mode)
+{
+    BareDecryption decryption(cipher, mode);
+    int64_t length = 0;
+    for (auto _ : state) {
+        length = decryption.Run().Length();
+        benchmark::DoNotOptimize(length);
+    }
+    if (length != kCipherBytes)
+        state.SkipWithError("no cleartext");
+    state.SetBytesProcessed(state.iterations() * kCipherBytes);
+}
+
+void DecryptDefaultBox(benchmark::State& state, int cipher, int mode)
+{
+    BareDecryption decryption(cipher, mode);
+    PlainBox plain(TheWindow().Item(kCleartext));
+    for (auto _ : state)
+        plain.Show(QString::fromUtf8(decryption.Run().Text()));
+    if (plain.Length() != kCipherBytes)
         state.SkipWithError("no cleartext");
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
@@ -244,8 +308,11 @@ void AuthenticateCommand(benchmark::State& state)
     MainWindow& window = TheWindow();
     window.Prepare(kAes256, kGcm, Letters(kMacBytes));
     window.Choose(kMacDigest, kSha256);
-    for (auto _ : state)
+    const platform::Window box = window.Item(kCiphertext);
+    for (auto _ : state) {
         window.Command(kAuthenticate);
+        Paint(box);
+    }
     if (window.Text(kCiphertext).size() != 64)
         state.SkipWithError("no MAC");
     state.SetBytesProcessed(state.iterations() * kMacBytes);
@@ -253,19 +320,14 @@ void AuthenticateCommand(benchmark::State& state)
 
 void AuthenticateBare(benchmark::State& state)
 {
-    MainWindow& window = TheWindow();
-    window.Prepare(kAes256, kGcm, "");
+    TheWindow();
     AutoBuff data, key, mac;
     Fill(data, Letters(kMacBytes));
     Fill(key, kKeyHex);
     HexDecode(key);
     const EVP_MD* digest = Veltra::FindDigest(kSha256);
-    const platform::Window box = window.Item(kCiphertext);
-    for (auto _ : state) {
-        EmptyUntimed(state, box);
+    for (auto _ : state)
         Veltra::MacBuffer(mac, data, key, Veltra::kMacHmac, digest, Veltra::kFormHex);
-        platform::SetWindowText(box, mac.Text());
-    }
     if (mac.Length() != 64)
         state.SkipWithError("no MAC");
     state.SetBytesProcessed(state.iterations() * kMacBytes);
@@ -292,14 +354,16 @@ void CleartextBoxRead(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(EncryptCommand, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(EncryptBare, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(EncryptCommand, Aes128Cbc, kAes128, kCbc);
-BENCHMARK_CAPTURE(EncryptBare, Aes128Cbc, kAes128, kCbc);
-BENCHMARK_CAPTURE(DecryptCommand, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(DecryptBare, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128, kCbc);
-BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128, kCbc);
-BENCHMARK(AuthenticateCommand);
-BENCHMARK(AuthenticateBare);
-BENCHMARK(CleartextBoxRead);
+BENCHMARK_CAPTURE(EncryptCommand, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptBare, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptDefaultBox, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptCommand, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptBare, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptCommand, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptBare, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptDefaultBox, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AuthenticateCommand)->Unit(benchmark::kMicrosecond);
+BENCHMARK(AuthenticateBare)->Unit(benchmark::kMicrosecond);
+BENCHMARK(CleartextBoxRead)->Unit(benchmark::kMicrosecond);
