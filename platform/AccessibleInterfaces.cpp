@@ -7,6 +7,8 @@
 
 #include "Bubble.h"
 #include "DialogWindow.h"
+#include "MultiLineEdit.h"
+#include "MultiLineEditAccessible.h"
 #include "RadioButton.h"
 #include "UpDown.h"
 
@@ -105,6 +107,9 @@ QAccessibleInterface* MakeInterface(const QString&, QObject* object)
     }
     if (auto* bubble = qobject_cast<Bubble*>(object)) {
         return new BubbleAccessible(bubble);
+    }
+    if (auto* edit = qobject_cast<MultiLineEdit*>(object)) {
+        return new MultiLineEditAccessible(edit);
     }
     if (auto* upDown = qobject_cast<UpDown*>(object)) {
         return new QAccessibleWidget(upDown, QAccessible::Grouping);

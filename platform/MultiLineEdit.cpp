@@ -10,7 +10,6 @@
 #include <cassert>
 
 #include "DialogWindow.h"
-#include "MultiLineEditAccessible.h"
 #include "TextConversion.h"
 
 namespace platform {
@@ -63,7 +62,6 @@ MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
     tidy_.setSingleShot(true);
     tidy_.setInterval(kTidyDelayMs);
     connect(&tidy_, &QTimer::timeout, this, &MultiLineEdit::CutAll);
-    MultiLineEditAccessible::Install();
 }
 
 QString MultiLineEdit::ProgramText() const

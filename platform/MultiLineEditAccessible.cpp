@@ -8,32 +8,10 @@
 #include "MultiLineEdit.h"
 
 namespace platform {
-namespace {
-
-QAccessibleInterface* Factory(const QString& key, QObject* object)
-{
-    if (key == QLatin1String(MultiLineEdit::staticMetaObject.className())) {
-        if (auto* edit = qobject_cast<MultiLineEdit*>(object)) {
-            return new MultiLineEditAccessible(edit);
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
 
 MultiLineEditAccessible::MultiLineEditAccessible(MultiLineEdit* edit)
     : QAccessibleWidget(edit, QAccessible::EditableText)
 {
-}
-
-void MultiLineEditAccessible::Install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(Factory);
-        return true;
-    }();
-    (void)installed;
 }
 
 MultiLineEdit* MultiLineEditAccessible::Edit() const

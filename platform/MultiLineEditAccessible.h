@@ -15,8 +15,6 @@ class MultiLineEditAccessible : public QAccessibleWidget,
 {
 public:
     explicit MultiLineEditAccessible(MultiLineEdit* edit);
-    // Makes the accessibility layer use this interface for every multi-line box.
-    static void Install();
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QAccessible::State state() const override;

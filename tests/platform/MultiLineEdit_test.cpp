@@ -443,7 +443,7 @@ TEST_F(MultiLineEditTest, ScreenReadersGetTheTextAndTheLinesShown)
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
-    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Notes :");
+    EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Notes");
     EXPECT_EQ(accessible->text(QAccessible::Value), edit->Text());
     EXPECT_EQ(
         accessible->text(QAccessible::Value).toStdString(),
