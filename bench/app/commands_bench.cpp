@@ -16,9 +16,8 @@
 #include "app/Resources.h"
 #include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
+#include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
-#include "crypto/CryptoLibrary.h"
-#include "crypto/Globals.h"
 #include "crypto/Mac.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
@@ -30,11 +29,9 @@ namespace {
 constexpr int kCipherBytes = 32000;
 constexpr int kMacBytes = 48 * 1024;
 
-constexpr int kAes128 = 1;
-constexpr int kAes256 = 3;
-constexpr int kGcm = 3;
-constexpr int kCbc = 10;
-constexpr int kSha256 = 9; // the MAC box's item for "SHA-256"
+constexpr Veltra::Cell kAes256Gcm{Veltra::CipherId::Aes256, Veltra::ModeId::Gcm};
+constexpr Veltra::Cell kAes128Cbc{Veltra::CipherId::Aes128, Veltra::ModeId::Cbc};
+constexpr Veltra::DigestId kSha256 = Veltra::DigestId::Sha256;
 
 const char* const kKeyHex = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
 const char* const kIvHex = "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF";
@@ -80,12 +77,12 @@ public:
         Command(comboId, platform::kCbnSelChange);
     }
 
-    void SelectCell(int cipher, int mode) const
+    void SelectCell(Veltra::Cell cell) const
     {
-        Choose(kCipher, cipher);
+        Choose(kCipher, Veltra::Index(cell.cipher));
         const platform::Window modes = Item(kMode);
         for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
-            if (platform::ComboGetItemData(modes, item) == mode)
+            if (platform::ComboGetItemData(modes, item) == Veltra::Index(cell.mode))
                 Choose(kMode, item);
         }
     }
@@ -101,9 +98,9 @@ public:
     }
 
     // The cell with a fixed key and IV, the cleartext as Text and the ciphertext as Hexa.
-    void Prepare(int cipher, int mode, const std::string& cleartext) const
+    void Prepare(Veltra::Cell cell, const std::string& cleartext) const
     {
-        SelectCell(cipher, mode);
+        SelectCell(cell);
         platform::ButtonSetCheck(Item(kCleartextText), platform::kBstChecked);
         platform::ButtonSetCheck(Item(kCleartextHex), platform::kBstUnchecked);
         platform::ButtonSetCheck(Item(kCleartextBase64), platform::kBstUnchecked);
@@ -126,12 +123,16 @@ MainWindow& TheWindow()
     return window;
 }
 
-// The context keyed as the window keys it for the cell.
-void KeyContext(int cipher, int mode)
+// A context keyed as the window keys its own for the cell.
+void KeyContext(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell)
 {
-    g_symCryptoCtx.SelectCipher(Veltra::CipherTable[cipher][mode]);
-    g_symCryptoCtx.SetIv(kIvHex);
-    g_symCryptoCtx.SetKey(kKeyHex, nullptr);
+    AutoBuff key, iv;
+    if (!ctx.SelectCipher(cell) || !key.AssignText(kKeyHex) || !iv.AssignText(kIvHex))
+        std::abort();
+    HexDecode(key);
+    HexDecode(iv);
+    ctx.SetIv(iv.Bytes());
+    ctx.SetKey(key.Bytes());
 }
 
 // The command empties its output box before it works; the bare work starts from an empty box too,
@@ -151,10 +152,10 @@ void Fill(AutoBuff& buffer, const std::string& text)
 
 // --- Encrypt -------------------------------------------------------------------------------------
 
-void EncryptCommand(benchmark::State& state, int cipher, int mode)
+void EncryptCommand(benchmark::State& state, Veltra::Cell cell)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(cipher, mode, Letters(kCipherBytes));
+    window.Prepare(cell, Letters(kCipherBytes));
     for (auto _ : state)
         window.Command(kEncrypt);
     if (window.Text(kCiphertext).size() < 2 * kCipherBytes)
@@ -162,12 +163,13 @@ void EncryptCommand(benchmark::State& state, int cipher, int mode)
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
 
-void EncryptBare(benchmark::State& state, int cipher, int mode)
+void EncryptBare(benchmark::State& state, Veltra::Cell cell)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(cipher, mode, "");
-    KeyContext(cipher, mode);
-    const bool aead = Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]);
+    window.Prepare(cell, "");
+    Veltra::SymCryptoCtx ctx;
+    KeyContext(ctx, cell);
+    const bool aead = Veltra::IsAeadCell(cell);
     AutoBuff cleartext, ciphertext, tag, aad, tagHex;
     Fill(cleartext, Letters(kCipherBytes));
     const platform::Window box = window.Item(kCiphertext);
@@ -175,12 +177,12 @@ void EncryptBare(benchmark::State& state, int cipher, int mode)
     for (auto _ : state) {
         EmptyUntimed(state, box);
         if (aead) {
-            Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, tag, aad, 0);
+            static_cast<void>(Veltra::AeadEncryptBuffer(ctx, cleartext, ciphertext, tag, aad, 0));
             HexEncode(tagHex, tag, true);
             platform::SetWindowText(tagBox, tagHex.Text());
             HexEncode(ciphertext, true);
         } else {
-            Veltra::EncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, Veltra::kFormHex);
+            static_cast<void>(Veltra::EncryptBuffer(ctx, cleartext, ciphertext, Veltra::TextForm::Hex));
         }
         platform::SetWindowText(box, ciphertext.Text());
     }
@@ -192,16 +194,16 @@ void EncryptBare(benchmark::State& state, int cipher, int mode)
 // --- Decrypt -------------------------------------------------------------------------------------
 
 // Encrypts once through the window, so the boxes hold a ciphertext (and tag) to decrypt.
-void PrepareDecrypt(MainWindow& window, int cipher, int mode)
+void PrepareDecrypt(MainWindow& window, Veltra::Cell cell)
 {
-    window.Prepare(cipher, mode, Letters(kCipherBytes));
+    window.Prepare(cell, Letters(kCipherBytes));
     window.Command(kEncrypt);
 }
 
-void DecryptCommand(benchmark::State& state, int cipher, int mode)
+void DecryptCommand(benchmark::State& state, Veltra::Cell cell)
 {
     MainWindow& window = TheWindow();
-    PrepareDecrypt(window, cipher, mode);
+    PrepareDecrypt(window, cell);
     for (auto _ : state)
         window.Command(kDecrypt);
     if (window.Text(kCleartext) != Letters(kCipherBytes))
@@ -209,16 +211,17 @@ void DecryptCommand(benchmark::State& state, int cipher, int mode)
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
 
-void DecryptBare(benchmark::State& state, int cipher, int mode)
+void DecryptBare(benchmark::State& state, Veltra::Cell cell)
 {
     MainWindow& window = TheWindow();
-    PrepareDecrypt(window, cipher, mode);
+    PrepareDecrypt(window, cell);
     const std::string hexText = window.Text(kCiphertext);
     AutoBuff tag;
     Fill(tag, window.Text(kTag));
     HexDecode(tag);
-    KeyContext(cipher, mode);
-    const bool aead = Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]);
+    Veltra::SymCryptoCtx ctx;
+    KeyContext(ctx, cell);
+    const bool aead = Veltra::IsAeadCell(cell);
     AutoBuff ciphertext, cleartext, aad;
     const platform::Window box = window.Item(kCleartext);
     for (auto _ : state) {
@@ -227,9 +230,9 @@ void DecryptBare(benchmark::State& state, int cipher, int mode)
         StripNonHex(ciphertext);
         HexDecode(ciphertext);
         if (aead)
-            Veltra::AeadDecryptBuffer(g_symCryptoCtx, ciphertext, cleartext, tag, aad);
+            static_cast<void>(Veltra::AeadDecryptBuffer(ctx, ciphertext, cleartext, tag, aad));
         else
-            Veltra::DecryptBuffer(g_symCryptoCtx, ciphertext, cleartext, Veltra::kFormRaw);
+            static_cast<void>(Veltra::DecryptBuffer(ctx, ciphertext, cleartext, Veltra::TextForm::Raw));
         platform::SetWindowText(box, cleartext.Text());
     }
     if (cleartext.Length() != kCipherBytes)
@@ -242,8 +245,8 @@ void DecryptBare(benchmark::State& state, int cipher, int mode)
 void AuthenticateCommand(benchmark::State& state)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(kAes256, kGcm, Letters(kMacBytes));
-    window.Choose(kMacDigest, kSha256);
+    window.Prepare(kAes256Gcm, Letters(kMacBytes));
+    window.Choose(kMacDigest, Veltra::Index(kSha256));
     for (auto _ : state)
         window.Command(kAuthenticate);
     if (window.Text(kCiphertext).size() != 64)
@@ -254,7 +257,7 @@ void AuthenticateCommand(benchmark::State& state)
 void AuthenticateBare(benchmark::State& state)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(kAes256, kGcm, "");
+    window.Prepare(kAes256Gcm, "");
     AutoBuff data, key, mac;
     Fill(data, Letters(kMacBytes));
     Fill(key, kKeyHex);
@@ -263,7 +266,8 @@ void AuthenticateBare(benchmark::State& state)
     const platform::Window box = window.Item(kCiphertext);
     for (auto _ : state) {
         EmptyUntimed(state, box);
-        Veltra::MacBuffer(mac, data, key, Veltra::kMacHmac, digest, Veltra::kFormHex);
+        static_cast<void>(
+            Veltra::MacBuffer(mac, data, key, Veltra::MacType::Hmac, digest, Veltra::TextForm::Hex));
         platform::SetWindowText(box, mac.Text());
     }
     if (mac.Length() != 64)
@@ -276,7 +280,7 @@ void AuthenticateBare(benchmark::State& state)
 void CleartextBoxRead(benchmark::State& state)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(kAes256, kGcm, Letters(kMacBytes));
+    window.Prepare(kAes256Gcm, Letters(kMacBytes));
     const platform::Window box = window.Item(kCleartext);
     std::string text;
     for (auto _ : state) {
@@ -292,14 +296,14 @@ void CleartextBoxRead(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(EncryptCommand, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(EncryptBare, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(EncryptCommand, Aes128Cbc, kAes128, kCbc);
-BENCHMARK_CAPTURE(EncryptBare, Aes128Cbc, kAes128, kCbc);
-BENCHMARK_CAPTURE(DecryptCommand, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(DecryptBare, Aes256Gcm, kAes256, kGcm);
-BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128, kCbc);
-BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128, kCbc);
+BENCHMARK_CAPTURE(EncryptCommand, Aes256Gcm, kAes256Gcm);
+BENCHMARK_CAPTURE(EncryptBare, Aes256Gcm, kAes256Gcm);
+BENCHMARK_CAPTURE(EncryptCommand, Aes128Cbc, kAes128Cbc);
+BENCHMARK_CAPTURE(EncryptBare, Aes128Cbc, kAes128Cbc);
+BENCHMARK_CAPTURE(DecryptCommand, Aes256Gcm, kAes256Gcm);
+BENCHMARK_CAPTURE(DecryptBare, Aes256Gcm, kAes256Gcm);
+BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128Cbc);
+BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128Cbc);
 BENCHMARK(AuthenticateCommand);
 BENCHMARK(AuthenticateBare);
 BENCHMARK(CleartextBoxRead);

@@ -4,12 +4,12 @@
 
 namespace {
 
-int DigestOf(const char* digestName)
+Veltra::DigestId DigestOf(const char* digestName)
 {
-    const int d = engine::DigestIndex(digestName);
-    if (d < 0)
+    const std::optional<Veltra::DigestId> d = engine::DigestByLibraryName(digestName);
+    if (!d)
         throw Malformed{std::string("the catalogue has no digest ") + digestName};
-    return d;
+    return *d;
 }
 
 void ExpectResult(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome,

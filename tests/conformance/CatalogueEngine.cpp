@@ -7,7 +7,6 @@
 #include "crypto/Authentication.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
-#include "crypto/CryptoLibrary.h"
 #include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
 
@@ -15,15 +14,9 @@ namespace engine {
 
 namespace {
 
-std::string ToHex(const Bytes& bytes)
+template <class Result> int Code(Result result)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const uint8_t byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
+    return static_cast<int>(result);
 }
 
 void Fill(AutoBuff& buffer, const Bytes& bytes)
@@ -37,14 +30,12 @@ Bytes Content(const AutoBuff& buffer)
     return buffer.IsEmpty() ? Bytes() : Bytes(buffer.Data(), buffer.Data() + buffer.Length());
 }
 
-// The window selects the cell, then loads the key and IV from their hex boxes.
-bool Prepare(Veltra::SymCryptoCtx& ctx, const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv)
+// The window selects the cell, then loads the key and IV decoded from their hex boxes.
+bool Prepare(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell, const Bytes& key, const Bytes& iv)
 {
-    if (!ctx.SelectCipher(cell))
+    if (!ctx.SelectCipher(cell) || !ctx.SetKey(key))
         return false;
-    const std::string keyHex = ToHex(key);
-    const std::string ivHex = ToHex(iv);
-    return ctx.SetKey(keyHex.c_str(), iv.empty() ? nullptr : ivHex.c_str());
+    return iv.empty() || ctx.SetIv(iv);
 }
 
 Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
@@ -58,45 +49,30 @@ Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
 
 } // namespace
 
-int CipherRow(const std::string& displayName)
-{
-    for (int row = 0; row < Veltra::CipherCount; ++row)
-        if (displayName == Veltra::CipherDisplayNames[row])
-            return row;
-    return -1;
-}
-
-const EVP_CIPHER* Cell(int row, int mode)
-{
-    if (row < 0 || row >= Veltra::CipherCount || mode < 0 || mode >= Veltra::ModeCount)
-        return nullptr;
-    return Veltra::CipherTable[row][mode];
-}
-
-int KeyLength(const EVP_CIPHER* cell)
+int KeyLength(Veltra::Cell cell)
 {
     return Veltra::CellKeyLength(cell);
 }
 
-int IvLength(const EVP_CIPHER* cell)
+int IvLength(Veltra::Cell cell)
 {
     return Veltra::CellIvLength(cell);
 }
 
-int BlockSize(const EVP_CIPHER* cell)
+int BlockSize(Veltra::Cell cell)
 {
     return Veltra::CellBlockSize(cell);
 }
 
-int DigestIndex(const char* libraryName)
+std::optional<Veltra::DigestId> DigestByLibraryName(const char* libraryName)
 {
-    for (int d = 0; d < Veltra::DigestCount; ++d)
-        if (std::strcmp(Veltra::DigestNames[d], libraryName) == 0)
+    for (const Veltra::DigestId d : Veltra::AllDigests)
+        if (std::strcmp(Veltra::LibraryName(d), libraryName) == 0)
             return d;
-    return -1;
+    return std::nullopt;
 }
 
-Outcome Encrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+Outcome Encrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -105,12 +81,12 @@ Outcome Encrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const
     AutoBuff input;
     AutoBuff output;
     Fill(input, in);
-    outcome.code = Veltra::EncryptBuffer(ctx, input, output, Veltra::kFormRaw);
+    outcome.code = Code(Veltra::EncryptBuffer(ctx, input, output, Veltra::TextForm::Raw));
     outcome.bytes = Content(output);
     return outcome;
 }
 
-Outcome Decrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+Outcome Decrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -119,13 +95,13 @@ Outcome Decrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const
     AutoBuff input;
     AutoBuff output;
     Fill(input, in);
-    outcome.code = Veltra::DecryptBuffer(ctx, input, output, Veltra::kFormRaw);
+    outcome.code = Code(Veltra::DecryptBuffer(ctx, input, output, Veltra::TextForm::Raw));
     outcome.bytes = Content(output);
     return outcome;
 }
 
-Outcome AeadEncrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& aad,
-                    const Bytes& in, Bytes& tag)
+Outcome AeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& aad, const Bytes& in,
+                    Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -138,14 +114,15 @@ Outcome AeadEncrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, c
     AutoBuff aadBuff;
     Fill(input, in);
     Fill(aadBuff, aad);
-    outcome.code = Veltra::AeadEncryptBuffer(ctx, input, output, tagBuff, aadBuff, Veltra::kAeadTagLength);
+    outcome.code =
+        Code(Veltra::AeadEncryptBuffer(ctx, input, output, tagBuff, aadBuff, Veltra::kAeadTagLength));
     outcome.bytes = Content(output);
     tag = Content(tagBuff);
     return outcome;
 }
 
-Outcome AeadDecrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& aad,
-                    const Bytes& in, const Bytes& tag)
+Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& aad, const Bytes& in,
+                    const Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -158,12 +135,12 @@ Outcome AeadDecrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, c
     Fill(input, in);
     Fill(tagBuff, tag);
     Fill(aadBuff, aad);
-    outcome.code = Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff);
+    outcome.code = Code(Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff));
     outcome.bytes = Content(output);
     return outcome;
 }
 
-Outcome Authenticate(int d, const Bytes& key, const Bytes& data)
+Outcome Authenticate(Veltra::DigestId d, const Bytes& key, const Bytes& data)
 {
     AutoBuff keyBuff;
     AutoBuff dataBuff;
@@ -171,12 +148,12 @@ Outcome Authenticate(int d, const Bytes& key, const Bytes& data)
     Fill(keyBuff, key);
     Fill(dataBuff, data);
     Outcome outcome;
-    outcome.code = Veltra::AuthenticateBuffer(output, dataBuff, keyBuff, d, Veltra::kFormRaw);
+    outcome.code = Veltra::AuthenticateBuffer(output, dataBuff, keyBuff, d, Veltra::TextForm::Raw).Code();
     outcome.bytes = Content(output);
     return outcome;
 }
 
-Outcome Pbkdf2(const EVP_CIPHER* cell, const Bytes& pass, const Bytes& salt, int digestIndex,
+Outcome Pbkdf2(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, Veltra::DigestId digest,
                int32_t iterations)
 {
     Veltra::SymCryptoCtx ctx;
@@ -186,10 +163,10 @@ Outcome Pbkdf2(const EVP_CIPHER* cell, const Bytes& pass, const Bytes& salt, int
     AutoBuff saltBuff;
     Fill(passBuff, pass);
     Fill(saltBuff, salt);
-    return Derived(ctx.DerivePbkdf2(passBuff, saltBuff, Veltra::FindDigest(digestIndex), iterations), ctx);
+    return Derived(ctx.DerivePbkdf2(passBuff, saltBuff, Veltra::FindDigest(digest), iterations), ctx);
 }
 
-Outcome Scrypt(const EVP_CIPHER* cell, const Bytes& pass, const Bytes& salt, int32_t n, int32_t r, int32_t p)
+Outcome Scrypt(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, int32_t n, int32_t r, int32_t p)
 {
     Veltra::SymCryptoCtx ctx;
     if (!ctx.SelectCipher(cell))
