@@ -11,7 +11,7 @@ constexpr uint32_t kValue = kGroup;
 
 // Labels on the left, right-aligned towards their values; the values keep "." until filled.
 constexpr ControlTemplate kAboutControls[] = {
-    {104, ControlKind::Icon, nullptr, 9, 9, 20, 20, 0, 104},
+    {104, ControlKind::Icon, "Varnel icon", 9, 9, 20, 20, 0, 104},
     {-1, ControlKind::StaticText, "Product Name :", 41, 10, 50, 8, kLabel, 0},
     {-1, ControlKind::StaticText, "Version :", 41, 22, 50, 8, kLabel, 0},
     {-1, ControlKind::StaticText, "Compile :", 41, 35, 50, 8, kLabel, 0},
@@ -22,7 +22,7 @@ constexpr ControlTemplate kAboutControls[] = {
     {1413, ControlKind::StaticText, ".", 97, 35, 129, 8, kValue, 0},
     {1412, ControlKind::StaticText, ".", 97, 48, 129, 8, kValue, 0},
     {1450, ControlKind::StaticText, ".", 97, 61, 129, 8, kValue, 0},
-    {-1, ControlKind::Bitmap, nullptr, 94, 75, 100, 25, 0, 108},
+    {-1, ControlKind::Bitmap, "Varnel logo", 94, 75, 100, 25, 0, 108},
 };
 
 } // namespace

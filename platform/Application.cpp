@@ -2,11 +2,15 @@
 
 #include <QWidget>
 
+#include "AccessibleInterfaces.h"
 #include "HookTable.h"
 
 namespace platform {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    InstallAccessibleInterfaces();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event)
 {

@@ -1,6 +1,8 @@
 #include "Bubble.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBitmap>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -101,7 +103,26 @@ void Bubble::Track(const QRect& controlOnScreen, const QString& title, const QSt
         tip_ = QPoint(target.x() - left, 0);
     }
     setGeometry(frame);
+    CutToOutline();
     update();
+}
+
+void Bubble::CutToOutline()
+{
+    if (!balloon_) {
+        clearMask();
+        return;
+    }
+    // Where no compositor runs, the desktop shows a window's transparent pixels as black: the
+    // window itself takes the balloon's shape, so nothing around the body and stem is drawn.
+    QBitmap shape(size());
+    shape.fill(Qt::color0);
+    QPainter painter(&shape);
+    painter.setPen(QPen(Qt::color1, 1));
+    painter.setBrush(Qt::color1);
+    painter.drawPath(Outline());
+    painter.end();
+    setMask(shape);
 }
 
 QPainterPath Bubble::Outline() const
@@ -124,6 +145,13 @@ QPainterPath Bubble::Outline() const
     stem.lineTo(baseX, edge);
     stem.closeSubpath();
     return path.united(stem);
+}
+
+void Bubble::showEvent(QShowEvent*)
+{
+    // Spoken at once by a screen reader, while the focus stays on the box the bubble points at.
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
 }
 
 void Bubble::paintEvent(QPaintEvent*)

@@ -7,7 +7,8 @@
 namespace platform {
 
 // The tooltip bubble: a balloon (rounded body with a stem whose tip touches the control's centre)
-// or a plain rectangle placed at that centre. It never takes the focus.
+// or a plain rectangle placed at that centre. It never takes the focus. A balloon's window is cut
+// to its outline, so it shows right with or without a compositor.
 class Bubble : public QWidget
 {
     Q_OBJECT
@@ -22,10 +23,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QSize ContentSize() const;
     QPainterPath Outline() const;
+    void CutToOutline();
 
     bool balloon_;
     QString title_;

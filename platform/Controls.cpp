@@ -69,14 +69,19 @@ bool SetWindowText(Window window, const char* text)
         multiLine->SetProgramText(value);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(value);
-        button->setAccessibleName(WithoutMnemonic(value).trimmed());
+        button->setAccessibleName(SpokenName(value));
     } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
         group->setTitle(value);
-        group->setAccessibleName(WithoutMnemonic(value).trimmed());
+        group->setAccessibleName(SpokenName(value));
     } else if (auto* label = qobject_cast<QLabel*>(widget);
                label != nullptr && entry->kind == ControlKind::StaticText) {
+        // A box named after this caption keeps its name in step.
+        QWidget* box = label->buddy();
+        if (box != nullptr && box->accessibleName() == label->accessibleName()) {
+            box->setAccessibleName(SpokenName(value));
+        }
         label->setText(value);
-        label->setAccessibleName(WithoutMnemonic(value).trimmed());
+        label->setAccessibleName(SpokenName(value));
     } else {
         return false;
     }

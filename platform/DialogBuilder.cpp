@@ -4,7 +4,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <vector>
 
+#include "AccessibleInterfaces.h"
 #include "DialogUnits.h"
 #include "DialogWindow.h"
 #include "DropDownList.h"
@@ -24,7 +26,11 @@ QLabel* MakeImage(const QPixmap& pixmap, QSize size, QWidget* parent)
     auto* label = new QLabel(parent);
     label->setAlignment(Qt::AlignCenter);
     if (!pixmap.isNull()) {
-        label->setPixmap(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        // Scaled from the artwork at the screen's own density, so it stays sharp on a scaled desktop.
+        const qreal ratio = parent->devicePixelRatioF();
+        QPixmap image = pixmap.scaled(size * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        image.setDevicePixelRatio(ratio);
+        label->setPixmap(image);
     }
     return label;
 }
@@ -119,18 +125,52 @@ bool IsBox(ControlKind kind)
            kind == ControlKind::DropDownList || kind == ControlKind::UpDown;
 }
 
-// A box is named by the static text just before it (an up-down by its buddy's label).
-QString LabelBefore(const DialogTemplate& dialogTemplate, int index)
+// The control that captions a box: the static text just before it (an up-down's is its buddy's),
+// the check box just before it (the salt box under its check box), or, where option buttons and
+// counters stand between (the text boxes under their caption rows), the nearest static text
+// before them ending in ':', the templates' mark of a caption. -1 when none.
+int CaptionIndex(const DialogTemplate& dialogTemplate, int index)
 {
+    const auto kind = [&dialogTemplate](int i) { return dialogTemplate.controls[i].kind; };
     int i = index - 1;
-    if (dialogTemplate.controls[index].kind == ControlKind::UpDown && i >= 0 &&
-        dialogTemplate.controls[i].kind == ControlKind::Edit) {
+    if (kind(index) == ControlKind::UpDown && i >= 0 && kind(i) == ControlKind::Edit) {
         --i;
     }
-    if (i >= 0 && dialogTemplate.controls[i].kind == ControlKind::StaticText) {
-        return WithoutMnemonic(FromBytes(dialogTemplate.controls[i].text)).trimmed();
+    if (i < 0) {
+        return -1;
     }
-    return QString();
+    if (kind(i) == ControlKind::StaticText || kind(i) == ControlKind::CheckBox) {
+        return i;
+    }
+    for (; i >= 0 && (kind(i) == ControlKind::RadioButton || kind(i) == ControlKind::StaticText); --i) {
+        if (kind(i) == ControlKind::StaticText &&
+            FromBytes(dialogTemplate.controls[i].text).trimmed().endsWith(QLatin1Char(':'))) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// A box is named after its caption, which screen readers also find as its label: a static text
+// as the label's buddy, a check box through the relation it reports.
+void LabelBox(const DialogTemplate& dialogTemplate, const std::vector<QWidget*>& widgets, int index)
+{
+    const int caption = CaptionIndex(dialogTemplate, index);
+    if (caption < 0) {
+        return;
+    }
+    QWidget* box = widgets[static_cast<size_t>(index)];
+    QWidget* label = widgets[static_cast<size_t>(caption)];
+    box->setAccessibleName(label->accessibleName());
+    // An up-down shares its buddy's caption, which labels the buddy.
+    if (dialogTemplate.controls[index].kind == ControlKind::UpDown) {
+        return;
+    }
+    if (auto* text = qobject_cast<QLabel*>(label)) {
+        text->setBuddy(box);
+    } else {
+        SetCaptionedBox(label, box);
+    }
 }
 
 } // namespace
@@ -141,6 +181,7 @@ void DialogBuilder::Build(DialogWindow& dialog, const DialogTemplate& dialogTemp
     const DialogUnits units(dialog.font());
     dialog.setFixedSize(units.X(dialogTemplate.cx), units.Y(dialogTemplate.cy));
 
+    std::vector<QWidget*> widgets;
     QWidget* previousFocusable = nullptr;
     QLabel* pendingMnemonic = nullptr;
     for (int i = 0; i < dialogTemplate.controlCount; ++i) {
@@ -161,9 +202,12 @@ void DialogBuilder::Build(DialogWindow& dialog, const DialogTemplate& dialogTemp
         entry.parent = dialog.Handle();
         dialog.AddControl(HandleTable::Add(widget, entry));
 
-        const QString name = IsBox(control.kind) ? LabelBefore(dialogTemplate, i)
-                                                 : WithoutMnemonic(FromBytes(control.text)).trimmed();
-        widget->setAccessibleName(name);
+        widgets.push_back(widget);
+        if (IsBox(control.kind)) {
+            LabelBox(dialogTemplate, widgets, i); // its caption came before it
+        } else {
+            widget->setAccessibleName(SpokenName(FromBytes(control.text)));
+        }
 
         if (widget->focusPolicy() != Qt::NoFocus && control.kind != ControlKind::StaticText) {
             widget->installEventFilter(&dialog);

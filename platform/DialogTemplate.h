@@ -43,7 +43,7 @@ enum ControlStyle : uint32_t {
 struct ControlTemplate {
     int id; // -1 for controls the code never addresses
     ControlKind kind;
-    const char* text; // UTF-8; for Icon and Bitmap unused
+    const char* text; // UTF-8; for Icon and Bitmap the image's name for screen readers
     int x, y, cx, cy; // dialog units
     uint32_t style;   // ControlStyle bits
     int imageId;      // resource number for Icon and Bitmap, else 0

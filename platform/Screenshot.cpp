@@ -57,7 +57,10 @@ bool Screenshot::Save(QWidget* window, const QString& path)
             canvas = canvas.united(QRect(bubble->pos() - clientOnScreen, bubble->size()));
         }
     }
-    QPixmap image(canvas.size());
+    // At the screen's own pixel density, so a scaled desktop's picture shows its real pixels.
+    const qreal ratio = window->devicePixelRatioF();
+    QPixmap image(canvas.size() * ratio);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     QPainter painter(&image);
     const QPoint origin = -canvas.topLeft();

@@ -5,6 +5,43 @@
 #include <QString>
 
 namespace platform {
+namespace {
+
+bool IsCommentMark(QChar c)
+{
+    return c == QLatin1Char('#') || c == QLatin1Char(';');
+}
+
+// A comment runs from a '#' or ';' that follows white space to the end of the line; one inside a
+// word ("pa#ss") is part of the text.
+QString WithoutComment(const QString& text)
+{
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (IsCommentMark(text[i]) && text[i - 1].isSpace()) {
+            return text.left(i);
+        }
+    }
+    return text;
+}
+
+// What follows '=': trimmed, its trailing comment dropped, or taken as written between double
+// quotes when nothing but white space and a comment follows the closing quote.
+QString ValueOf(const QString& written)
+{
+    const QString text = written.trimmed();
+    if (text.startsWith(QLatin1Char('"'))) {
+        const qsizetype close = text.indexOf(QLatin1Char('"'), 1);
+        if (close > 0) {
+            const QString rest = text.mid(close + 1);
+            if (rest.isEmpty() || (rest.front().isSpace() && WithoutComment(rest).trimmed().isEmpty())) {
+                return text.mid(1, close - 1);
+            }
+        }
+    }
+    return WithoutComment(written).trimmed();
+}
+
+} // namespace
 
 std::string SettingsFile::Path()
 {
@@ -34,11 +71,12 @@ std::optional<std::string> SettingsFile::Value(const char* key)
     bool topLevel = true;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')) || line.startsWith(QLatin1Char(';'))) {
+        if (line.isEmpty() || IsCommentMark(line.front())) {
             continue;
         }
         if (line.startsWith(QLatin1Char('['))) {
-            topLevel = line.compare(QStringLiteral("[General]"), Qt::CaseInsensitive) == 0;
+            topLevel =
+                WithoutComment(line).trimmed().compare(QStringLiteral("[General]"), Qt::CaseInsensitive) == 0;
             continue;
         }
         const qsizetype equals = line.indexOf(QLatin1Char('='));
@@ -46,11 +84,7 @@ std::optional<std::string> SettingsFile::Value(const char* key)
             line.left(equals).trimmed().compare(wanted, Qt::CaseInsensitive) != 0) {
             continue;
         }
-        QString value = line.mid(equals + 1).trimmed();
-        if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'))) {
-            value = value.mid(1, value.size() - 2);
-        }
-        return value.toStdString();
+        return ValueOf(line.mid(equals + 1)).toStdString();
     }
     return std::nullopt;
 }

@@ -6,9 +6,11 @@
 namespace platform {
 
 // The program's settings file, read only: $XDG_CONFIG_HOME/varnel/varnel.conf, else
-// ~/.config/varnel/varnel.conf. Lines "key=value" at the top or in [General]; '#' and ';' start
-// comments; a value in double quotes is taken without them. Values are taken whole: a comma is
-// part of the text (a pass phrase may hold one).
+// ~/.config/varnel/varnel.conf, written by hand. Lines "key=value" at the top or in [General];
+// white space around keys and values is ignored. A line whose first mark is '#' or ';' is a
+// comment, and so is the rest of a line from a '#' or ';' that follows white space. A value in
+// double quotes is taken as written between them, '#', ';' and outer spaces included. Otherwise a
+// value is taken whole: a comma is part of the text (a pass phrase may hold one).
 class SettingsFile
 {
 public:

@@ -42,6 +42,15 @@ QString WithoutMnemonic(const QString& text)
     return result;
 }
 
+QString SpokenName(const QString& caption)
+{
+    QString name = WithoutMnemonic(caption).trimmed();
+    if (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    return name.trimmed();
+}
+
 int PositionOfByteOffset(const QString& programText, int byteOffset, bool crLf)
 {
     const QByteArray bytes = programText.toUtf8();

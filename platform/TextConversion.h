@@ -12,6 +12,8 @@ QString CrLfToLf(const QString& text);
 QString LfToCrLf(const QString& text);
 // "&Close" shows as "Close"; "&&" stands for one '&'.
 QString WithoutMnemonic(const QString& text);
+// A caption as a screen reader should say it: "&Cipher :" becomes "Cipher".
+QString SpokenName(const QString& caption);
 // Position in a box's text (as the toolkit counts) of a byte offset in the program's bytes; a
 // negative or too large offset means the end.
 int PositionOfByteOffset(const QString& programText, int byteOffset, bool crLf);

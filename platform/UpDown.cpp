@@ -7,10 +7,11 @@
 namespace platform {
 namespace {
 
-QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent)
+QToolButton* MakeArrow(Qt::ArrowType arrow, const QString& name, QWidget* parent)
 {
     auto* button = new QToolButton(parent);
     button->setArrowType(arrow);
+    button->setAccessibleName(name);
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(true);
     button->setIconSize(QSize(6, 6));
@@ -21,8 +22,8 @@ QToolButton* MakeArrow(Qt::ArrowType arrow, QWidget* parent)
 
 UpDown::UpDown(bool wrap, QWidget* parent) : QWidget(parent), wrap_(wrap)
 {
-    auto* up = MakeArrow(Qt::UpArrow, this);
-    auto* down = MakeArrow(Qt::DownArrow, this);
+    auto* up = MakeArrow(Qt::UpArrow, QStringLiteral("Up"), this);
+    auto* down = MakeArrow(Qt::DownArrow, QStringLiteral("Down"), this);
     connect(up, &QToolButton::clicked, this, [this] { Step(1); });
     connect(down, &QToolButton::clicked, this, [this] { Step(-1); });
     up_ = up;

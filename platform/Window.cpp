@@ -124,6 +124,8 @@ bool InitWindowSystem(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(QFont(QString::fromLatin1(kDialogFontFamily), kDialogFontPoints));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Desktops match the window to the installed desktop entry (its name and icon) by this.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.varnel.Varnel"));
     return true;
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds and runs every test: the normal build (benchmarks built,
-# not run), the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
-# bounded run of each fuzz target.
+# not run), its Debian package (lintian, then the packaged programs run from a scratch folder), the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded run of each
+# fuzz target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -17,6 +18,9 @@ echo "== normal build"
 cmake -S . -B build -G Ninja
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+
+echo "== Debian package"
+bash scripts/check-package.sh build
 
 echo "== sanitizer build"
 cmake -S . -B build-asan -G Ninja -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug

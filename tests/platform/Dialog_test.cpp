@@ -336,10 +336,9 @@ TEST_F(DialogTest, SystemMenuHoldsCloseAndTheAppendedEntries)
 TEST_F(DialogTest, ControlsAreNamedForAssistiveTools)
 {
     const std::pair<int, const char*> names[] = {
-        {kGroupId, "Group :"},     {kNameLabelId, "Name :"},    {kNameEditId, "Name :"},
-        {kCountEditId, "Count :"}, {kCountUpDownId, "Count :"}, {kNotesEditId, "Notes :"},
-        {kLinesEditId, ""},        {kKindListId, "Kind :"},     {kCheckId, "Check"},
-        {kRadioThreeId, "Three"},  {kPressId, "Press"},
+        {kGroupId, "Group"},       {kNameLabelId, "Name"},   {kNameEditId, "Name"}, {kCountEditId, "Count"},
+        {kCountUpDownId, "Count"}, {kNotesEditId, "Notes"},  {kLinesEditId, ""},    {kKindListId, "Kind"},
+        {kCheckId, "Check"},       {kRadioThreeId, "Three"}, {kPressId, "Press"},
     };
     for (const auto& [id, name] : names) {
         EXPECT_EQ(driver::AccessibleName(Item(id)), name) << "control " << id;

@@ -231,6 +231,40 @@ TEST_F(ServicesTest, BalloonPointsAtTheControlCentreWithoutTakingTheFocus)
     EXPECT_FALSE(IsWindow(tip));
 }
 
+// Without a compositor the desktop draws a window's transparent pixels black, so the balloon's
+// window is cut to its rounded body and stem.
+TEST_F(ServicesTest, BalloonWindowTakesTheBalloonsShape)
+{
+    const Window tip = CreateTooltip(dialog, true);
+    TooltipTrack(tip, Item(kCountEditId), "Unexpected data",
+                 "Please, enter a correct value for this information.", kTtiWarning);
+    auto* bubble = qobject_cast<Bubble*>(HandleTable::Widget(tip));
+    ASSERT_NE(bubble, nullptr);
+    const QRegion shape = bubble->mask();
+    ASSERT_FALSE(shape.isEmpty());
+    const QPoint stemTip = bubble->mapFromGlobal(bubble->TipOnScreen());
+    const QRect frame = bubble->rect();
+    // The stem points up at the control from above the body's top edge.
+    ASSERT_EQ(stemTip.y(), 0);
+    EXPECT_TRUE(shape.contains(stemTip + QPoint(0, 1)));
+    EXPECT_TRUE(shape.contains(frame.center()));
+    EXPECT_TRUE(shape.contains(QPoint(frame.center().x(), frame.bottom())));
+    EXPECT_FALSE(shape.contains(QPoint(frame.right(), 1))) << "beside the stem";
+    EXPECT_FALSE(shape.contains(frame.bottomLeft())) << "a rounded corner";
+    EXPECT_FALSE(shape.contains(frame.bottomRight())) << "a rounded corner";
+
+    // Shown again elsewhere, the shape follows.
+    TooltipTrack(tip, Item(kNotesEditId), "Title", "Text", kTtiWarning);
+    EXPECT_TRUE(bubble->mask().contains(bubble->mapFromGlobal(bubble->TipOnScreen()) + QPoint(0, 1)));
+    EXPECT_FALSE(bubble->mask().contains(bubble->rect().bottomRight()));
+    DestroyWindow(tip);
+
+    const Window plain = CreateTooltip(dialog, false);
+    TooltipTrack(plain, Item(kCountEditId), "Title", "Text", kTtiWarning);
+    EXPECT_TRUE(HandleTable::Widget(plain)->mask().isEmpty()) << "a rectangle needs no cut";
+    DestroyWindow(plain);
+}
+
 TEST_F(ServicesTest, RectangularTipSitsBelowTheControlCentred)
 {
     const Window tip = CreateTooltip(dialog, false);
@@ -383,6 +417,27 @@ TEST(ModalTest, DialogWithoutTabStopsTakesEnterAndEscape)
 
 // --- Settings --------------------------------------------------------------------------------------
 
+// A settings folder of its own for each test, named by XDG_CONFIG_HOME while the test runs.
+class SettingsFolder
+{
+public:
+    SettingsFolder() : previous_(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_CONFIG_HOME", directory_.path().toUtf8());
+    }
+    ~SettingsFolder() { qputenv("XDG_CONFIG_HOME", previous_); }
+    bool Write(const QByteArray& text) const
+    {
+        QDir(directory_.path()).mkpath(QStringLiteral("varnel"));
+        QFile file(directory_.path() + QStringLiteral("/varnel/varnel.conf"));
+        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+    }
+
+private:
+    QTemporaryDir directory_;
+    QByteArray previous_;
+};
+
 struct SettingCase {
     const char* name;
     const char* file; // null: no file
@@ -395,20 +450,12 @@ class SettingsTest : public ::testing::TestWithParam<SettingCase>
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(directory.isValid());
-        previous = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", directory.path().toUtf8());
         if (GetParam().file != nullptr) {
-            QDir(directory.path()).mkpath(QStringLiteral("varnel"));
-            QFile file(directory.path() + QStringLiteral("/varnel/varnel.conf"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(GetParam().file);
+            ASSERT_TRUE(folder.Write(GetParam().file));
         }
     }
-    void TearDown() override { qputenv("XDG_CONFIG_HOME", previous); }
 
-    QTemporaryDir directory;
-    QByteArray previous;
+    SettingsFolder folder;
 };
 
 TEST_P(SettingsTest, ReadsTheBalloonSetting)
@@ -433,8 +480,76 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"Empty", "EnableBalloonTips=\n", false, 0},
                       SettingCase{"Largest", "EnableBalloonTips=4294967295\n", true, 0xFFFFFFFFu},
                       SettingCase{"TooLarge", "EnableBalloonTips=4294967296\n", false, 0},
-                      SettingCase{"Comment", "# EnableBalloonTips=0\n", false, 0}),
+                      SettingCase{"Comment", "# EnableBalloonTips=0\n", false, 0},
+                      SettingCase{"TrailingComment", "EnableBalloonTips=0   # rectangles\n", true, 0},
+                      SettingCase{"Quoted", "EnableBalloonTips=\"0\"\n", true, 0}),
     [](const auto& row) { return std::string(row.param.name); });
+
+// The forms a person writes a settings file in, read for the pass phrase ("-" when missing).
+struct SettingLineCase {
+    const char* name;
+    const char* file;
+    const char* passPhrase;
+};
+
+const SettingLineCase kSettingLineCases[] = {
+    {"Plain", "DefaultPassPhrase=abc\n", "abc"},
+    {"SurroundingWhiteSpace", " \t DefaultPassPhrase =  a b \t\n", "a b"},
+    {"TrailingHashComment", "DefaultPassPhrase=abc   # comment\n", "abc"},
+    {"TrailingSemicolonComment", "DefaultPassPhrase=abc ; comment # more\n", "abc"},
+    {"TabBeforeComment", "DefaultPassPhrase=abc\t#comment\n", "abc"},
+    {"CommentAfterCarriageReturnLine", "DefaultPassPhrase=abc # comment\r\n", "abc"},
+    {"MarksInsideAWord", "DefaultPassPhrase=pa#ss;word\n", "pa#ss;word"},
+    {"MarkRightAfterEquals", "DefaultPassPhrase=#abc\n", "#abc"},
+    {"OnlyAComment", "DefaultPassPhrase=   # nothing here\n", ""},
+    {"QuotedKeepsMarks", "DefaultPassPhrase=\"abc # def ; g\"\n", "abc # def ; g"},
+    {"QuotedWithComment", "DefaultPassPhrase = \" a # b \"   # comment\n", " a # b "},
+    {"QuotedThenText", "DefaultPassPhrase=\"a\" b\n", "\"a\" b"},
+    {"UnclosedQuote", "DefaultPassPhrase=\"abc # comment\n", "\"abc"},
+    {"WholeLineComments", "# DefaultPassPhrase=x\n  ; DefaultPassPhrase=y\nDefaultPassPhrase=z\n", "z"},
+    {"IndentedCommentOnly", "   # DefaultPassPhrase=x\n", "-"},
+    {"SectionWithComment", "[General]   # the program's own\nDefaultPassPhrase=abc\n", "abc"},
+    {"OtherSectionWithComment", "[Other] # not ours\nDefaultPassPhrase=abc\n", "-"},
+};
+
+class SettingLineTest : public ::testing::TestWithParam<SettingLineCase>
+{
+protected:
+    SettingsFolder folder;
+};
+
+TEST_P(SettingLineTest, ReadsTheValueAsWritten)
+{
+    ASSERT_TRUE(folder.Write(GetParam().file));
+    EXPECT_EQ(ReadSettingText("DefaultPassPhrase", "-"), GetParam().passPhrase);
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, SettingLineTest, ::testing::ValuesIn(kSettingLineCases),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The example in the README, copied as it stands, must configure what it says.
+TEST(SettingsReadmeTest, ExampleWorksWhenCopied)
+{
+    QFile readme(QStringLiteral(VARNEL_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    QByteArray example;
+    bool inSection = false;
+    while (!readme.atEnd()) {
+        const QByteArray line = readme.readLine();
+        if (line.startsWith("## ")) {
+            inSection = line.trimmed() == "## Settings";
+        } else if (inSection && line.startsWith("    ")) {
+            example += line.mid(4);
+        }
+    }
+    ASSERT_FALSE(example.isEmpty()) << "README has no indented example under \"## Settings\"";
+    SettingsFolder folder;
+    ASSERT_TRUE(folder.Write(example));
+    uint32_t balloon = 1;
+    EXPECT_TRUE(ReadSettingNumber("EnableBalloonTips", &balloon));
+    EXPECT_EQ(balloon, 0u);
+    EXPECT_EQ(ReadSettingText("DefaultPassPhrase", "-"), "Open sesame; or # not");
+}
 
 TEST(SettingsTextTest, PassPhraseKeepsCommasAndDropsQuotes)
 {
