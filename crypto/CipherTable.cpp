@@ -1,5 +1,7 @@
 #include "CipherTable.h"
 
+#include <initializer_list>
+
 #include "Providers.h"
 
 namespace Veltra {
@@ -12,13 +14,13 @@ using CipherSource = const EVP_CIPHER* (*)();
 
 struct CellSource {
     ModeId mode;
-    CipherSource cipher; // null after the row's last cell
+    CipherSource cipher;
 };
 
 // One row of the catalogue: its cipher and the cells it offers, in mode order.
 struct RowSource {
     CipherId cipher;
-    CellSource cells[ModeCount];
+    std::initializer_list<CellSource> cells;
 };
 
 // Debian's libcrypto has no IDEA; the row holds the ciphers of our own provider.
@@ -170,12 +172,14 @@ constexpr RowSource kRows[] = {
 // listed twice.
 constexpr bool RowsFollowTheList()
 {
+    if (std::size(kRows) != CipherCount)
+        return false;
     for (int i = 0; i < CipherCount; ++i) {
         const RowSource& row = kRows[i];
-        if (row.cipher != AllCiphers[i] || row.cells[0].cipher == nullptr)
+        if (row.cipher != AllCiphers[i] || row.cells.size() == 0)
             return false;
-        for (int m = 1; m < ModeCount && row.cells[m].cipher != nullptr; ++m)
-            if (Index(row.cells[m].mode) <= Index(row.cells[m - 1].mode))
+        for (const CellSource* cell = row.cells.begin() + 1; cell < row.cells.end(); ++cell)
+            if (cell->mode <= (cell - 1)->mode)
                 return false;
     }
     return true;
@@ -190,8 +194,7 @@ void FillTable()
 {
     for (const RowSource& row : kRows)
         for (const CellSource& cell : row.cells)
-            if (cell.cipher != nullptr)
-                CipherTable[Index(row.cipher)][Index(cell.mode)] = cell.cipher();
+            CipherTable[Index(row.cipher)][Index(cell.mode)] = cell.cipher();
 }
 
 void EmptyTable()
