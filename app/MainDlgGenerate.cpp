@@ -22,7 +22,9 @@ platform::Window MainDlg::OnGenerate(Window dialog)
         const platform::Cursor previous = platform::SetCursor(platform::Cursor::Wait);
         platform::EnableWindow(generateButton, false);
         failed = DeriveKey(dialog, ivWanted);
-        platform::EnableWindow(generateButton, true);
+        // Back as the rules have it: a rewritten pass phrase box may have emptied it.
+        platform::EnableWindow(generateButton, platform::ComboGetCurSel(algorithmCombo) == Veltra::kKeyRandom ||
+                                                   platform::GetWindowTextLength(passPhraseEdit) > 0);
         platform::SetCursor(previous);
     }
 

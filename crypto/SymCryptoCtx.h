@@ -42,7 +42,8 @@ public:
     int IvToHex(AutoBuff& out) const;
 
     // The encryptions return the output length, 0 on failure. The decryptions return the
-    // cleartext length or kFailed, having wiped out[0, outCap) when they fail.
+    // cleartext length or kFailed; a failure after the cipher ran wipes out[0, outCap), so nothing
+    // decrypted outlives it.
     int Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen);
     int Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen);
     int AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag, int tagLen,

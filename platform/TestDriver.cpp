@@ -1,6 +1,7 @@
 #include "TestDriver.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTest>
 #include <QWheelEvent>
@@ -97,9 +98,33 @@ void PressKeyWithAlt(uint32_t virtualKey, Window target)
 void TypeText(Window target, const char* text)
 {
     QWidget* widget = KeyTarget(target);
-    if (widget != nullptr && text != nullptr) {
-        QTest::keyClicks(widget, FromBytes(text));
+    if (widget == nullptr || text == nullptr) {
+        return;
     }
+    // Characters beyond ASCII come as a keyboard layout or input method gives them: a key the
+    // toolkit does not name, carrying the character (both halves of a pair beyond 16 bits at once).
+    const QString typed = FromBytes(text);
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed.at(i);
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, static_cast<char>(c.unicode()));
+            continue;
+        }
+        const qsizetype length = c.isHighSurrogate() && i + 1 < typed.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, typed.mid(i, length), Qt::NoModifier);
+        i += length - 1;
+    }
+}
+
+void PasteText(Window target, const char* text)
+{
+    QWidget* widget = HandleTable::Widget(target);
+    if (widget == nullptr || text == nullptr) {
+        return;
+    }
+    QApplication::clipboard()->setText(FromBytes(text));
+    FocusControl(target);
+    QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
 }
 
 void ClickLeft(Window target)

@@ -15,7 +15,9 @@ void ProcessEvents();
 void PressKey(uint32_t virtualKey, Window target = nullptr);
 void PressKeyWithAlt(uint32_t virtualKey, Window target = nullptr);
 void TypeText(Window target, const char* text); // characters as typed keys
-void ClickLeft(Window target);                  // press and release at the control's centre
+// The text put on the clipboard and pasted with Ctrl+V into the target (which gets the focus).
+void PasteText(Window target, const char* text);
+void ClickLeft(Window target); // press and release at the control's centre
 void ClickRight(Window target);
 void TurnWheel(Window target);
 void PressOnly(Window target, uint32_t virtualKey);   // key down without release
