@@ -14,11 +14,6 @@ namespace engine {
 
 namespace {
 
-template <class Result> int Code(Result result)
-{
-    return static_cast<int>(result);
-}
-
 void Fill(AutoBuff& buffer, const Bytes& bytes)
 {
     if (!bytes.empty())
@@ -28,6 +23,13 @@ void Fill(AutoBuff& buffer, const Bytes& bytes)
 Bytes Content(const AutoBuff& buffer)
 {
     return buffer.IsEmpty() ? Bytes() : Bytes(buffer.Data(), buffer.Data() + buffer.Length());
+}
+
+void Record(Outcome& outcome, Veltra::CipherResult result, const AutoBuff& output)
+{
+    outcome.ok = result == Veltra::CipherResult::Ok;
+    outcome.code = static_cast<int>(result);
+    outcome.bytes = Content(output);
 }
 
 // The window selects the cell, then loads the key and IV decoded from their hex boxes.
@@ -41,7 +43,7 @@ bool Prepare(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell, const Bytes& key, con
 Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
 {
     Outcome outcome;
-    outcome.code = ok ? 0 : 1;
+    outcome.ok = ok;
     if (ok)
         outcome.bytes.assign(ctx.KeyBytes(), ctx.KeyBytes() + ctx.KeyLength());
     return outcome;
@@ -81,8 +83,7 @@ Outcome Encrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Byte
     AutoBuff input;
     AutoBuff output;
     Fill(input, in);
-    outcome.code = Code(Veltra::EncryptBuffer(ctx, input, output, Veltra::TextForm::Raw));
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::EncryptBuffer(ctx, input, output, Veltra::TextForm::Raw), output);
     return outcome;
 }
 
@@ -95,8 +96,7 @@ Outcome Decrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Byte
     AutoBuff input;
     AutoBuff output;
     Fill(input, in);
-    outcome.code = Code(Veltra::DecryptBuffer(ctx, input, output, Veltra::TextForm::Raw));
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::DecryptBuffer(ctx, input, output, Veltra::TextForm::Raw), output);
     return outcome;
 }
 
@@ -114,9 +114,8 @@ Outcome AeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
     AutoBuff aadBuff;
     Fill(input, in);
     Fill(aadBuff, aad);
-    outcome.code =
-        Code(Veltra::AeadEncryptBuffer(ctx, input, output, tagBuff, aadBuff, Veltra::kAeadTagLength));
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::AeadEncryptBuffer(ctx, input, output, tagBuff, aadBuff, Veltra::kAeadTagLength),
+           output);
     tag = Content(tagBuff);
     return outcome;
 }
@@ -135,8 +134,7 @@ Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
     Fill(input, in);
     Fill(tagBuff, tag);
     Fill(aadBuff, aad);
-    outcome.code = Code(Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff));
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff), output);
     return outcome;
 }
 
@@ -147,8 +145,11 @@ Outcome Authenticate(Veltra::DigestId d, const Bytes& key, const Bytes& data)
     AutoBuff output;
     Fill(keyBuff, key);
     Fill(dataBuff, data);
+    const Veltra::AuthResult result =
+        Veltra::AuthenticateBuffer(output, dataBuff, keyBuff, d, Veltra::TextForm::Raw);
     Outcome outcome;
-    outcome.code = Veltra::AuthenticateBuffer(output, dataBuff, keyBuff, d, Veltra::TextForm::Raw).Code();
+    outcome.ok = result.Ok();
+    outcome.code = result.Code();
     outcome.bytes = Content(output);
     return outcome;
 }

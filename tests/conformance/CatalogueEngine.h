@@ -13,8 +13,10 @@
 
 namespace engine {
 
-// What one operation gave: the number of its result (0 is success) and its output bytes.
+// What one operation gave: whether it succeeded, the number of the engine's result for messages
+// (the cipher and authentication operations) and the output bytes.
 struct Outcome {
+    bool ok = false;
     int code = -1;
     Bytes bytes;
 };

@@ -59,7 +59,7 @@ Bytes FromBits(const std::string& bits)
 void ExpectRefused(Tally& tally, const VectorRecord& record, const engine::Outcome& outcome)
 {
     tally.RanInvalid();
-    if (outcome.code == 0 || !outcome.bytes.empty())
+    if (outcome.ok || !outcome.bytes.empty())
         tally.Fault(record.Where(), "invalid row accepted: decryption gave code " +
                                         std::to_string(outcome.code) + " and " + Shown(outcome.bytes));
 }
@@ -67,7 +67,7 @@ void ExpectRefused(Tally& tally, const VectorRecord& record, const engine::Outco
 void ExpectSuccess(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome,
                    const Bytes& expected)
 {
-    if (outcome.code != 0)
+    if (!outcome.ok)
         tally.Fault(record.Where(), std::string(what) + " failed with code " + std::to_string(outcome.code) +
                                         ", expected " + Shown(expected));
     else
@@ -101,7 +101,7 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     // unpadded. The encryption must start with the vector's ciphertext and be one block longer.
     const engine::Outcome encrypted = engine::Encrypt(cell, key, iv, clear);
     const size_t expectedSize = clear.size() + (pads ? block : 0);
-    if (encrypted.code != 0 || encrypted.bytes.size() != expectedSize || !StartsWith(encrypted.bytes, cipher))
+    if (!encrypted.ok || encrypted.bytes.size() != expectedSize || !StartsWith(encrypted.bytes, cipher))
         tally.Fault(record.Where(), "encryption gave code " + std::to_string(encrypted.code) + " and " +
                                         Shown(encrypted.bytes) + ", expected " + Shown(cipher) +
                                         (pads ? " and a padding block" : ""));

@@ -50,7 +50,7 @@ Veltra::Cell CellForOutput(size_t length)
 void ExpectDerived(Tally& tally, const VectorRecord& record, const engine::Outcome& outcome,
                    const Bytes& expected)
 {
-    if (outcome.code != 0) {
+    if (!outcome.ok) {
         tally.Fault(record.Where(), "derivation failed");
         return;
     }

@@ -29,11 +29,6 @@ unsigned long Flags(const EVP_CIPHER* cipher)
     return EVP_CIPHER_get_flags(cipher);
 }
 
-std::vector<uint8_t> Bytes(std::string_view hex)
-{
-    return FromHex(hex);
-}
-
 TEST(CipherTableTest, HasTheOfferedCellsAndTheirKinds)
 {
     const char* const rows[CipherCount] = {
@@ -101,12 +96,12 @@ TEST(SymCryptoCtxTest, IvBytesRules)
     const uint8_t zero[16] = {};
     EXPECT_FALSE(ctx.SetIv({}));
     EXPECT_EQ(std::memcmp(ctx.IvBytes(), zero, 16), 0);
-    ASSERT_TRUE(ctx.SetIv(Bytes("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF")));
     EXPECT_FALSE(ctx.SetIv({}));
     EXPECT_EQ(std::memcmp(ctx.IvBytes(), zero, 16), 0);
-    EXPECT_TRUE(ctx.SetIv(Bytes("0123456789abcdef0123456789ABCDEF55")));
+    EXPECT_TRUE(ctx.SetIv(FromHex("0123456789abcdef0123456789ABCDEF55")));
     EXPECT_EQ(IvHex(ctx), "0123456789ABCDEF0123456789ABCDEF");
-    EXPECT_TRUE(ctx.SetIv(Bytes("0102")));
+    EXPECT_TRUE(ctx.SetIv(FromHex("0102")));
     EXPECT_EQ(IvHex(ctx), "01020000000000000000000000000000");
 }
 
@@ -116,13 +111,13 @@ TEST(SymCryptoCtxTest, KeyBytesRulesAndLengthsFollowTheCipher)
     AutoBuff out;
     EXPECT_EQ(ctx.KeyToHex(out), 0);
     ASSERT_TRUE(ctx.SelectCipher({Aes128, Cbc}));
-    ASSERT_TRUE(ctx.SetKey(Bytes("ABCD")));
+    ASSERT_TRUE(ctx.SetKey(FromHex("ABCD")));
     EXPECT_EQ(KeyHex(ctx), "ABCD" + std::string(28, '0'));
     ASSERT_TRUE(ctx.SelectCipher({Aes256, Cbc}));
     EXPECT_EQ(KeyHex(ctx), "ABCD" + std::string(60, '0'));
 
-    ASSERT_TRUE(ctx.SetKey(Bytes(std::string(128, 'A') + "BB")));
-    ASSERT_TRUE(ctx.SetIv(Bytes("0F")));
+    ASSERT_TRUE(ctx.SetKey(FromHex(std::string(128, 'A') + "BB")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("0F")));
     ASSERT_TRUE(ctx.SelectCipher({Aes256, Xts}));
     EXPECT_EQ(KeyHex(ctx), std::string(128, 'A'));
     EXPECT_EQ(IvHex(ctx), "0F" + std::string(30, '0'));
@@ -158,10 +153,10 @@ TEST(SymCryptoCtxTest, WrapIgnoresTheIvAndGrowsAsTheRfcsSay)
     AutoBuff clear, first, second, back;
     Text(clear, "0123456789abcdefFEDCBA98");
     ASSERT_TRUE(ctx.SelectCipher({Aes128, Wrap}));
-    ASSERT_TRUE(ctx.SetKey(Bytes("000102030405060708090A0B0C0D0E0F")));
-    ASSERT_TRUE(ctx.SetIv(Bytes("00")));
+    ASSERT_TRUE(ctx.SetKey(FromHex("000102030405060708090A0B0C0D0E0F")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("00")));
     ASSERT_EQ(EncryptBuffer(ctx, clear, first, TextForm::Hex), Ok);
-    ASSERT_TRUE(ctx.SetIv(Bytes("FFEEDDCCBBAA99887766554433221100")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("FFEEDDCCBBAA99887766554433221100")));
     ASSERT_EQ(EncryptBuffer(ctx, clear, second, TextForm::Hex), Ok);
     EXPECT_STREQ(first.Text(), second.Text());
 
@@ -182,8 +177,8 @@ protected:
     CipherResult Seal(Cell cell, int tagLen)
     {
         EXPECT_TRUE(ctx.SelectCipher(cell));
-        EXPECT_TRUE(ctx.SetKey(Bytes("000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F")));
-        EXPECT_TRUE(ctx.SetIv(Bytes("0A")));
+        EXPECT_TRUE(ctx.SetKey(FromHex("000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F")));
+        EXPECT_TRUE(ctx.SetIv(FromHex("0A")));
         return AeadEncryptBuffer(ctx, Text(clear, "attack at dawn"), sealed, tag, aad, tagLen);
     }
 
@@ -224,8 +219,8 @@ TEST(BufferCipherTest, ResultCodes)
     SymCryptoCtx ctx;
     AutoBuff empty, clear, out, tag, aad;
     ASSERT_TRUE(ctx.SelectCipher({Aes128, Cbc}));
-    ASSERT_TRUE(ctx.SetKey(Bytes("00112233445566778899AABBCCDDEEFF")));
-    ASSERT_TRUE(ctx.SetIv(Bytes("00")));
+    ASSERT_TRUE(ctx.SetKey(FromHex("00112233445566778899AABBCCDDEEFF")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("00")));
     EXPECT_EQ(EncryptBuffer(ctx, empty, out, TextForm::Hex), NothingToDo);
     EXPECT_EQ(DecryptBuffer(ctx, empty, out, TextForm::Hex), NothingToDo);
     EXPECT_EQ(AeadEncryptBuffer(ctx, empty, out, tag, aad, 0), NothingToDo);
@@ -254,7 +249,7 @@ TEST(BufferCipherTest, ResultCodes)
 
     // XTS refuses equal key halves when encrypting, the all-zero key included.
     ASSERT_TRUE(ctx.SelectCipher({Aes128, Xts}));
-    ASSERT_TRUE(ctx.SetKey(Bytes(std::string(64, '0'))));
+    ASSERT_TRUE(ctx.SetKey(FromHex(std::string(64, '0'))));
     EXPECT_EQ(EncryptBuffer(ctx, Text(clear, "0123456789abcdef"), out, TextForm::Raw), CipherFailed);
     EXPECT_TRUE(out.IsEmpty());
 }
