@@ -8,7 +8,9 @@ class AutoBuff;
 namespace Veltra {
 
 // What a buffer-level encryption or decryption did. The output is empty unless the result is Ok.
-enum class [[nodiscard]] CipherResult : int{
+// No caller may drop one; the attribute has a declaration of its own, which clang-format keeps tidy.
+enum class [[nodiscard]] CipherResult : int;
+enum class CipherResult : int {
     Ok = 0,
     NothingToDo = 1,   // empty input; for AeadEncryptBuffer also a cipher without AEAD
     NoRoom = 3,        // the output (or tag) does not fit a buffer

@@ -35,7 +35,10 @@ constexpr int32_t kScryptMemoryLimit = 0x20000000;
 // 2^31 does not fit the signed 32-bit N the derivation takes.
 constexpr uint32_t kLargestScryptExponent = 30;
 
-enum class [[nodiscard]] KeyGenStatus{
+// What GenerateKey did. No caller may drop one; the attribute has a declaration of its own, which
+// clang-format keeps tidy.
+enum class [[nodiscard]] KeyGenStatus : int;
+enum class KeyGenStatus : int {
     Ok,
     RandomFailed,     // the random generator gave no bytes (key or IV)
     NoDigest,         // the digest index names no digest

@@ -19,7 +19,9 @@ enum class MacType : int {
 };
 
 // What DigestBuffer did. The output is empty unless the result is Ok.
-enum class [[nodiscard]] DigestResult : int{
+// No caller may drop one; the attribute has a declaration of its own, which clang-format keeps tidy.
+enum class [[nodiscard]] DigestResult : int;
+enum class DigestResult : int {
     Ok = 0,
     NothingToDo = 1,   // no digest, no data, or a digest output length of 0
     NoRoom = 3,        // no room for the output, or its text form is empty
@@ -28,7 +30,9 @@ enum class [[nodiscard]] DigestResult : int{
 
 // What ComputeMac (and so MacBuffer) did, numbered by the step that failed. The output is empty
 // unless the result is Ok.
-enum class [[nodiscard]] MacResult : int{
+// No caller may drop one; the attribute has a declaration of its own, which clang-format keeps tidy.
+enum class [[nodiscard]] MacResult : int;
+enum class MacResult : int {
     XofDigest = -2,        // HMAC with an extendable-output digest
     MissingAlgorithm = -1, // HMAC without a digest, or CMAC without a cipher
     Ok = 0,
