@@ -4,6 +4,7 @@
 
 #include "MainTemplate.h"
 #include "buffer/HexCodec.h"
+#include "crypto/Authentication.h"
 #include "crypto/CryptoLibrary.h"
 #include "crypto/KeyGeneration.h"
 #include "dialog/DlgAbout.h"
@@ -15,7 +16,6 @@ using namespace MainIds;
 namespace {
 
 constexpr int kSaltBytes = 8;
-constexpr int kDefaultMacDigest = 5;
 
 } // namespace
 
@@ -80,13 +80,13 @@ MainDlg::Result MainDlg::OnInitDialog(Window dialog, WParam, LParam)
     SetWindowText(cleartextEdit, "Test message");
     WriteCount(cleartextCount, GetWindowTextLength(cleartextEdit));
 
-    for (int i = 0; i < Veltra::DigestCount; ++i) {
-        if (i >= Veltra::KeyGenParams::kFirstKdfDigest)
-            ComboAddString(kdfDigestCombo, Veltra::DigestDisplayNames[i]);
-        ComboAddString(macDigestCombo, Veltra::DigestDisplayNames[i]);
+    for (const Veltra::DigestId digest : Veltra::AllDigests) {
+        if (digest >= Veltra::KeyGenParams::kFirstKdfDigest)
+            ComboAddString(kdfDigestCombo, Veltra::DisplayName(digest));
+        ComboAddString(macDigestCombo, Veltra::DisplayName(digest));
     }
     ComboSetCurSel(kdfDigestCombo, 0);
-    ComboSetCurSel(macDigestCombo, kDefaultMacDigest);
+    ComboSetCurSel(macDigestCombo, Veltra::Index(Veltra::kDefaultAuthDigest));
 
     for (const char* name : Veltra::KeyMethodNames)
         ComboAddString(algorithmCombo, name);

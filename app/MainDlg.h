@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include "buffer/AutoBuff.h"
+#include "crypto/BufferCipher.h"
 #include "crypto/CipherTable.h"
+#include "crypto/SymCryptoCtx.h"
 #include "dialog/DlgBase.h"
 
 // The main window: template 130, its set-up and system menu (MainDlg.cpp), the control-state rules
@@ -19,6 +23,9 @@ public:
     Result OnSysCommand(Window dialog, WParam command, int x, int y) override;
     Result OnDestroy(Window dialog) override;
 
+    // The key and IV the commands work with, for a look from outside (tests).
+    const Veltra::SymCryptoCtx& CipherContext() const { return cipherCtx; }
+
 private:
     // Set-up and window texts.
     void OnRand();
@@ -34,7 +41,7 @@ private:
     void DropEmptySalt();
     void RestoreDefault(Window box, const char* text);
     void Clear();
-    const EVP_CIPHER* SelectedCell() const; // the catalogue cell of the chosen cipher and mode
+    std::optional<Veltra::Cell> SelectedCell() const; // the chosen cipher and mode, when offered
 
     // Key, IV and hex boxes.
     bool BindSelectedCipher();
@@ -48,13 +55,14 @@ private:
     [[nodiscard]] bool ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();
-    void ShowEncryptionFailure(int code, bool base64);
+    void ShowEncryptionFailure(Veltra::CipherResult result, bool base64);
     bool ReadEncodedBox(Window box, AutoBuff& buffer, bool base64);
     bool ReadCleartext();
     void OnAuthenticate();
     void OnVerify();
-    void NormaliseMacKey(int d);
-    bool ReadMacKey(int d);
+    Veltra::DigestId SelectedMacDigest() const;
+    void NormaliseMacKey(Veltra::DigestId d);
+    bool ReadMacKey(Veltra::DigestId d);
 
     Window dialogWindow = nullptr;
 
@@ -105,6 +113,9 @@ private:
     Window ciphertextHexRadio = nullptr;
 
     char countText[16] = {};
+
+    // Ends with the window object, which the entry point destroys before the library's clean-up.
+    Veltra::SymCryptoCtx cipherCtx;
 
     AutoBuff passPhraseBuff;
     AutoBuff aadBuff;

@@ -4,7 +4,6 @@
 #include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
-#include "crypto/Globals.h"
 #include "dialog/BalloonTip.h"
 
 namespace {
@@ -12,10 +11,7 @@ namespace {
 // Below one block some modes (the key wraps above all) refuse to work; the hint says so.
 constexpr int32_t kShortMessage = 16;
 
-// Result codes of the buffer-level operations that the failure texts explain.
-constexpr int kOk = 0;
-constexpr int kNoRoom = 3;
-constexpr int kFormFailed = 11;
+using Veltra::CipherResult;
 
 bool IsChecked(platform::Window button)
 {
@@ -68,36 +64,38 @@ void MainDlg::OnEncrypt()
         return;
 
     const bool base64 = IsChecked(ciphertextBase64Radio);
-    int code = kOk;
+    CipherResult result = CipherResult::Ok;
     if (aead) {
-        code = Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
-        const int32_t encoded = code != kOk ? 0 : base64 ? Base64Encode(ciphertextBuff) : HexEncode(ciphertextBuff, true);
-        if (code == kOk && encoded == 0)
-            code = kFormFailed;
+        result = Veltra::AeadEncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
+        const int32_t encoded = result != CipherResult::Ok ? 0
+                                : base64                   ? Base64Encode(ciphertextBuff)
+                                                           : HexEncode(ciphertextBuff, true);
+        if (result == CipherResult::Ok && encoded == 0)
+            result = CipherResult::FormFailed;
     } else {
-        code = Veltra::EncryptBuffer(g_symCryptoCtx, cleartextBuff, ciphertextBuff,
-                                     base64 ? Veltra::kFormBase64 : Veltra::kFormHex);
+        result = Veltra::EncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff,
+                                       base64 ? Veltra::TextForm::Base64 : Veltra::TextForm::Hex);
     }
 
-    if (code != kOk) {
-        ShowEncryptionFailure(code, base64);
+    if (result != CipherResult::Ok) {
+        ShowEncryptionFailure(result, base64);
         return;
     }
     if (aead) {
-        g_scratchBuff.Clear();
-        HexEncode(g_scratchBuff, tagBuff, true);
-        WriteWindowText(tagEdit, g_scratchBuff);
+        AutoBuff tagHex;
+        HexEncode(tagHex, tagBuff, true);
+        WriteWindowText(tagEdit, tagHex);
     }
     WriteWindowText(ciphertextEdit, ciphertextBuff);
     WriteCount(ciphertextCount, ciphertextBuff.Length());
 }
 
-void MainDlg::ShowEncryptionFailure(int code, bool base64)
+void MainDlg::ShowEncryptionFailure(CipherResult result, bool base64)
 {
     ciphertextBuff.AssignText("--- Encryption failed\r\n:-(");
-    if (code == kFormFailed && !base64)
+    if (result == CipherResult::FormFailed && !base64)
         ciphertextBuff.AppendText("\r\nThe ciphertext is too long for this form: choose Base 64");
-    else if (code == kFormFailed || code == kNoRoom)
+    else if (result == CipherResult::FormFailed || result == CipherResult::NoRoom)
         ciphertextBuff.AppendText("\r\nThe ciphertext is too long: choose a shorter cleartext");
     else if (cleartextBuff.Length() < kShortMessage)
         ciphertextBuff.AppendText("\r\nTry with a longer message (> 16 octets)");
@@ -122,16 +120,16 @@ void MainDlg::OnDecrypt()
     if (!ApplyKeyAndIv() || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, IsChecked(ciphertextBase64Radio)))
         return;
 
-    int code = kOk;
+    CipherResult result = CipherResult::Ok;
     if (aead) {
         HexDecode(tagBuff);
-        code = Veltra::AeadDecryptBuffer(g_symCryptoCtx, ciphertextBuff, cleartextBuff, tagBuff, aadBuff);
+        result = Veltra::AeadDecryptBuffer(cipherCtx, ciphertextBuff, cleartextBuff, tagBuff, aadBuff);
     } else {
-        code = Veltra::DecryptBuffer(g_symCryptoCtx, ciphertextBuff, cleartextBuff, Veltra::kFormRaw);
+        result = Veltra::DecryptBuffer(cipherCtx, ciphertextBuff, cleartextBuff, Veltra::TextForm::Raw);
     }
 
-    // Success may be an empty cleartext (a ciphertext of padding alone); only the code tells.
-    if (code != kOk) {
+    // Success may be an empty cleartext (a ciphertext of padding alone); only the result tells.
+    if (result != CipherResult::Ok) {
         // Shown as it is, whatever form the cleartext box is set to.
         cleartextBuff.AssignText("--- Decryption failed\r\n:-(");
     } else if (!cleartextBuff.IsEmpty() && !IsChecked(cleartextTextRadio)) {

@@ -2,7 +2,6 @@
 
 #include "MainTemplate.h"
 #include "buffer/HexCodec.h"
-#include "crypto/Globals.h"
 #include "crypto/KeyGeneration.h"
 
 namespace {
@@ -38,10 +37,10 @@ platform::Window MainDlg::OnGenerate(Window dialog)
         return failed;
     }
 
-    g_symCryptoCtx.KeyToHex(keyBuff);
+    cipherCtx.KeyToHex(keyBuff);
     WriteWindowText(keyEdit, keyBuff);
     if (ivWanted)
-        g_symCryptoCtx.IvToHex(ivBuff);
+        cipherCtx.IvToHex(ivBuff);
     else
         ivBuff.Clear();
     WriteWindowText(ivEdit, ivBuff);
@@ -53,21 +52,23 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
 {
     Veltra::KeyGenParams params;
     params.method = platform::ComboGetCurSel(algorithmCombo);
-    if (params.method != Veltra::kKeyRandom && !ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff))
+    if (params.method != Veltra::kKeyRandom &&
+        !ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff))
         return passPhraseEdit;
     saltBuff.Clear();
     if (params.method != Veltra::kKeyRandom && params.method != Veltra::kKeySimple &&
         platform::ButtonGetCheck(saltCheck) == platform::kBstChecked &&
         !ReadDerivationInput(saltEdit, saltHexCheck, saltBuff))
         return saltEdit;
-    params.digestIndex = platform::ComboGetCurSel(kdfDigestCombo) + Veltra::KeyGenParams::kFirstKdfDigest;
+    params.digest = static_cast<Veltra::DigestId>(platform::ComboGetCurSel(kdfDigestCombo) +
+                                                  Veltra::Index(Veltra::KeyGenParams::kFirstKdfDigest));
     params.iterations = static_cast<int32_t>(ReadNumber(dialog, MainIds::kIteration));
     params.pkcs12Id = static_cast<int32_t>(ReadNumber(dialog, MainIds::kPkcs12Id));
     params.scryptExponent = ReadNumber(dialog, MainIds::kScryptN);
     params.scryptR = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptR));
     params.scryptP = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptP));
 
-    switch (Veltra::GenerateKey(g_symCryptoCtx, params, passPhraseBuff, saltBuff, ivWanted)) {
+    switch (Veltra::GenerateKey(cipherCtx, params, passPhraseBuff, saltBuff, ivWanted)) {
     case Veltra::KeyGenStatus::Ok:
         return nullptr;
     // A random number generator that fails is nothing the user typed; Generate is where a retry

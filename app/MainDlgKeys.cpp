@@ -1,7 +1,6 @@
 #include "MainDlg.h"
 
 #include "buffer/HexCodec.h"
-#include "crypto/Globals.h"
 #include "dialog/BalloonTip.h"
 
 namespace {
@@ -13,10 +12,8 @@ constexpr int kKeyLineLength = 32;
 
 bool MainDlg::BindSelectedCipher()
 {
-    const EVP_CIPHER* cell = SelectedCell();
-    if (cell == nullptr)
-        return false;
-    return g_symCryptoCtx.SelectCipher(cell);
+    const std::optional<Veltra::Cell> cell = SelectedCell();
+    return cell && cipherCtx.SelectCipher(*cell);
 }
 
 // Reads a box of hex digits, cleaning out the spacing between them. True when the digits are usable:
@@ -51,8 +48,9 @@ bool MainDlg::ApplyKeyAndIv()
     if (platform::IsWindowEnabled(ivEdit)) {
         if (!ReadHexBox(ivEdit, ivBuff, false))
             return PointAt(ivEdit);
-        g_symCryptoCtx.SetIv(ivBuff.Text());
-        g_symCryptoCtx.IvToHex(ivBuff);
+        HexDecode(ivBuff);
+        cipherCtx.SetIv(ivBuff.Bytes());
+        cipherCtx.IvToHex(ivBuff);
         WriteWindowText(ivEdit, ivBuff);
     } else {
         platform::SetWindowText(ivEdit, "");
@@ -62,8 +60,9 @@ bool MainDlg::ApplyKeyAndIv()
         return PointAt(keyEdit);
     // The results of SetIv and SetKey do not matter: the boxes are rewritten with what the context
     // now holds, padded or cut to the cipher's lengths.
-    g_symCryptoCtx.SetKey(keyBuff.Text(), nullptr);
-    g_symCryptoCtx.KeyToHex(keyBuff);
+    HexDecode(keyBuff);
+    cipherCtx.SetKey(keyBuff.Bytes());
+    cipherCtx.KeyToHex(keyBuff);
     WriteWindowText(keyEdit, keyBuff);
     if (keyBuff.Length() > kKeyLineLength) {
         platform::EditSetSel(keyEdit, kKeyLineLength, kKeyLineLength);

@@ -2,16 +2,21 @@
 
 #include "buffer/HexCodec.h"
 #include "crypto/Authentication.h"
-#include "crypto/BufferCipher.h"
 
-void MainDlg::NormaliseMacKey(int d)
+Veltra::DigestId MainDlg::SelectedMacDigest() const
+{
+    // The box lists the whole catalogue, in its order.
+    return static_cast<Veltra::DigestId>(platform::ComboGetCurSel(macDigestCombo));
+}
+
+void MainDlg::NormaliseMacKey(Veltra::DigestId d)
 {
     if (Veltra::NormaliseAuthKey(keyBuff, d))
         WriteWindowText(keyEdit, keyBuff);
 }
 
 // Leaves the key bytes in keyBuff (empty for a plain digest) and the data in cleartextBuff.
-bool MainDlg::ReadMacKey(int d)
+bool MainDlg::ReadMacKey(Veltra::DigestId d)
 {
     if (!ReadHexBox(keyEdit, keyBuff, !Veltra::AuthNeedsKey(d)))
         return PointAt(keyEdit);
@@ -25,16 +30,14 @@ void MainDlg::OnAuthenticate()
     platform::SetWindowText(ciphertextEdit, "");
     platform::SetWindowText(ciphertextCount, "");
 
-    const int d = platform::ComboGetCurSel(macDigestCombo);
+    const Veltra::DigestId d = SelectedMacDigest();
     if (!ReadMacKey(d))
         return;
 
-    const int form = platform::ButtonGetCheck(ciphertextBase64Radio) == platform::kBstChecked
-                         ? Veltra::kFormBase64
-                         : Veltra::kFormHex;
-    Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, d, form);
-
-    if (ciphertextBuff.IsEmpty())
+    const Veltra::TextForm form = platform::ButtonGetCheck(ciphertextBase64Radio) == platform::kBstChecked
+                                      ? Veltra::TextForm::Base64
+                                      : Veltra::TextForm::Hex;
+    if (!Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, d, form).Ok())
         ciphertextBuff.AssignText("--- Authentication failed\r\n:-(");
     WriteWindowText(ciphertextEdit, ciphertextBuff);
     WriteCount(ciphertextCount, ciphertextBuff.Length());
@@ -42,7 +45,7 @@ void MainDlg::OnAuthenticate()
 
 void MainDlg::OnVerify()
 {
-    const int d = platform::ComboGetCurSel(macDigestCombo);
+    const Veltra::DigestId d = SelectedMacDigest();
     if (!ReadMacKey(d))
         return;
     const bool base64 = platform::ButtonGetCheck(ciphertextBase64Radio) == platform::kBstChecked;

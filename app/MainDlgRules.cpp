@@ -3,8 +3,7 @@
 #include <initializer_list>
 
 #include "MainTemplate.h"
-#include "crypto/CryptoLibrary.h"
-#include "crypto/Globals.h"
+#include "crypto/CatalogueInfo.h"
 #include "crypto/KeyGeneration.h"
 #include "dialog/BalloonTip.h"
 
@@ -131,12 +130,12 @@ void MainDlg::FillModeList()
 
     ComboResetContent(modeCombo);
     if (cipher >= 0 && cipher < Veltra::CipherCount) {
-        for (int mode = 0; mode < Veltra::ModeCount; ++mode) {
-            if (Veltra::CipherTable[cipher][mode] == nullptr)
+        for (const Veltra::ModeId mode : Veltra::AllModes) {
+            if (!Veltra::IsOffered({static_cast<Veltra::CipherId>(cipher), mode}))
                 continue;
-            const int item = ComboAddString(modeCombo, Veltra::ModeDisplayNames[mode]);
-            ComboSetItemData(modeCombo, item, mode);
-            if (mode == previous)
+            const int item = ComboAddString(modeCombo, Veltra::DisplayName(mode));
+            ComboSetItemData(modeCombo, item, Veltra::Index(mode));
+            if (Veltra::Index(mode) == previous)
                 ComboSetCurSel(modeCombo, item);
         }
         if (ComboGetCurSel(modeCombo) < 0)
@@ -147,11 +146,11 @@ void MainDlg::FillModeList()
 
 void MainDlg::UpdateModeControls()
 {
-    const EVP_CIPHER* cell = SelectedCell();
+    const std::optional<Veltra::Cell> cell = SelectedCell();
     const int item = ComboGetCurSel(modeCombo);
-    const bool aead = cell != nullptr && Veltra::IsAeadCell(cell);
-    const bool wrap = cell != nullptr && Veltra::IsWrapCell(cell);
-    const bool ecb = item >= 0 && ComboGetItemData(modeCombo, item) == Veltra::kEcb;
+    const bool aead = cell && Veltra::IsAeadCell(*cell);
+    const bool wrap = cell && Veltra::IsWrapCell(*cell);
+    const bool ecb = item >= 0 && ComboGetItemData(modeCombo, item) == Veltra::Index(Veltra::ModeId::Ecb);
 
     EnableAll({aadLabel, aadEdit, tagLabel, tagEdit}, aead);
 
@@ -169,7 +168,8 @@ void MainDlg::UpdateAlgorithmControls()
 {
     const int method = ComboGetCurSel(algorithmCombo);
     const bool derived = method != Veltra::kKeyRandom;
-    const bool digested = method == Veltra::kKeyPbkdf2 || method == Veltra::kKeyPkcs12 || method == Veltra::kKeyBytesToKey;
+    const bool digested =
+        method == Veltra::kKeyPbkdf2 || method == Veltra::kKeyPkcs12 || method == Veltra::kKeyBytesToKey;
     const bool salted = method >= Veltra::kKeyScrypt && method <= Veltra::kKeyBytesToKey;
     const bool saltTicked = ButtonGetCheck(saltCheck) == kBstChecked;
 
@@ -205,20 +205,23 @@ void MainDlg::Clear()
                        cleartextCount, ciphertextCount})
         SetWindowText(box, "");
     // The secrets behind the texts go with them, not at exit.
-    for (AutoBuff* buffer : {&passPhraseBuff, &aadBuff, &tagBuff, &saltBuff, &keyBuff, &ivBuff, &cleartextBuff,
-                             &ciphertextBuff, &g_scratchBuff})
+    for (AutoBuff* buffer :
+         {&passPhraseBuff, &aadBuff, &tagBuff, &saltBuff, &keyBuff, &ivBuff, &cleartextBuff, &ciphertextBuff})
         buffer->Release();
-    g_symCryptoCtx.WipeSecrets();
+    cipherCtx.WipeSecrets();
 }
 
-const EVP_CIPHER* MainDlg::SelectedCell() const
+std::optional<Veltra::Cell> MainDlg::SelectedCell() const
 {
     const int cipher = ComboGetCurSel(cipherCombo);
     const int item = ComboGetCurSel(modeCombo);
     if (cipher < 0 || cipher >= Veltra::CipherCount || item < 0)
-        return nullptr;
+        return std::nullopt;
     const LParam mode = ComboGetItemData(modeCombo, item);
     if (mode < 0 || mode >= Veltra::ModeCount)
-        return nullptr;
-    return Veltra::CipherTable[cipher][mode];
+        return std::nullopt;
+    const Veltra::Cell cell{static_cast<Veltra::CipherId>(cipher), static_cast<Veltra::ModeId>(mode)};
+    if (!Veltra::IsOffered(cell))
+        return std::nullopt;
+    return cell;
 }

@@ -7,6 +7,8 @@
 #include "MainTemplate.h"
 #include "Resources.h"
 #include "crypto/CipherTable.h"
+#include "crypto/CryptoLibrary.h"
+#include "crypto/Providers.h"
 #include "dialog/BalloonTip.h"
 #include "dialog/DlgAbout.h"
 #include "dialog/Instance.h"
@@ -51,6 +53,8 @@ int main(int argc, char** argv)
         std::fputs("varnel-screenshot: cannot open a display (try QT_QPA_PLATFORM=offscreen)\n", stderr);
         return 1;
     }
+    // Ends after the windows' objects below, which may hold library state.
+    const Veltra::LibraryScope library;
     if (!Veltra::BuildCipherTable()) {
         std::fprintf(stderr, "varnel-screenshot: %s\n", Veltra::ProviderError());
         return 1;
@@ -70,6 +74,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "varnel-screenshot: cannot write %s\n", path);
         return 1;
     }
-    Veltra::ReleaseCipherTable();
     return 0;
 }

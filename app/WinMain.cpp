@@ -7,7 +7,7 @@
 #include "MainTemplate.h"
 #include "crypto/CipherTable.h"
 #include "crypto/CryptoLibrary.h"
-#include "crypto/Globals.h"
+#include "crypto/Providers.h"
 #include "dialog/BalloonTip.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
@@ -17,15 +17,6 @@ namespace {
 constexpr int kExitNoDisplay = 1;
 constexpr int kExitNoRandomness = 2;
 constexpr int kExitNoProvider = 3;
-
-// The cipher context is freed before the library is cleaned up: after that no call may reach it.
-void ReleaseCrypto()
-{
-    g_scratchBuff.Release();
-    g_symCryptoCtx.ReleaseContext();
-    Veltra::ReleaseCipherTable();
-    Veltra::CleanupLibrary();
-}
 
 } // namespace
 
@@ -39,27 +30,26 @@ int WinMain(platform::Instance instance, int argc, char** argv)
         return kExitNoDisplay;
     }
 
+    // Torn down last, when this function returns: the catalogue is released and the library
+    // cleaned up only after the main window below has freed its cipher context.
+    const Veltra::LibraryScope library;
+
     // A catalogue with rows whose provider is missing would offer ciphers that cannot work.
     if (!Veltra::BuildCipherTable()) {
         const std::string text =
             std::string("Sorry,\nthe ciphers cannot be offered:\n") + Veltra::ProviderError();
         platform::MessageBox(nullptr, text.c_str(), "Crypto provider error", platform::kMbIconError);
-        ReleaseCrypto();
         return kExitNoProvider;
     }
 
     if (!Veltra::RandomReady()) {
         platform::MessageBox(nullptr, "Sorry,\nnot enought randomness available", "PRNG error",
                              platform::kMbIconInformation);
-        ReleaseCrypto();
         return kExitNoRandomness;
     }
 
     ReadBalloonTipSetting();
-    // The window's buffers are released when the window goes; the object itself outlives the
-    // library's clean-up, as its buffers no longer hold anything.
     MainDlg mainDlg;
     mainDlg.RunModal(g_instance, static_cast<uint32_t>(kMainTemplateId), nullptr);
-    ReleaseCrypto();
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 // A byte buffer of exact size, at most 65535 bytes, that keeps a NUL after its content whenever its
 // storage has room for one. It carries pass phrases and keys, so storage it gives up is wiped first.
@@ -22,6 +23,8 @@ public:
     // The content as a C text; never null.
     const char* Text() const;
     bool IsEmpty() const { return data == nullptr || length < 1; }
+    // The content as bytes.
+    std::span<const uint8_t> Bytes() const { return {data, IsEmpty() ? 0 : static_cast<size_t>(length)}; }
 
     [[nodiscard]] bool Reserve(int32_t size, bool keep);
     [[nodiscard]] bool Reallocate(int32_t size, bool keep);

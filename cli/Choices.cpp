@@ -1,5 +1,7 @@
 #include "Choices.h"
 
+#include <optional>
+
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
@@ -19,46 +21,44 @@ std::string Folded(const std::string& name)
     return folded;
 }
 
-int FindCipher(const std::string& name)
+std::optional<Veltra::CipherId> FindCipher(const std::string& name)
 {
-    for (int c = 0; c < Veltra::CipherCount; ++c)
-        if (SameName(name, Veltra::CipherDisplayNames[c]))
+    for (const Veltra::CipherId c : Veltra::AllCiphers)
+        if (SameName(name, Veltra::DisplayName(c)))
             return c;
-    return -1;
+    return std::nullopt;
 }
 
-int FindMode(const std::string& name)
+std::optional<Veltra::ModeId> FindMode(const std::string& name)
 {
     // The bare stream cipher's mode shows as "-", which folds to nothing.
     const std::string folded = Folded(name);
     if (folded.empty() || folded == "none" || folded == "stream")
-        return 1;
-    for (int m = 0; m < Veltra::ModeCount; ++m)
-        if (folded == Folded(Veltra::ModeDisplayNames[m]))
+        return Veltra::ModeId::Stream;
+    for (const Veltra::ModeId m : Veltra::AllModes)
+        if (folded == Folded(Veltra::DisplayName(m)))
             return m;
-    return -1;
+    return std::nullopt;
 }
 
-std::string OfferedModes(int c)
+std::string OfferedModes(Veltra::CipherId c)
 {
     std::string modes;
-    for (int m = 0; m < Veltra::ModeCount; ++m) {
-        if (Veltra::CipherTable[c][m] == nullptr)
+    for (const Veltra::ModeId m : Veltra::AllModes) {
+        if (!Veltra::IsOffered({c, m}))
             continue;
         if (!modes.empty())
             modes += ", ";
-        modes += Veltra::ModeDisplayNames[m];
+        modes += Veltra::DisplayName(m);
     }
     return modes;
 }
 
 } // namespace
 
-std::string CellChoice::Label() const
+std::string CellLabel(Veltra::Cell cell)
 {
-    if (cipher < 0 || mode < 0)
-        return "";
-    return std::string(Veltra::CipherDisplayNames[cipher]) + " " + Veltra::ModeDisplayNames[mode];
+    return std::string(Veltra::DisplayName(cell.cipher)) + " " + Veltra::DisplayName(cell.mode);
 }
 
 bool SameName(const std::string& a, const std::string& b)
@@ -66,60 +66,63 @@ bool SameName(const std::string& a, const std::string& b)
     return Folded(a) == Folded(b);
 }
 
-bool ChooseCell(const Options& options, CellChoice& choice, Problem& problem)
+bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem)
 {
     const std::string* cipherName = options.Value("cipher");
     const std::string* modeName = options.Value("mode");
     if (cipherName == nullptr)
         return problem.Set(kExitUsage, "--cipher is missing ('varnel-cli list' shows the catalogue)");
 
-    const int c = FindCipher(*cipherName);
-    if (c < 0) {
+    const std::optional<Veltra::CipherId> c = FindCipher(*cipherName);
+    if (!c) {
         if (modeName != nullptr)
             return problem.Set(kExitUsage,
                                "unknown cipher '" + *cipherName +
                                    "'; with --mode, --cipher takes a name the window shows, such as AES-256");
-        if (!Veltra::FindCellByLibraryName(cipherName->c_str(), choice.cipher, choice.mode))
+        const std::optional<Veltra::Cell> named = Veltra::FindCellByLibraryName(cipherName->c_str());
+        if (!named)
             return problem.Set(kExitUsage, "unknown cipher '" + *cipherName +
                                                "' ('varnel-cli list' shows the catalogue)");
-        choice.cell = Veltra::CipherTable[choice.cipher][choice.mode];
+        cell = *named;
         return true;
     }
 
-    int m = -1;
+    const std::string cipherText = Veltra::DisplayName(*c);
+    std::optional<Veltra::ModeId> m;
     if (modeName == nullptr) {
         // A cipher with a single mode needs no choice; any other would be a guess.
-        for (int k = 0; k < Veltra::ModeCount; ++k) {
-            if (Veltra::CipherTable[c][k] == nullptr)
+        for (const Veltra::ModeId k : Veltra::AllModes) {
+            if (!Veltra::IsOffered({*c, k}))
                 continue;
-            if (m >= 0)
-                return problem.Set(kExitUsage, std::string(Veltra::CipherDisplayNames[c]) +
-                                                   " needs --mode, one of: " + OfferedModes(c));
+            if (m)
+                return problem.Set(kExitUsage, cipherText + " needs --mode, one of: " + OfferedModes(*c));
             m = k;
         }
     } else {
         m = FindMode(*modeName);
-        if (m < 0 || Veltra::CipherTable[c][m] == nullptr)
-            return problem.Set(kExitUsage, std::string(Veltra::CipherDisplayNames[c]) + " has no mode '" +
-                                               *modeName + "'; it offers: " + OfferedModes(c));
+        if (!m || !Veltra::IsOffered({*c, *m}))
+            return problem.Set(kExitUsage, cipherText + " has no mode '" + *modeName +
+                                               "'; it offers: " + OfferedModes(*c));
     }
-    choice.cipher = c;
-    choice.mode = m;
-    choice.cell = Veltra::CipherTable[c][m];
+    // Every row offers a cell, so a cipher without --mode has found one.
+    cell = {*c, *m};
     return true;
 }
 
-bool ChooseDigest(const std::string& name, int first, int& index, Problem& problem)
+bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::DigestId& digest, Problem& problem)
 {
-    for (int d = first; d < Veltra::DigestCount; ++d) {
-        if (SameName(name, Veltra::DigestDisplayNames[d]) || SameName(name, Veltra::DigestNames[d])) {
-            index = d;
+    for (const Veltra::DigestId d : Veltra::AllDigests) {
+        if (d < first)
+            continue;
+        if (SameName(name, Veltra::DisplayName(d)) || SameName(name, Veltra::LibraryName(d))) {
+            digest = d;
             return true;
         }
     }
     std::string known;
-    for (int d = first; d < Veltra::DigestCount; ++d)
-        known += std::string(d > first ? ", " : "") + Veltra::DigestDisplayNames[d];
+    for (const Veltra::DigestId d : Veltra::AllDigests)
+        if (d >= first)
+            known += std::string(d > first ? ", " : "") + Veltra::DisplayName(d);
     return problem.Set(kExitUsage, "unknown digest '" + name + "'; known: " + known);
 }
 

@@ -8,22 +8,16 @@
 #include "Options.h"
 #include "Problem.h"
 
-// A catalogue cell chosen on the command line.
-struct CellChoice {
-    int cipher = -1;
-    int mode = -1;
-    const EVP_CIPHER* cell = nullptr;
+// "AES-256 GCM", as the window's boxes show the pair.
+std::string CellLabel(Veltra::Cell cell);
 
-    // "AES-256 GCM", as the window's boxes show the pair.
-    std::string Label() const;
-};
-
-// --cipher with --mode by the window's names ("AES-256", "GCM"), or --cipher alone as a library
-// name of a catalogue cell ("aes-256-gcm"). Names are compared ignoring case, spaces, '-' and '_'.
-bool ChooseCell(const Options& options, CellChoice& choice, Problem& problem);
-// A catalogue digest index from d = first on, by display name ("SHA3-256") or library name
-// ("sha3-256").
-bool ChooseDigest(const std::string& name, int first, int& index, Problem& problem);
+// The catalogue cell of --cipher with --mode by the window's names ("AES-256", "GCM"), or of
+// --cipher alone as a library name of a catalogue cell ("aes-256-gcm"). Names are compared
+// ignoring case, spaces, '-' and '_'.
+bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem);
+// A catalogue digest from first on, by display name ("SHA3-256") or library name ("sha3-256").
+bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::DigestId& digest,
+                  Problem& problem);
 // A key generation method by the window's name, ignoring case ("scrypt", "BytesToKey").
 bool ChooseMethod(const std::string& name, int& method, Problem& problem);
 // An unsigned decimal option value, at most INT32_MAX.

@@ -6,10 +6,11 @@
 #include "JsonObject.h"
 #include "OutputFile.h"
 #include "buffer/AutoBuff.h"
+#include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/WipeBytes.h"
 
 namespace {
 
@@ -37,13 +38,13 @@ std::string Digits(int bytes)
 
 // Reads a hex option for the cell: checked for the exact length unless --pad-key asks for the
 // window's zero-padding and cutting. Leaves the cleaned hex text in hex.
-bool ReadSizedHex(CommandContext& context, const std::string& name, const CellChoice& choice, int wanted,
+bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell cell, int wanted,
                   const char* noun, AutoBuff& hex, Problem& problem)
 {
     const std::string what = "--" + name;
     const std::string* value = context.options.Value(name);
     if (value == nullptr)
-        return problem.Set(kExitUsage, what + " is missing: " + choice.Label() + " takes a " +
+        return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes a " +
                                            HexLength(wanted) + " " + noun + " (" + Digits(wanted) + ")");
     if (!context.input.ReadOption(what, *value, hex, problem) || !CleanHex(hex, what, false, problem))
         return false;
@@ -51,7 +52,7 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const CellCh
     if (given != wanted && !context.options.Has("pad-key"))
         return problem.Set(kExitBadInput,
                            what + " has " + std::to_string(given) + (given == 1 ? " byte; " : " bytes; ") +
-                               choice.Label() + " takes a " + HexLength(wanted) + " " + noun + " (" +
+                               CellLabel(cell) + " takes a " + HexLength(wanted) + " " + noun + " (" +
                                Digits(wanted) +
                                "). --pad-key pads or cuts it with zero bytes as the window does");
     return true;
@@ -59,33 +60,35 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const CellCh
 
 // Binds the cell and loads the IV (when the mode takes one) and the key, as the window's Key
 // and IV boxes load them.
-bool LoadKeyAndIv(CommandContext& context, const CellChoice& choice, Veltra::SymCryptoCtx& ctx,
-                  Problem& problem)
+bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoCtx& ctx, Problem& problem)
 {
-    if (!ctx.SelectCipher(choice.cell))
-        return problem.Set(kExitFailed, "the crypto library could not set up " + choice.Label());
+    if (!ctx.SelectCipher(cell))
+        return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));
     AutoBuff hex;
-    if (Veltra::CellTakesIv(choice.mode, choice.cell)) {
-        if (!ReadSizedHex(context, "iv", choice, ctx.IvLength(), "IV", hex, problem))
+    if (Veltra::CellTakesIv(cell)) {
+        if (!ReadSizedHex(context, "iv", cell, ctx.IvLength(), "IV", hex, problem))
             return false;
-        ctx.SetIv(hex.Text());
+        HexDecode(hex);
+        ctx.SetIv(hex.Bytes());
     } else if (context.options.Has("iv") && !context.options.Has("pad-key")) {
-        return problem.Set(kExitUsage, choice.Label() + " takes no IV; leave out --iv");
+        return problem.Set(kExitUsage, CellLabel(cell) + " takes no IV; leave out --iv");
     }
-    if (!ReadSizedHex(context, "key", choice, ctx.KeyLength(), "key", hex, problem))
+    if (!ReadSizedHex(context, "key", cell, ctx.KeyLength(), "key", hex, problem))
         return false;
-    ctx.SetKey(hex.Text(), nullptr);
+    HexDecode(hex);
+    ctx.SetKey(hex.Bytes());
     return true;
 }
 
-bool ReadAad(CommandContext& context, const CellChoice& choice, AutoBuff& aad, Problem& problem)
+bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem& problem)
 {
     const std::string* text = context.options.Value("aad");
     const std::string* hex = context.options.Value("aad-hex");
-    if (!Veltra::IsAeadCell(choice.cell)) {
+    if (!Veltra::IsAeadCell(cell)) {
         if (text != nullptr || hex != nullptr || context.options.Has("tag"))
-            return problem.Set(
-                kExitUsage, choice.Label() + " is not an AEAD mode: --aad, --aad-hex and --tag do not apply");
+            return problem.Set(kExitUsage,
+                               CellLabel(cell) +
+                                   " is not an AEAD mode: --aad, --aad-hex and --tag do not apply");
         return true;
     }
     if (text != nullptr && hex != nullptr)
@@ -100,7 +103,7 @@ bool ReadAad(CommandContext& context, const CellChoice& choice, AutoBuff& aad, P
 
 // Writes the result to --out or standard output; the tag, when there is one, goes to standard
 // output beside it.
-int Emit(CommandContext& context, const CellChoice& choice, const char* field, const std::string& text,
+int Emit(CommandContext& context, Veltra::Cell cell, const char* field, const std::string& text,
          TextForm form, const std::string& tagHex)
 {
     Problem problem;
@@ -112,8 +115,7 @@ int Emit(CommandContext& context, const CellChoice& choice, const char* field, c
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
-        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher])
-            .Add("mode", Veltra::ModeDisplayNames[choice.mode]);
+        json.Add("cipher", Veltra::DisplayName(cell.cipher)).Add("mode", Veltra::DisplayName(cell.mode));
         json.Add("form", TextFormName(form));
         if (path != nullptr)
             json.Add("out", *path);
@@ -131,9 +133,9 @@ int Emit(CommandContext& context, const CellChoice& choice, const char* field, c
     return kExitOk;
 }
 
-std::string TooLong(const CellChoice& choice, int32_t n, int32_t bound)
+std::string TooLong(Veltra::Cell cell, int32_t n, int32_t bound)
 {
-    return "the input of " + std::to_string(n) + " bytes is too long for " + choice.Label() +
+    return "the input of " + std::to_string(n) + " bytes is too long for " + CellLabel(cell) +
            ": its output needs up to " + std::to_string(bound + 1) +
            " bytes, more than the 65535-byte buffer holds; nothing was done";
 }
@@ -141,10 +143,10 @@ std::string TooLong(const CellChoice& choice, int32_t n, int32_t bound)
 int RunEncrypt(CommandContext& context)
 {
     Problem problem;
-    CellChoice choice;
+    Veltra::Cell cell{};
     TextForm inForm = TextForm::Text;
     TextForm outForm = TextForm::Hex;
-    if (!ChooseCell(context.options, choice, problem) ||
+    if (!ChooseCell(context.options, cell, problem) ||
         !ReadFormOption(context.options, "in-form", TextForm::Text,
                         {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem) ||
         !ReadFormOption(context.options, "out-form", TextForm::Hex,
@@ -156,52 +158,53 @@ int RunEncrypt(CommandContext& context)
     Veltra::SymCryptoCtx ctx;
     AutoBuff aad;
     AutoBuff cleartext;
-    if (!ReadAad(context, choice, aad, problem) || !LoadKeyAndIv(context, choice, ctx, problem) ||
+    if (!ReadAad(context, cell, aad, problem) || !LoadKeyAndIv(context, cell, ctx, problem) ||
         !ReadData(context, inForm, cleartext, problem))
         return context.reporter.Fail(problem);
 
     AutoBuff ciphertext;
     AutoBuff tag;
-    const bool aead = Veltra::IsAeadCell(choice.cell);
-    const int code = aead ? Veltra::AeadEncryptBuffer(ctx, cleartext, ciphertext, tag, aad, 0)
-                          : Veltra::EncryptBuffer(ctx, cleartext, ciphertext, Veltra::kFormRaw);
-    if (code == 3)
+    const bool aead = Veltra::IsAeadCell(cell);
+    const Veltra::CipherResult result =
+        aead ? Veltra::AeadEncryptBuffer(ctx, cleartext, ciphertext, tag, aad, 0)
+             : Veltra::EncryptBuffer(ctx, cleartext, ciphertext, Veltra::TextForm::Raw);
+    if (result == Veltra::CipherResult::NoRoom)
         return context.reporter.Fail(
-            {kExitBadInput, TooLong(choice, cleartext.Length(), ctx.OutputBound(cleartext.Length()))});
-    if (code != 0) {
-        ExplainCipherFailure(choice, false, cleartext.Length(), ctx.KeyBytes(), ctx.KeyLength(), problem);
+            {kExitBadInput, TooLong(cell, cleartext.Length(), ctx.OutputBound(cleartext.Length()))});
+    if (result != Veltra::CipherResult::Ok) {
+        ExplainCipherFailure(cell, false, cleartext.Length(), ctx.KeyBytes(), ctx.KeyLength(), problem);
         return context.reporter.Fail(problem);
     }
     const std::string tagHex = aead ? EncodeForm(tag.Data(), tag.Length(), TextForm::Hex) : "";
-    return Emit(context, choice, "ciphertext", EncodeForm(ciphertext.Data(), ciphertext.Length(), outForm),
+    return Emit(context, cell, "ciphertext", EncodeForm(ciphertext.Data(), ciphertext.Length(), outForm),
                 outForm, tagHex);
 }
 
 int RunDecrypt(CommandContext& context)
 {
     Problem problem;
-    CellChoice choice;
+    Veltra::Cell cell{};
     TextForm inForm = TextForm::Hex;
     TextForm outForm = TextForm::Text;
-    if (!ChooseCell(context.options, choice, problem) ||
+    if (!ChooseCell(context.options, cell, problem) ||
         !ReadFormOption(context.options, "in-form", TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, inForm, problem) ||
         !ReadFormOption(context.options, "out-form", TextForm::Text,
                         {TextForm::Text, TextForm::Raw, TextForm::Hex, TextForm::Base64}, outForm, problem))
         return context.reporter.Fail(problem);
 
-    const bool aead = Veltra::IsAeadCell(choice.cell);
+    const bool aead = Veltra::IsAeadCell(cell);
     Veltra::SymCryptoCtx ctx;
     AutoBuff aad;
     AutoBuff tag;
     AutoBuff ciphertext;
-    if (!ReadAad(context, choice, aad, problem))
+    if (!ReadAad(context, cell, aad, problem))
         return context.reporter.Fail(problem);
     if (aead) {
         const std::string* value = context.options.Value("tag");
         if (value == nullptr)
             return context.reporter.Fail(
-                {kExitUsage, "--tag is missing: " + choice.Label() +
+                {kExitUsage, "--tag is missing: " + CellLabel(cell) +
                                  " decryption checks the 16-byte tag encryption gave"});
         if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
             return context.reporter.Fail(problem);
@@ -210,17 +213,18 @@ int RunDecrypt(CommandContext& context)
             return context.reporter.Fail({kExitBadInput, "--tag has " + std::to_string(tag.Length()) +
                                                              " bytes; the tag is 16 bytes (32 hex digits)"});
     }
-    if (!LoadKeyAndIv(context, choice, ctx, problem) || !ReadData(context, inForm, ciphertext, problem))
+    if (!LoadKeyAndIv(context, cell, ctx, problem) || !ReadData(context, inForm, ciphertext, problem))
         return context.reporter.Fail(problem);
 
     AutoBuff cleartext;
-    const int code = aead ? Veltra::AeadDecryptBuffer(ctx, ciphertext, cleartext, tag, aad)
-                          : Veltra::DecryptBuffer(ctx, ciphertext, cleartext, Veltra::kFormRaw);
-    if (code == 3)
+    const Veltra::CipherResult result =
+        aead ? Veltra::AeadDecryptBuffer(ctx, ciphertext, cleartext, tag, aad)
+             : Veltra::DecryptBuffer(ctx, ciphertext, cleartext, Veltra::TextForm::Raw);
+    if (result == Veltra::CipherResult::NoRoom)
         return context.reporter.Fail(
-            {kExitBadInput, TooLong(choice, ciphertext.Length(), ctx.OutputBound(ciphertext.Length()))});
-    if (code != 0) {
-        ExplainCipherFailure(choice, true, ciphertext.Length(), ctx.KeyBytes(), ctx.KeyLength(), problem);
+            {kExitBadInput, TooLong(cell, ciphertext.Length(), ctx.OutputBound(ciphertext.Length()))});
+    if (result != Veltra::CipherResult::Ok) {
+        ExplainCipherFailure(cell, true, ciphertext.Length(), ctx.KeyBytes(), ctx.KeyLength(), problem);
         return context.reporter.Fail(problem);
     }
 
@@ -231,9 +235,9 @@ int RunDecrypt(CommandContext& context)
         outForm = TextForm::Hex;
         text = EncodeForm(cleartext.Data(), cleartext.Length(), outForm);
     }
-    const int result = Emit(context, choice, "cleartext", text, outForm, "");
+    const int exitCode = Emit(context, cell, "cleartext", text, outForm, "");
     Veltra::WipeBytes(text.data(), text.size());
-    return result;
+    return exitCode;
 }
 
 } // namespace

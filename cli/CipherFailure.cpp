@@ -4,14 +4,12 @@
 #include <string>
 
 #include "crypto/CatalogueInfo.h"
-#include "crypto/CryptoLibrary.h"
 
 namespace {
 
-constexpr int kWrapPadMode = 13;
-constexpr int kCbcMode = 10;
-constexpr int kXtsMode = 14;
-constexpr int kTripleDes = 15;
+using Veltra::CipherId;
+using Veltra::ModeId;
+
 // XTS works on at least one 16-byte block.
 constexpr int32_t kXtsMinimum = 16;
 
@@ -20,22 +18,22 @@ std::string Bytes(int32_t n)
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-bool ExplainWrap(const CellChoice& choice, bool decrypting, int32_t n, Problem& problem)
+bool ExplainWrap(Veltra::Cell cell, bool decrypting, int32_t n, Problem& problem)
 {
-    const std::string label = choice.Label();
+    const std::string label = CellLabel(cell);
     // RFC 3394 wraps whole 8-byte blocks, two at least, and adds one; RFC 3217 wraps whole 8-byte
     // blocks and adds 16 bytes; RFC 5649 wraps any length and gives whole blocks, two at least.
     int32_t minimum = 0;
-    if (choice.mode == kWrapPadMode)
+    if (cell.mode == ModeId::WrapPad)
         minimum = decrypting ? 16 : 1;
-    else if (choice.cipher == kTripleDes)
+    else if (cell.cipher == CipherId::TripleDes3Keys)
         minimum = decrypting ? 24 : 8;
     else
         minimum = decrypting ? 24 : 16;
-    const bool blocks = choice.mode == kWrapPadMode && !decrypting ? true : n % 8 == 0;
+    const bool blocks = cell.mode == ModeId::WrapPad && !decrypting ? true : n % 8 == 0;
     if (n < minimum || !blocks) {
         const std::string what = decrypting ? " unwraps " : " wraps ";
-        const std::string unit = choice.mode == kWrapPadMode && !decrypting ? "" : " in whole 8-byte blocks";
+        const std::string unit = cell.mode == ModeId::WrapPad && !decrypting ? "" : " in whole 8-byte blocks";
         return problem.Set(kExitBadInput, label + what + "at least " + Bytes(minimum) + unit +
                                               "; the input has " + Bytes(n));
     }
@@ -48,11 +46,11 @@ bool ExplainWrap(const CellChoice& choice, bool decrypting, int32_t n, Problem& 
 
 } // namespace
 
-bool ExplainCipherFailure(const CellChoice& choice, bool decrypting, int32_t inputLength, const uint8_t* key,
+bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int32_t inputLength, const uint8_t* key,
                           int keyLength, Problem& problem)
 {
-    const std::string label = choice.Label();
-    if (choice.mode == kXtsMode) {
+    const std::string label = CellLabel(cell);
+    if (cell.mode == ModeId::Xts) {
         if (inputLength < kXtsMinimum)
             return problem.Set(kExitBadInput, label + " needs at least " + Bytes(kXtsMinimum) +
                                                   " of input; it has " + Bytes(inputLength));
@@ -61,19 +59,19 @@ bool ExplainCipherFailure(const CellChoice& choice, bool decrypting, int32_t inp
             return problem.Set(kExitBadInput,
                                label + " refuses a key whose two halves are equal (IEEE 1619)");
     }
-    if (Veltra::IsWrapCell(choice.cell))
-        return ExplainWrap(choice, decrypting, inputLength, problem);
-    if (Veltra::IsAeadCell(choice.cell) && decrypting)
+    if (Veltra::IsWrapCell(cell))
+        return ExplainWrap(cell, decrypting, inputLength, problem);
+    if (Veltra::IsAeadCell(cell) && decrypting)
         return problem.Set(kExitAuthFailed,
                            "authentication failed: the tag does not match the ciphertext, AAD, key "
                            "and IV (one of them is wrong or was changed); no cleartext is given");
 
-    const int block = Veltra::CellBlockSize(choice.cell);
+    const int block = Veltra::CellBlockSize(cell);
     if (decrypting && block > 1) {
         if (inputLength % block != 0)
             return problem.Set(kExitBadInput, label + " ciphertext comes in whole " + std::to_string(block) +
                                                   "-byte blocks; the input has " + Bytes(inputLength));
-        const std::string iv = choice.mode == kCbcMode ? " or IV" : "";
+        const std::string iv = cell.mode == ModeId::Cbc ? " or IV" : "";
         return problem.Set(kExitFailed, "the padding of the last block is not valid: wrong key" + iv +
                                             ", or damaged ciphertext; no cleartext is given");
     }

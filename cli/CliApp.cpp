@@ -9,6 +9,7 @@
 #include "ListCommand.h"
 #include "MacCommand.h"
 #include "crypto/CipherTable.h"
+#include "crypto/Providers.h"
 
 namespace {
 

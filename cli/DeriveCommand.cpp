@@ -10,6 +10,7 @@
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
+#include "crypto/WipeBytes.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     params.iterations = static_cast<int32_t>(iterations);
     params.pkcs12Id = static_cast<int32_t>(id);
     if (const std::string* digest = options.Value("digest"))
-        return ChooseDigest(*digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digestIndex, problem);
+        return ChooseDigest(*digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digest, problem);
     return true;
 }
 
@@ -102,7 +103,7 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
 {
     using Veltra::KeyGenStatus;
     const std::string method = Veltra::KeyMethodNames[params.method];
-    const std::string digest = Veltra::DigestDisplayNames[params.digestIndex];
+    const std::string digest = Veltra::DisplayName(params.digest);
     switch (status) {
     case KeyGenStatus::Ok:
         return true;
@@ -147,11 +148,11 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
 int RunDerive(CommandContext& context)
 {
     Problem problem;
-    CellChoice choice;
+    Veltra::Cell cell{};
     Veltra::KeyGenParams params;
     AutoBuff pass;
     AutoBuff salt;
-    if (!ChooseCell(context.options, choice, problem) || !ReadParams(context.options, params, problem))
+    if (!ChooseCell(context.options, cell, problem) || !ReadParams(context.options, params, problem))
         return context.reporter.Fail(problem);
     if (params.method != Veltra::kKeyRandom && !context.options.Has("pass"))
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
@@ -162,9 +163,9 @@ int RunDerive(CommandContext& context)
         return context.reporter.Fail(problem);
 
     Veltra::SymCryptoCtx ctx;
-    if (!ctx.SelectCipher(choice.cell))
-        return context.reporter.Fail({kExitFailed, "the crypto library could not set up " + choice.Label()});
-    const bool ivWanted = Veltra::CellTakesIv(choice.mode, choice.cell);
+    if (!ctx.SelectCipher(cell))
+        return context.reporter.Fail({kExitFailed, "the crypto library could not set up " + CellLabel(cell)});
+    const bool ivWanted = Veltra::CellTakesIv(cell);
     if (!ExplainStatus(Veltra::GenerateKey(ctx, params, pass, salt, ivWanted), params, problem))
         return context.reporter.Fail(problem);
 
@@ -176,8 +177,7 @@ int RunDerive(CommandContext& context)
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
-        json.Add("cipher", Veltra::CipherDisplayNames[choice.cipher])
-            .Add("mode", Veltra::ModeDisplayNames[choice.mode]);
+        json.Add("cipher", Veltra::DisplayName(cell.cipher)).Add("mode", Veltra::DisplayName(cell.mode));
         json.Add("method", Veltra::KeyMethodNames[params.method]).Add("key", key.Text());
         if (ivWanted)
             json.Add("iv", iv.Text());

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/CatalogueInfo.h"
+#include "crypto/WipeBytes.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "crypto/Authentication.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
-#include "crypto/CryptoLibrary.h"
 
 namespace {
 
@@ -19,14 +18,13 @@ struct CellFacts {
     const char* kind;
 };
 
-CellFacts FactsOf(int c, int m)
+CellFacts FactsOf(Veltra::Cell cell)
 {
-    const EVP_CIPHER* cell = Veltra::CipherTable[c][m];
     const bool aead = Veltra::IsAeadCell(cell);
     const bool wrap = Veltra::IsWrapCell(cell);
     return {Veltra::CellLibraryName(cell),
             Veltra::CellKeyLength(cell),
-            Veltra::CellTakesIv(m, cell) ? Veltra::CellIvLength(cell) : 0,
+            Veltra::CellTakesIv(cell) ? Veltra::CellIvLength(cell) : 0,
             Veltra::CellBlockSize(cell),
             aead ? Veltra::kAeadTagLength : 0,
             aead ? "AEAD" : (wrap ? "wrap" : "-")};
@@ -39,16 +37,16 @@ void PrintText(std::ostream& out)
     std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4s %4s %5s %4s  %s\n", "cipher", "mode",
                   "library name", "key", "iv", "block", "tag", "kind");
     out << line;
-    for (int c = 0; c < Veltra::CipherCount; ++c) {
-        for (int m = 0; m < Veltra::ModeCount; ++m) {
-            if (Veltra::CipherTable[c][m] == nullptr)
+    for (const Veltra::CipherId c : Veltra::AllCiphers) {
+        for (const Veltra::ModeId m : Veltra::AllModes) {
+            if (!Veltra::IsOffered({c, m}))
                 continue;
-            const CellFacts facts = FactsOf(c, m);
+            const CellFacts facts = FactsOf({c, m});
             const std::string iv = facts.iv > 0 ? std::to_string(facts.iv) : "-";
             const std::string tag = facts.tag > 0 ? std::to_string(facts.tag) : "-";
             std::snprintf(line, sizeof line, "  %-18s %-9s %-26s %4d %4s %5d %4s  %s\n",
-                          Veltra::CipherDisplayNames[c], Veltra::ModeDisplayNames[m], facts.name.c_str(),
-                          facts.key, iv.c_str(), facts.block, tag.c_str(), facts.kind);
+                          Veltra::DisplayName(c), Veltra::DisplayName(m), facts.name.c_str(), facts.key,
+                          iv.c_str(), facts.block, tag.c_str(), facts.kind);
             out << line;
         }
     }
@@ -57,9 +55,11 @@ void PrintText(std::ostream& out)
     out << "  Poly1305           key 32 bytes, value 16 bytes\n";
     out << "  HMAC-<digest>      with any digest below and a key of any length\n";
     out << "\nDigests (derive: from Blake2-S on; mac without a key gives the digest):\n";
-    for (int d = Veltra::kFirstAuthDigest; d < Veltra::DigestCount; ++d) {
-        std::snprintf(line, sizeof line, "  %-18s %-11s %3d bytes\n", Veltra::DigestDisplayNames[d],
-                      Veltra::DigestNames[d], Veltra::DigestSize(d));
+    for (const Veltra::DigestId d : Veltra::AllDigests) {
+        if (d < Veltra::kFirstAuthDigest)
+            continue;
+        std::snprintf(line, sizeof line, "  %-18s %-11s %3d bytes\n", Veltra::DisplayName(d),
+                      Veltra::LibraryName(d), Veltra::DigestSize(d));
         out << line;
     }
 }
@@ -67,31 +67,33 @@ void PrintText(std::ostream& out)
 void PrintJson(std::ostream& out)
 {
     std::string ciphers;
-    for (int c = 0; c < Veltra::CipherCount; ++c) {
-        for (int m = 0; m < Veltra::ModeCount; ++m) {
-            if (Veltra::CipherTable[c][m] == nullptr)
+    for (const Veltra::CipherId c : Veltra::AllCiphers) {
+        for (const Veltra::ModeId m : Veltra::AllModes) {
+            if (!Veltra::IsOffered({c, m}))
                 continue;
-            const CellFacts facts = FactsOf(c, m);
+            const CellFacts facts = FactsOf({c, m});
             ciphers += ciphers.empty() ? "" : ",";
             ciphers += JsonObject()
-                           .Add("cipher", Veltra::CipherDisplayNames[c])
-                           .Add("mode", Veltra::ModeDisplayNames[m])
+                           .Add("cipher", Veltra::DisplayName(c))
+                           .Add("mode", Veltra::DisplayName(m))
                            .Add("name", facts.name)
                            .Add("key", int64_t{facts.key})
                            .Add("iv", int64_t{facts.iv})
                            .Add("block", int64_t{facts.block})
                            .Add("tag", int64_t{facts.tag})
                            .Add("aead", facts.tag > 0)
-                           .Add("wrap", Veltra::IsWrapCell(Veltra::CipherTable[c][m]))
+                           .Add("wrap", Veltra::IsWrapCell({c, m}))
                            .Text();
         }
     }
     std::string digests;
-    for (int d = Veltra::kFirstAuthDigest; d < Veltra::DigestCount; ++d) {
+    for (const Veltra::DigestId d : Veltra::AllDigests) {
+        if (d < Veltra::kFirstAuthDigest)
+            continue;
         digests += digests.empty() ? "" : ",";
         digests += JsonObject()
-                       .Add("name", Veltra::DigestDisplayNames[d])
-                       .Add("library", Veltra::DigestNames[d])
+                       .Add("name", Veltra::DisplayName(d))
+                       .Add("library", Veltra::LibraryName(d))
                        .Add("size", int64_t{Veltra::DigestSize(d)})
                        .Text();
     }

@@ -6,8 +6,6 @@
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
 #include "crypto/Authentication.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 
 namespace {
@@ -22,19 +20,20 @@ const OptionSpec kVerifyOptions[] = {
 };
 
 // The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
-std::string AlgorithmName(int d, bool keyed)
+std::string AlgorithmName(Veltra::DigestId d, bool keyed)
 {
-    const std::string name = Veltra::DigestDisplayNames[d];
+    const std::string name = Veltra::DisplayName(d);
     return keyed && !Veltra::AuthNeedsKey(d) ? "HMAC-" + name : name;
 }
 
 // Reads the digest choice, the key (hex bytes, normalised for SipHash and Poly1305 as the window
 // does) and the data.
-bool ReadMacInputs(CommandContext& context, int& d, AutoBuff& key, AutoBuff& data, Problem& problem)
+bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, AutoBuff& data,
+                   Problem& problem)
 {
     d = Veltra::kDefaultAuthDigest;
     if (const std::string* name = context.options.Value("digest"))
-        if (!ChooseDigest(*name, 0, d, problem))
+        if (!ChooseDigest(*name, Veltra::AllDigests[0], d, problem))
             return false;
     TextForm inForm = TextForm::Text;
     if (!ReadFormOption(context.options, "in-form", TextForm::Text,
@@ -45,7 +44,7 @@ bool ReadMacInputs(CommandContext& context, int& d, AutoBuff& key, AutoBuff& dat
     const std::string* value = context.options.Value("key");
     if (value == nullptr) {
         if (Veltra::AuthNeedsKey(d))
-            return problem.Set(kExitUsage, std::string("--key is missing: ") + Veltra::DigestDisplayNames[d] +
+            return problem.Set(kExitUsage, std::string("--key is missing: ") + Veltra::DisplayName(d) +
                                                " is a MAC and needs a key");
     } else {
         // An empty key would quietly turn a MAC into a bare digest, which anyone can compute.
@@ -54,7 +53,7 @@ bool ReadMacInputs(CommandContext& context, int& d, AutoBuff& key, AutoBuff& dat
             return false;
         const int32_t digits = key.Length();
         if (Veltra::NormaliseAuthKey(key, d))
-            context.reporter.Note(std::string("the ") + Veltra::DigestDisplayNames[d] + " key of " +
+            context.reporter.Note(std::string("the ") + Veltra::DisplayName(d) + " key of " +
                                   std::to_string(digits / 2) + " bytes was " +
                                   (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(key.Length() / 2) + " bytes, as the window does");
@@ -67,7 +66,7 @@ int RunMac(CommandContext& context)
 {
     Problem problem;
     TextForm outForm = TextForm::Hex;
-    int d = 0;
+    Veltra::DigestId d{};
     AutoBuff key;
     AutoBuff data;
     if (!ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64},
@@ -76,12 +75,13 @@ int RunMac(CommandContext& context)
         return context.reporter.Fail(problem);
 
     AutoBuff value;
-    const int form = outForm == TextForm::Base64 ? Veltra::kFormBase64 : Veltra::kFormHex;
-    const int code = Veltra::AuthenticateBuffer(value, data, key, d, form);
-    if (code != 0 || value.IsEmpty())
+    const Veltra::TextForm form =
+        outForm == TextForm::Base64 ? Veltra::TextForm::Base64 : Veltra::TextForm::Hex;
+    const Veltra::AuthResult result = Veltra::AuthenticateBuffer(value, data, key, d, form);
+    if (!result.Ok() || value.IsEmpty())
         return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
                                                        " failed (crypto library result " +
-                                                       std::to_string(code) + ")"});
+                                                       std::to_string(result.Code()) + ")"});
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json())
         out << JsonObject()
@@ -99,7 +99,7 @@ int RunVerify(CommandContext& context)
 {
     Problem problem;
     TextForm form = TextForm::Hex;
-    int d = 0;
+    Veltra::DigestId d{};
     AutoBuff key;
     AutoBuff data;
     AutoBuff expected;
@@ -119,11 +119,12 @@ int RunVerify(CommandContext& context)
         // The comparison folds a failed computation into "no match"; a script should see the
         // difference.
         AutoBuff computed;
-        const int code = Veltra::AuthenticateBuffer(computed, data, key, d, Veltra::kFormRaw);
-        if (code != 0)
+        const Veltra::AuthResult result =
+            Veltra::AuthenticateBuffer(computed, data, key, d, Veltra::TextForm::Raw);
+        if (!result.Ok())
             return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
                                                            " failed (crypto library result " +
-                                                           std::to_string(code) + ")"});
+                                                           std::to_string(result.Code()) + ")"});
     }
     const char* message = match ? "HMAC matches data" : "HMAC does NOT match data";
     std::ostream& out = context.reporter.Out();

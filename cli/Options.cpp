@@ -1,6 +1,6 @@
 #include "Options.h"
 
-#include "crypto/CatalogueInfo.h"
+#include "crypto/WipeBytes.h"
 
 namespace {
 

@@ -1,7 +1,6 @@
 #include "Authentication.h"
 
-#include "CryptoLibrary.h"
-#include "Mac.h"
+#include "CatalogueInfo.h"
 #include "buffer/AutoBuff.h"
 
 namespace Veltra {
@@ -13,30 +12,30 @@ constexpr int32_t kPoly1305KeyDigits = 64;
 
 } // namespace
 
-bool AuthNeedsKey(int d)
+bool AuthNeedsKey(DigestId d)
 {
     return d < kFirstAuthDigest;
 }
 
-int AuthMacType(int d)
+MacType AuthMacType(DigestId d)
 {
-    if (d == kAuthSipHash)
-        return kMacSipHash;
-    if (d == kAuthPoly1305)
-        return kMacPoly1305;
-    return kMacHmac;
+    if (d == DigestId::SipHash)
+        return MacType::SipHash;
+    if (d == DigestId::Poly1305)
+        return MacType::Poly1305;
+    return MacType::Hmac;
 }
 
-int32_t AuthKeyDigits(int d)
+int32_t AuthKeyDigits(DigestId d)
 {
-    if (d == kAuthSipHash)
+    if (d == DigestId::SipHash)
         return kSipHashKeyDigits;
-    if (d == kAuthPoly1305)
+    if (d == DigestId::Poly1305)
         return kPoly1305KeyDigits;
     return 0;
 }
 
-bool NormaliseAuthKey(AutoBuff& hexKey, int d)
+bool NormaliseAuthKey(AutoBuff& hexKey, DigestId d)
 {
     const int32_t target = AuthKeyDigits(d);
     if (target == 0)
@@ -52,15 +51,20 @@ bool NormaliseAuthKey(AutoBuff& hexKey, int d)
     return false;
 }
 
-int AuthenticateBuffer(AutoBuff& out, const AutoBuff& data, const AutoBuff& key, int d, int form)
+AuthResult AuthenticateBuffer(AutoBuff& out, const AutoBuff& data, const AutoBuff& key, DigestId d,
+                              TextForm form)
 {
     const EVP_MD* digest = FindDigest(d);
-    if (!key.IsEmpty())
-        return MacBuffer(out, data, key, AuthMacType(d), digest, form);
-    return DigestBuffer(out, data, digest, form, 0);
+    AuthResult result;
+    result.keyed = !key.IsEmpty();
+    if (result.keyed)
+        result.mac = MacBuffer(out, data, key, AuthMacType(d), digest, form);
+    else
+        result.digest = DigestBuffer(out, data, digest, form, 0);
+    return result;
 }
 
-bool VerifyAuthentication(const AutoBuff& expected, const AutoBuff& data, const AutoBuff& key, int d)
+bool VerifyAuthentication(const AutoBuff& expected, const AutoBuff& data, const AutoBuff& key, DigestId d)
 {
     const EVP_MD* digest = FindDigest(d);
     if (!key.IsEmpty())

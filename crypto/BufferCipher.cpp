@@ -1,5 +1,6 @@
 #include "BufferCipher.h"
 
+#include "CatalogueInfo.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
@@ -8,11 +9,7 @@ namespace Veltra {
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kNothing = 1;
-constexpr int kNoRoom = 3;
-constexpr int kFormFailed = 11;
-constexpr int kCipherFailed = 12;
+using enum CipherResult;
 
 bool BoundIsAead(const SymCryptoCtx& ctx)
 {
@@ -41,87 +38,87 @@ void Finish(AutoBuff& out, int n)
 
 } // namespace
 
-int EncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, int form)
+CipherResult EncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, TextForm form)
 {
     out.Clear();
     const int inLen = in.Length();
     if (inLen < 1)
-        return kNothing;
+        return NothingToDo;
     if (BoundIsAead(ctx))
-        return kCipherFailed;
+        return CipherFailed;
     if (!ReserveOutput(out, ctx.OutputBound(inLen)))
-        return kNoRoom;
+        return NoRoom;
     const int n = ctx.Encrypt(out.Data(), out.Capacity(), Bytes(in), inLen);
     Finish(out, n);
     if (n < 1)
-        return kCipherFailed;
-    if (form == kFormHex)
-        return HexEncode(out, true) < 1 ? kFormFailed : kOk;
-    if (form == kFormBase64)
-        return Base64Encode(out) < 1 ? kFormFailed : kOk;
-    return kOk;
+        return CipherFailed;
+    if (form == TextForm::Hex)
+        return HexEncode(out, true) < 1 ? FormFailed : Ok;
+    if (form == TextForm::Base64)
+        return Base64Encode(out) < 1 ? FormFailed : Ok;
+    return Ok;
 }
 
-int DecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, int form)
+CipherResult DecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, TextForm form)
 {
     out.Clear();
     if (in.Length() < 1)
-        return kNothing;
+        return NothingToDo;
     AutoBuff decoded;
-    if (form == kFormHex && HexDecode(decoded, in) < 1)
-        return kFormFailed;
-    if (form == kFormBase64 && Base64Decode(decoded, in) < 1)
-        return kFormFailed;
-    const AutoBuff& source = form == kFormRaw ? in : decoded;
+    if (form == TextForm::Hex && HexDecode(decoded, in) < 1)
+        return FormFailed;
+    if (form == TextForm::Base64 && Base64Decode(decoded, in) < 1)
+        return FormFailed;
+    const AutoBuff& source = form == TextForm::Raw ? in : decoded;
     const int sourceLen = source.Length();
     if (!ReserveOutput(out, ctx.OutputBound(sourceLen)))
-        return kNoRoom;
+        return NoRoom;
     const int n = ctx.Decrypt(out.Data(), out.Capacity(), Bytes(source), sourceLen);
     // A padding block alone decrypts to nothing: an empty cleartext, not a failure.
     if (n == SymCryptoCtx::kFailed)
-        return kCipherFailed;
+        return CipherFailed;
     Finish(out, n);
-    return kOk;
+    return Ok;
 }
 
-int AeadEncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, AutoBuff& tag,
-                      const AutoBuff& aad, int tagLen)
+CipherResult AeadEncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, AutoBuff& tag,
+                               const AutoBuff& aad, int tagLen)
 {
     out.Clear();
     tag.Clear();
     const int inLen = in.Length();
     if (inLen < 1 || !BoundIsAead(ctx))
-        return kNothing;
+        return NothingToDo;
     if (!ReserveOutput(out, ctx.OutputBound(inLen)))
-        return kNoRoom;
-    const int t = tagLen == 0 ? 16 : tagLen;
+        return NoRoom;
+    const int t = tagLen == 0 ? kAeadTagLength : tagLen;
     if (!ReserveOutput(tag, t))
-        return kNoRoom;
+        return NoRoom;
     const int n = ctx.AeadEncrypt(out.Data(), out.Capacity(), Bytes(in), inLen, tag.Data(), t, Bytes(aad),
                                   aad.Length());
     Finish(out, n);
     if (n < 1)
-        return kCipherFailed;
+        return CipherFailed;
     Finish(tag, t);
-    return kOk;
+    return Ok;
 }
 
-int AeadDecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, const AutoBuff& tag,
-                      const AutoBuff& aad)
+CipherResult AeadDecryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out, const AutoBuff& tag,
+                               const AutoBuff& aad)
 {
     out.Clear();
     const int inLen = in.Length();
     if (inLen < 1)
-        return kNothing;
+        return NothingToDo;
     if (!ReserveOutput(out, ctx.OutputBound(inLen)))
-        return kNoRoom;
+        return NoRoom;
     // The expected tag goes as its storage: an empty tag must fail, not become "".
     const int n = ctx.AeadDecrypt(out.Data(), out.Capacity(), Bytes(in), inLen, tag.Data(), tag.Length(),
                                   Bytes(aad), aad.Length());
     if (n == SymCryptoCtx::kFailed)
-        return kCipherFailed;
+        return CipherFailed;
     Finish(out, n);
-    return kOk;
+    return Ok;
 }
 
 } // namespace Veltra

@@ -2,11 +2,7 @@
 
 #include <strings.h>
 
-#include <openssl/crypto.h>
 #include <openssl/objects.h>
-
-#include "CipherTable.h"
-#include "CryptoLibrary.h"
 
 namespace Veltra {
 
@@ -23,11 +19,11 @@ std::string Lower(const char* text)
 
 // The cells are the library's built-in objects, which carry only their short and long names;
 // the aliases live with the provider's fetched form of the same algorithm.
-EVP_CIPHER* FetchSame(const EVP_CIPHER* cell)
+EVP_CIPHER* FetchSame(const EVP_CIPHER* cipher)
 {
-    if (EVP_CIPHER_get0_provider(cell) != nullptr)
+    if (EVP_CIPHER_get0_provider(cipher) != nullptr)
         return nullptr;
-    return EVP_CIPHER_fetch(nullptr, EVP_CIPHER_get0_name(cell), nullptr);
+    return EVP_CIPHER_fetch(nullptr, EVP_CIPHER_get0_name(cipher), nullptr);
 }
 
 struct NameSearch {
@@ -42,67 +38,98 @@ void CompareName(const char* name, void* data)
         search->found = true;
 }
 
-bool CellHasName(const EVP_CIPHER* cell, const char* name)
+bool CipherHasName(const EVP_CIPHER* cipher, const char* name)
 {
-    if (strcasecmp(EVP_CIPHER_get0_name(cell), name) == 0)
+    if (strcasecmp(EVP_CIPHER_get0_name(cipher), name) == 0)
         return true;
-    const char* longName = OBJ_nid2ln(EVP_CIPHER_get_nid(cell));
+    const char* longName = OBJ_nid2ln(EVP_CIPHER_get_nid(cipher));
     if (longName != nullptr && strcasecmp(longName, name) == 0)
         return true;
     NameSearch search{name, false};
-    EVP_CIPHER* fetched = FetchSame(cell);
-    EVP_CIPHER_names_do_all(fetched != nullptr ? fetched : cell, CompareName, &search);
+    EVP_CIPHER* fetched = FetchSame(cipher);
+    EVP_CIPHER_names_do_all(fetched != nullptr ? fetched : cipher, CompareName, &search);
     EVP_CIPHER_free(fetched);
     return search.found;
 }
 
+unsigned long Flags(Cell cell)
+{
+    const EVP_CIPHER* cipher = CellCipher(cell);
+    return cipher != nullptr ? EVP_CIPHER_get_flags(cipher) : 0;
+}
+
 } // namespace
 
-std::string CellLibraryName(const EVP_CIPHER* cell)
+bool IsAeadCell(Cell cell)
 {
-    if (cell == nullptr)
+    return (Flags(cell) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
+}
+
+bool IsWrapCell(Cell cell)
+{
+    return (Flags(cell) & EVP_CIPH_MODE) == EVP_CIPH_WRAP_MODE;
+}
+
+bool CellTakesIv(Cell cell)
+{
+    return IsOffered(cell) && cell.mode != ModeId::Ecb && !IsWrapCell(cell);
+}
+
+int CellKeyLength(Cell cell)
+{
+    const EVP_CIPHER* cipher = CellCipher(cell);
+    return cipher != nullptr ? EVP_CIPHER_get_key_length(cipher) : 0;
+}
+
+int CellIvLength(Cell cell)
+{
+    const EVP_CIPHER* cipher = CellCipher(cell);
+    return cipher != nullptr ? EVP_CIPHER_get_iv_length(cipher) : 0;
+}
+
+int CellBlockSize(Cell cell)
+{
+    const EVP_CIPHER* cipher = CellCipher(cell);
+    return cipher != nullptr ? EVP_CIPHER_get_block_size(cipher) : 0;
+}
+
+std::string CellLibraryName(Cell cell)
+{
+    const EVP_CIPHER* cipher = CellCipher(cell);
+    if (cipher == nullptr)
         return "";
-    EVP_CIPHER* fetched = FetchSame(cell);
-    std::string name = Lower(EVP_CIPHER_get0_name(fetched != nullptr ? fetched : cell));
+    EVP_CIPHER* fetched = FetchSame(cipher);
+    std::string name = Lower(EVP_CIPHER_get0_name(fetched != nullptr ? fetched : cipher));
     EVP_CIPHER_free(fetched);
     return name;
 }
 
-bool FindCellByLibraryName(const char* name, int& cipherIndex, int& modeIndex)
+std::optional<Cell> FindCellByLibraryName(const char* name)
 {
     if (name == nullptr || *name == '\0')
-        return false;
-    for (int c = 0; c < CipherCount; ++c) {
-        for (int m = 0; m < ModeCount; ++m) {
-            if (CipherTable[c][m] != nullptr && CellHasName(CipherTable[c][m], name)) {
-                cipherIndex = c;
-                modeIndex = m;
-                return true;
-            }
+        return std::nullopt;
+    for (CipherId c : AllCiphers) {
+        for (ModeId m : AllModes) {
+            const Cell cell{c, m};
+            const EVP_CIPHER* cipher = CellCipher(cell);
+            if (cipher != nullptr && CipherHasName(cipher, name))
+                return cell;
         }
     }
-    return false;
+    return std::nullopt;
 }
 
-bool CellTakesIv(int modeIndex, const EVP_CIPHER* cell)
+const EVP_MD* FindDigest(DigestId digest)
 {
-    return cell != nullptr && modeIndex != kEcb && !IsWrapCell(cell);
+    if (Index(digest) < 0 || Index(digest) >= DigestCount)
+        return nullptr;
+    return EVP_get_digestbyname(LibraryName(digest));
 }
 
-int CellBlockSize(const EVP_CIPHER* cell)
+int DigestSize(DigestId digest)
 {
-    return cell != nullptr ? EVP_CIPHER_get_block_size(cell) : 0;
-}
-
-int DigestSize(int digestIndex)
-{
-    const EVP_MD* digest = FindDigest(digestIndex);
-    return digest != nullptr ? EVP_MD_get_size(digest) : 0;
-}
-
-void WipeBytes(void* bytes, size_t count)
-{
-    OPENSSL_cleanse(bytes, count);
+    const EVP_MD* md = FindDigest(digest);
+    return md != nullptr ? EVP_MD_get_size(md) : 0;
 }
 
 } // namespace Veltra

@@ -1,30 +1,35 @@
 #pragma once
 
-#include <cstddef>
+#include <optional>
 #include <string>
 
-#include <openssl/evp.h>
+#include "CipherTable.h"
 
-// What the command line needs to know of the catalogue beyond the tables themselves: the
-// library's names of its cells, the lengths it lists, and which cells take an IV.
+// What the window and the command line need to know of a catalogue cell or digest beyond the
+// tables themselves. A cell the catalogue does not offer is neither AEAD nor wrap and has lengths 0.
 namespace Veltra {
 
 // The tag length the AEAD cells produce when none is asked for.
 constexpr int kAeadTagLength = 16;
 
-// The library's usual name of a cell, in lower case ("aes-256-gcm", "des3-wrap"); empty for none.
-std::string CellLibraryName(const EVP_CIPHER* cell);
-// Finds the catalogue cell a library name or alias stands for, ignoring case
-// ("aes-256-gcm", "des-ede3-cbc", "id-aes128-wrap-pad", "bf-cbc"). Only catalogue cells are found.
-bool FindCellByLibraryName(const char* name, int& cipherIndex, int& modeIndex);
-
+// A cell is AEAD when its cipher carries the AEAD flag; key wrap when its mode is the wrap mode.
+bool IsAeadCell(Cell cell);
+bool IsWrapCell(Cell cell);
 // A cell takes an IV unless it is ECB or a key wrap, which start from the wrap's own default IV.
-bool CellTakesIv(int modeIndex, const EVP_CIPHER* cell);
-int CellBlockSize(const EVP_CIPHER* cell);
-// Output bytes of catalogue digest d; 0 for the two MACs, which name no digest.
-int DigestSize(int digestIndex);
+bool CellTakesIv(Cell cell);
+int CellKeyLength(Cell cell);
+int CellIvLength(Cell cell);
+int CellBlockSize(Cell cell);
 
-// Overwrites memory that held a secret in a way the compiler keeps.
-void WipeBytes(void* bytes, size_t count);
+// The library's usual name of a cell, in lower case ("aes-256-gcm", "des3-wrap"); empty for none.
+std::string CellLibraryName(Cell cell);
+// The catalogue cell a library name or alias stands for, ignoring case ("aes-256-gcm",
+// "des-ede3-cbc", "id-aes128-wrap-pad", "bf-cbc"). Only catalogue cells are found.
+std::optional<Cell> FindCellByLibraryName(const char* name);
+
+// The library's digest of a catalogue digest; null for SipHash and Poly1305, which name no digest.
+const EVP_MD* FindDigest(DigestId digest);
+// Output bytes of a catalogue digest; 0 for the two MACs.
+int DigestSize(DigestId digest);
 
 } // namespace Veltra

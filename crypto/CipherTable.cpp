@@ -1,201 +1,200 @@
 #include "CipherTable.h"
 
+#include <initializer_list>
+
 #include "Providers.h"
 
 namespace Veltra {
-
-const char* const CipherDisplayNames[CipherCount] = {
-    "ChaCha20",          "AES-128",           "AES-192",  "AES-256", "ARIA-128",
-    "ARIA-192",          "ARIA-256",          "Blowfish", "Cast5",   "Camellia-128",
-    "Camellia-192",      "Camellia-256",      "SM4",      "IDEA",    "Seed",
-    "3 Keys Triple-DES", "2 Keys Triple-DES", "DESX",     "DES",
-};
-
-const char* const ModeDisplayNames[ModeCount] = {
-    "Poly1305", "-",   "OCB", "GCM", "CCM",  "OFB",      "CFB", "CFB1",
-    "CFB8",     "CTR", "CBC", "ECB", "Wrap", "Wrap Pad", "XTS",
-};
-
-const char* const DigestDisplayNames[DigestCount] = {
-    "SipHash",  "Poly1305", "Blake2-S",  "Blake2-B",  "SHA3-224", "SHA3-256",
-    "SHA3-384", "SHA3-512", "SHA-224",   "SHA-256",   "SHA-384",  "SHA-512",
-    "SM3",      "SHA-1",    "RipeMD160", "Whirlpool", "MD5",
-};
-
-const char* const DigestNames[DigestCount] = {
-    "SipHash",  "Poly1305", "blake2s256", "blake2b512", "sha3-224", "sha3-256",
-    "sha3-384", "sha3-512", "sha224",     "sha256",     "sha384",   "sha512",
-    "sm3",      "sha1",     "ripemd160",  "whirlpool",  "md5",
-};
 
 const EVP_CIPHER* CipherTable[CipherCount][ModeCount] = {};
 
 namespace {
 
+using CipherSource = const EVP_CIPHER* (*)();
+
+struct CellSource {
+    ModeId mode;
+    CipherSource cipher;
+};
+
+// One row of the catalogue: its cipher and the cells it offers, in mode order.
+struct RowSource {
+    CipherId cipher;
+    std::initializer_list<CellSource> cells;
+};
+
+// Debian's libcrypto has no IDEA; the row holds the ciphers of our own provider.
+const EVP_CIPHER* IdeaEcb()
+{
+    return IdeaCipher(IdeaMode::Ecb);
+}
+const EVP_CIPHER* IdeaCbc()
+{
+    return IdeaCipher(IdeaMode::Cbc);
+}
+const EVP_CIPHER* IdeaOfb()
+{
+    return IdeaCipher(IdeaMode::Ofb);
+}
+const EVP_CIPHER* IdeaCfb()
+{
+    return IdeaCipher(IdeaMode::Cfb);
+}
+
+using enum ModeId;
+
+constexpr RowSource kRows[] = {
+    {CipherId::ChaCha20, {{Poly1305, EVP_chacha20_poly1305}, {Stream, EVP_chacha20}}},
+    {CipherId::Aes128,
+     {{Ocb, EVP_aes_128_ocb},
+      {Gcm, EVP_aes_128_gcm},
+      {Ccm, EVP_aes_128_ccm},
+      {Ofb, EVP_aes_128_ofb},
+      {Cfb, EVP_aes_128_cfb128},
+      {Cfb1, EVP_aes_128_cfb1},
+      {Cfb8, EVP_aes_128_cfb8},
+      {Ctr, EVP_aes_128_ctr},
+      {Cbc, EVP_aes_128_cbc},
+      {Ecb, EVP_aes_128_ecb},
+      {Wrap, EVP_aes_128_wrap},
+      {WrapPad, EVP_aes_128_wrap_pad},
+      {Xts, EVP_aes_128_xts}}},
+    {CipherId::Aes192,
+     {{Ocb, EVP_aes_192_ocb},
+      {Gcm, EVP_aes_192_gcm},
+      {Ccm, EVP_aes_192_ccm},
+      {Ofb, EVP_aes_192_ofb},
+      {Cfb, EVP_aes_192_cfb128},
+      {Cfb1, EVP_aes_192_cfb1},
+      {Cfb8, EVP_aes_192_cfb8},
+      {Ctr, EVP_aes_192_ctr},
+      {Cbc, EVP_aes_192_cbc},
+      {Ecb, EVP_aes_192_ecb},
+      {Wrap, EVP_aes_192_wrap},
+      {WrapPad, EVP_aes_192_wrap_pad}}},
+    {CipherId::Aes256,
+     {{Ocb, EVP_aes_256_ocb},
+      {Gcm, EVP_aes_256_gcm},
+      {Ccm, EVP_aes_256_ccm},
+      {Ofb, EVP_aes_256_ofb},
+      {Cfb, EVP_aes_256_cfb128},
+      {Cfb1, EVP_aes_256_cfb1},
+      {Cfb8, EVP_aes_256_cfb8},
+      {Ctr, EVP_aes_256_ctr},
+      {Cbc, EVP_aes_256_cbc},
+      {Ecb, EVP_aes_256_ecb},
+      {Wrap, EVP_aes_256_wrap},
+      {WrapPad, EVP_aes_256_wrap_pad},
+      {Xts, EVP_aes_256_xts}}},
+    {CipherId::Aria128,
+     {{Gcm, EVP_aria_128_gcm},
+      {Ccm, EVP_aria_128_ccm},
+      {Ofb, EVP_aria_128_ofb},
+      {Cfb, EVP_aria_128_cfb128},
+      {Cfb1, EVP_aria_128_cfb1},
+      {Cfb8, EVP_aria_128_cfb8},
+      {Ctr, EVP_aria_128_ctr},
+      {Cbc, EVP_aria_128_cbc},
+      {Ecb, EVP_aria_128_ecb}}},
+    {CipherId::Aria192,
+     {{Gcm, EVP_aria_192_gcm},
+      {Ccm, EVP_aria_192_ccm},
+      {Ofb, EVP_aria_192_ofb},
+      {Cfb, EVP_aria_192_cfb128},
+      {Cfb1, EVP_aria_192_cfb1},
+      {Cfb8, EVP_aria_192_cfb8},
+      {Ctr, EVP_aria_192_ctr},
+      {Cbc, EVP_aria_192_cbc},
+      {Ecb, EVP_aria_192_ecb}}},
+    {CipherId::Aria256,
+     {{Gcm, EVP_aria_256_gcm},
+      {Ccm, EVP_aria_256_ccm},
+      {Ofb, EVP_aria_256_ofb},
+      {Cfb, EVP_aria_256_cfb128},
+      {Cfb1, EVP_aria_256_cfb1},
+      {Cfb8, EVP_aria_256_cfb8},
+      {Ctr, EVP_aria_256_ctr},
+      {Cbc, EVP_aria_256_cbc},
+      {Ecb, EVP_aria_256_ecb}}},
+    {CipherId::Blowfish, {{Ofb, EVP_bf_ofb}, {Cfb, EVP_bf_cfb64}, {Cbc, EVP_bf_cbc}, {Ecb, EVP_bf_ecb}}},
+    {CipherId::Cast5,
+     {{Ofb, EVP_cast5_ofb}, {Cfb, EVP_cast5_cfb64}, {Cbc, EVP_cast5_cbc}, {Ecb, EVP_cast5_ecb}}},
+    {CipherId::Camellia128,
+     {{Ofb, EVP_camellia_128_ofb},
+      {Cfb, EVP_camellia_128_cfb128},
+      {Cfb1, EVP_camellia_128_cfb1},
+      {Cfb8, EVP_camellia_128_cfb8},
+      {Ctr, EVP_camellia_128_ctr},
+      {Cbc, EVP_camellia_128_cbc},
+      {Ecb, EVP_camellia_128_ecb}}},
+    {CipherId::Camellia192,
+     {{Ofb, EVP_camellia_192_ofb},
+      {Cfb, EVP_camellia_192_cfb128},
+      {Cfb1, EVP_camellia_192_cfb1},
+      {Cfb8, EVP_camellia_192_cfb8},
+      {Ctr, EVP_camellia_192_ctr},
+      {Cbc, EVP_camellia_192_cbc},
+      {Ecb, EVP_camellia_192_ecb}}},
+    {CipherId::Camellia256,
+     {{Ofb, EVP_camellia_256_ofb},
+      {Cfb, EVP_camellia_256_cfb128},
+      {Cfb1, EVP_camellia_256_cfb1},
+      {Cfb8, EVP_camellia_256_cfb8},
+      {Ctr, EVP_camellia_256_ctr},
+      {Cbc, EVP_camellia_256_cbc},
+      {Ecb, EVP_camellia_256_ecb}}},
+    {CipherId::Sm4,
+     {{Ofb, EVP_sm4_ofb}, {Cfb, EVP_sm4_cfb128}, {Ctr, EVP_sm4_ctr}, {Cbc, EVP_sm4_cbc}, {Ecb, EVP_sm4_ecb}}},
+    {CipherId::Idea, {{Ofb, IdeaOfb}, {Cfb, IdeaCfb}, {Cbc, IdeaCbc}, {Ecb, IdeaEcb}}},
+    {CipherId::Seed, {{Ofb, EVP_seed_ofb}, {Cfb, EVP_seed_cfb128}, {Cbc, EVP_seed_cbc}, {Ecb, EVP_seed_ecb}}},
+    {CipherId::TripleDes3Keys,
+     {{Ofb, EVP_des_ede3_ofb},
+      {Cfb, EVP_des_ede3_cfb64},
+      {Cfb1, EVP_des_ede3_cfb1},
+      {Cfb8, EVP_des_ede3_cfb8},
+      {Cbc, EVP_des_ede3_cbc},
+      {Ecb, EVP_des_ede3_ecb},
+      {Wrap, EVP_des_ede3_wrap}}},
+    {CipherId::TripleDes2Keys,
+     {{Ofb, EVP_des_ede_ofb}, {Cfb, EVP_des_ede_cfb64}, {Cbc, EVP_des_ede_cbc}, {Ecb, EVP_des_ede_ecb}}},
+    {CipherId::Desx, {{Cbc, EVP_desx_cbc}}},
+    {CipherId::Des,
+     {{Ofb, EVP_des_ofb},
+      {Cfb, EVP_des_cfb64},
+      {Cfb1, EVP_des_cfb1},
+      {Cfb8, EVP_des_cfb8},
+      {Cbc, EVP_des_cbc},
+      {Ecb, EVP_des_ecb}}},
+};
+
+// Row i is the cipher the list in CipherTable.h names i-th, and offers at least one cell, in
+// ascending mode order: a cipher added to the list must get its row here, and no cell can be
+// listed twice.
+constexpr bool RowsFollowTheList()
+{
+    if (std::size(kRows) != CipherCount)
+        return false;
+    for (int i = 0; i < CipherCount; ++i) {
+        const RowSource& row = kRows[i];
+        if (row.cipher != AllCiphers[i] || row.cells.size() == 0)
+            return false;
+        for (const CellSource* cell = row.cells.begin() + 1; cell < row.cells.end(); ++cell)
+            if (cell->mode <= (cell - 1)->mode)
+                return false;
+    }
+    return true;
+}
+
+static_assert(std::size(kRows) == CipherCount, "every cipher of the catalogue lists its cells here");
+static_assert(RowsFollowTheList(), "rows in the catalogue's order, each with its cells in mode order");
+
 bool g_built = false;
 
-void Put(int row, int mode, const EVP_CIPHER* cipher)
+void FillTable()
 {
-    CipherTable[row][mode] = cipher;
-}
-
-void FillAes()
-{
-    Put(1, kOcb, EVP_aes_128_ocb());
-    Put(1, kGcm, EVP_aes_128_gcm());
-    Put(1, kCcm, EVP_aes_128_ccm());
-    Put(1, kOfb, EVP_aes_128_ofb());
-    Put(1, kCfb, EVP_aes_128_cfb128());
-    Put(1, kCfb1, EVP_aes_128_cfb1());
-    Put(1, kCfb8, EVP_aes_128_cfb8());
-    Put(1, kCtr, EVP_aes_128_ctr());
-    Put(1, kCbc, EVP_aes_128_cbc());
-    Put(1, kEcb, EVP_aes_128_ecb());
-    Put(1, kWrap, EVP_aes_128_wrap());
-    Put(1, kWrapPad, EVP_aes_128_wrap_pad());
-    Put(1, kXts, EVP_aes_128_xts());
-
-    Put(2, kOcb, EVP_aes_192_ocb());
-    Put(2, kGcm, EVP_aes_192_gcm());
-    Put(2, kCcm, EVP_aes_192_ccm());
-    Put(2, kOfb, EVP_aes_192_ofb());
-    Put(2, kCfb, EVP_aes_192_cfb128());
-    Put(2, kCfb1, EVP_aes_192_cfb1());
-    Put(2, kCfb8, EVP_aes_192_cfb8());
-    Put(2, kCtr, EVP_aes_192_ctr());
-    Put(2, kCbc, EVP_aes_192_cbc());
-    Put(2, kEcb, EVP_aes_192_ecb());
-    Put(2, kWrap, EVP_aes_192_wrap());
-    Put(2, kWrapPad, EVP_aes_192_wrap_pad());
-
-    Put(3, kOcb, EVP_aes_256_ocb());
-    Put(3, kGcm, EVP_aes_256_gcm());
-    Put(3, kCcm, EVP_aes_256_ccm());
-    Put(3, kOfb, EVP_aes_256_ofb());
-    Put(3, kCfb, EVP_aes_256_cfb128());
-    Put(3, kCfb1, EVP_aes_256_cfb1());
-    Put(3, kCfb8, EVP_aes_256_cfb8());
-    Put(3, kCtr, EVP_aes_256_ctr());
-    Put(3, kCbc, EVP_aes_256_cbc());
-    Put(3, kEcb, EVP_aes_256_ecb());
-    Put(3, kWrap, EVP_aes_256_wrap());
-    Put(3, kWrapPad, EVP_aes_256_wrap_pad());
-    Put(3, kXts, EVP_aes_256_xts());
-}
-
-void FillAria()
-{
-    Put(4, kGcm, EVP_aria_128_gcm());
-    Put(4, kCcm, EVP_aria_128_ccm());
-    Put(4, kOfb, EVP_aria_128_ofb());
-    Put(4, kCfb, EVP_aria_128_cfb128());
-    Put(4, kCfb1, EVP_aria_128_cfb1());
-    Put(4, kCfb8, EVP_aria_128_cfb8());
-    Put(4, kCtr, EVP_aria_128_ctr());
-    Put(4, kCbc, EVP_aria_128_cbc());
-    Put(4, kEcb, EVP_aria_128_ecb());
-
-    Put(5, kGcm, EVP_aria_192_gcm());
-    Put(5, kCcm, EVP_aria_192_ccm());
-    Put(5, kOfb, EVP_aria_192_ofb());
-    Put(5, kCfb, EVP_aria_192_cfb128());
-    Put(5, kCfb1, EVP_aria_192_cfb1());
-    Put(5, kCfb8, EVP_aria_192_cfb8());
-    Put(5, kCtr, EVP_aria_192_ctr());
-    Put(5, kCbc, EVP_aria_192_cbc());
-    Put(5, kEcb, EVP_aria_192_ecb());
-
-    Put(6, kGcm, EVP_aria_256_gcm());
-    Put(6, kCcm, EVP_aria_256_ccm());
-    Put(6, kOfb, EVP_aria_256_ofb());
-    Put(6, kCfb, EVP_aria_256_cfb128());
-    Put(6, kCfb1, EVP_aria_256_cfb1());
-    Put(6, kCfb8, EVP_aria_256_cfb8());
-    Put(6, kCtr, EVP_aria_256_ctr());
-    Put(6, kCbc, EVP_aria_256_cbc());
-    Put(6, kEcb, EVP_aria_256_ecb());
-}
-
-void FillCamellia()
-{
-    Put(9, kOfb, EVP_camellia_128_ofb());
-    Put(9, kCfb, EVP_camellia_128_cfb128());
-    Put(9, kCfb1, EVP_camellia_128_cfb1());
-    Put(9, kCfb8, EVP_camellia_128_cfb8());
-    Put(9, kCtr, EVP_camellia_128_ctr());
-    Put(9, kCbc, EVP_camellia_128_cbc());
-    Put(9, kEcb, EVP_camellia_128_ecb());
-
-    Put(10, kOfb, EVP_camellia_192_ofb());
-    Put(10, kCfb, EVP_camellia_192_cfb128());
-    Put(10, kCfb1, EVP_camellia_192_cfb1());
-    Put(10, kCfb8, EVP_camellia_192_cfb8());
-    Put(10, kCtr, EVP_camellia_192_ctr());
-    Put(10, kCbc, EVP_camellia_192_cbc());
-    Put(10, kEcb, EVP_camellia_192_ecb());
-
-    Put(11, kOfb, EVP_camellia_256_ofb());
-    Put(11, kCfb, EVP_camellia_256_cfb128());
-    Put(11, kCfb1, EVP_camellia_256_cfb1());
-    Put(11, kCfb8, EVP_camellia_256_cfb8());
-    Put(11, kCtr, EVP_camellia_256_ctr());
-    Put(11, kCbc, EVP_camellia_256_cbc());
-    Put(11, kEcb, EVP_camellia_256_ecb());
-}
-
-void FillOthers()
-{
-    Put(0, kPoly1305, EVP_chacha20_poly1305());
-    Put(0, kStream, EVP_chacha20());
-
-    Put(7, kOfb, EVP_bf_ofb());
-    Put(7, kCfb, EVP_bf_cfb64());
-    Put(7, kCbc, EVP_bf_cbc());
-    Put(7, kEcb, EVP_bf_ecb());
-
-    Put(8, kOfb, EVP_cast5_ofb());
-    Put(8, kCfb, EVP_cast5_cfb64());
-    Put(8, kCbc, EVP_cast5_cbc());
-    Put(8, kEcb, EVP_cast5_ecb());
-
-    Put(12, kOfb, EVP_sm4_ofb());
-    Put(12, kCfb, EVP_sm4_cfb128());
-    Put(12, kCtr, EVP_sm4_ctr());
-    Put(12, kCbc, EVP_sm4_cbc());
-    Put(12, kEcb, EVP_sm4_ecb());
-
-    // Debian's libcrypto has no IDEA; the row holds the ciphers of our own provider.
-    Put(13, kOfb, IdeaCipher(IdeaMode::Ofb));
-    Put(13, kCfb, IdeaCipher(IdeaMode::Cfb));
-    Put(13, kCbc, IdeaCipher(IdeaMode::Cbc));
-    Put(13, kEcb, IdeaCipher(IdeaMode::Ecb));
-
-    Put(14, kOfb, EVP_seed_ofb());
-    Put(14, kCfb, EVP_seed_cfb128());
-    Put(14, kCbc, EVP_seed_cbc());
-    Put(14, kEcb, EVP_seed_ecb());
-
-    Put(15, kOfb, EVP_des_ede3_ofb());
-    Put(15, kCfb, EVP_des_ede3_cfb64());
-    Put(15, kCfb1, EVP_des_ede3_cfb1());
-    Put(15, kCfb8, EVP_des_ede3_cfb8());
-    Put(15, kCbc, EVP_des_ede3_cbc());
-    Put(15, kEcb, EVP_des_ede3_ecb());
-    Put(15, kWrap, EVP_des_ede3_wrap());
-
-    Put(16, kOfb, EVP_des_ede_ofb());
-    Put(16, kCfb, EVP_des_ede_cfb64());
-    Put(16, kCbc, EVP_des_ede_cbc());
-    Put(16, kEcb, EVP_des_ede_ecb());
-
-    Put(17, kCbc, EVP_desx_cbc());
-
-    Put(18, kOfb, EVP_des_ofb());
-    Put(18, kCfb, EVP_des_cfb64());
-    Put(18, kCfb1, EVP_des_cfb1());
-    Put(18, kCfb8, EVP_des_cfb8());
-    Put(18, kCbc, EVP_des_cbc());
-    Put(18, kEcb, EVP_des_ecb());
+    for (const RowSource& row : kRows)
+        for (const CellSource& cell : row.cells)
+            CipherTable[Index(row.cipher)][Index(cell.mode)] = cell.cipher();
 }
 
 void EmptyTable()
@@ -207,6 +206,20 @@ void EmptyTable()
 
 } // namespace
 
+const EVP_CIPHER* CellCipher(Cell cell)
+{
+    const int c = Index(cell.cipher);
+    const int m = Index(cell.mode);
+    if (c < 0 || c >= CipherCount || m < 0 || m >= ModeCount)
+        return nullptr;
+    return CipherTable[c][m];
+}
+
+bool IsOffered(Cell cell)
+{
+    return CellCipher(cell) != nullptr;
+}
+
 bool BuildCipherTable()
 {
     if (g_built)
@@ -216,10 +229,7 @@ bool BuildCipherTable()
     // must stop the table from being filled rather than leave rows that fail at first use.
     if (!LoadProviders())
         return false;
-    FillAes();
-    FillAria();
-    FillCamellia();
-    FillOthers();
+    FillTable();
     g_built = true;
     return true;
 }

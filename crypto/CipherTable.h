@@ -1,46 +1,163 @@
 #pragma once
 
+#include <iterator>
+
 #include <openssl/evp.h>
 
 namespace Veltra {
 
-constexpr int CipherCount = 19;
-constexpr int ModeCount = 15;
-constexpr int DigestCount = 17;
+// The catalogue's ciphers (rows), modes (columns) and digests, each listed once, in the order the
+// window lists them: the name in code, the text shown and, for a digest, the name the library
+// knows it by. The enums, the counts and the name tables below are made from these lists, so a
+// cipher is added by one line here; CipherTable.cpp then does not compile until its cells are
+// listed there.
+#define VELTRA_CIPHERS(CIPHER)                                                                               \
+    CIPHER(ChaCha20, "ChaCha20")                                                                             \
+    CIPHER(Aes128, "AES-128")                                                                                \
+    CIPHER(Aes192, "AES-192")                                                                                \
+    CIPHER(Aes256, "AES-256")                                                                                \
+    CIPHER(Aria128, "ARIA-128")                                                                              \
+    CIPHER(Aria192, "ARIA-192")                                                                              \
+    CIPHER(Aria256, "ARIA-256")                                                                              \
+    CIPHER(Blowfish, "Blowfish")                                                                             \
+    CIPHER(Cast5, "Cast5")                                                                                   \
+    CIPHER(Camellia128, "Camellia-128")                                                                      \
+    CIPHER(Camellia192, "Camellia-192")                                                                      \
+    CIPHER(Camellia256, "Camellia-256")                                                                      \
+    CIPHER(Sm4, "SM4")                                                                                       \
+    CIPHER(Idea, "IDEA")                                                                                     \
+    CIPHER(Seed, "Seed")                                                                                     \
+    CIPHER(TripleDes3Keys, "3 Keys Triple-DES")                                                              \
+    CIPHER(TripleDes2Keys, "2 Keys Triple-DES")                                                              \
+    CIPHER(Desx, "DESX")                                                                                     \
+    CIPHER(Des, "DES")
 
-// Mode indices, the columns of CipherTable.
-enum ModeIndex {
-    kPoly1305 = 0,
-    kStream = 1,
-    kOcb = 2,
-    kGcm = 3,
-    kCcm = 4,
-    kOfb = 5,
-    kCfb = 6,
-    kCfb1 = 7,
-    kCfb8 = 8,
-    kCtr = 9,
-    kCbc = 10,
-    kEcb = 11,
-    kWrap = 12,
-    kWrapPad = 13,
-    kXts = 14,
+// Poly1305 and Stream ("-", the bare stream cipher) are ChaCha20's alone. CFB is full-block
+// feedback; CFB1 and CFB8 are 1-bit and 8-bit feedback.
+#define VELTRA_MODES(MODE)                                                                                   \
+    MODE(Poly1305, "Poly1305")                                                                               \
+    MODE(Stream, "-")                                                                                        \
+    MODE(Ocb, "OCB")                                                                                         \
+    MODE(Gcm, "GCM")                                                                                         \
+    MODE(Ccm, "CCM")                                                                                         \
+    MODE(Ofb, "OFB")                                                                                         \
+    MODE(Cfb, "CFB")                                                                                         \
+    MODE(Cfb1, "CFB1")                                                                                       \
+    MODE(Cfb8, "CFB8")                                                                                       \
+    MODE(Ctr, "CTR")                                                                                         \
+    MODE(Cbc, "CBC")                                                                                         \
+    MODE(Ecb, "ECB")                                                                                         \
+    MODE(Wrap, "Wrap")                                                                                       \
+    MODE(WrapPad, "Wrap Pad")                                                                                \
+    MODE(Xts, "XTS")
+
+// SipHash and Poly1305 are MACs: the library knows no digest by their names.
+#define VELTRA_DIGESTS(DIGEST)                                                                               \
+    DIGEST(SipHash, "SipHash", "SipHash")                                                                    \
+    DIGEST(Poly1305, "Poly1305", "Poly1305")                                                                 \
+    DIGEST(Blake2s, "Blake2-S", "blake2s256")                                                                \
+    DIGEST(Blake2b, "Blake2-B", "blake2b512")                                                                \
+    DIGEST(Sha3_224, "SHA3-224", "sha3-224")                                                                 \
+    DIGEST(Sha3_256, "SHA3-256", "sha3-256")                                                                 \
+    DIGEST(Sha3_384, "SHA3-384", "sha3-384")                                                                 \
+    DIGEST(Sha3_512, "SHA3-512", "sha3-512")                                                                 \
+    DIGEST(Sha224, "SHA-224", "sha224")                                                                      \
+    DIGEST(Sha256, "SHA-256", "sha256")                                                                      \
+    DIGEST(Sha384, "SHA-384", "sha384")                                                                      \
+    DIGEST(Sha512, "SHA-512", "sha512")                                                                      \
+    DIGEST(Sm3, "SM3", "sm3")                                                                                \
+    DIGEST(Sha1, "SHA-1", "sha1")                                                                            \
+    DIGEST(Ripemd160, "RipeMD160", "ripemd160")                                                              \
+    DIGEST(Whirlpool, "Whirlpool", "whirlpool")                                                              \
+    DIGEST(Md5, "MD5", "md5")
+
+#define VELTRA_NAME(name, ...) name,
+#define VELTRA_DISPLAY_TEXT(name, text, ...) text,
+#define VELTRA_LIBRARY_NAME(name, text, libraryName) libraryName,
+#define VELTRA_CIPHER_ID(name, ...) CipherId::name,
+#define VELTRA_MODE_ID(name, ...) ModeId::name,
+#define VELTRA_DIGEST_ID(name, ...) DigestId::name,
+
+enum class CipherId : int { VELTRA_CIPHERS(VELTRA_NAME) };
+enum class ModeId : int { VELTRA_MODES(VELTRA_NAME) };
+enum class DigestId : int { VELTRA_DIGESTS(VELTRA_NAME) };
+
+// Every row, column and digest in list order, for loops.
+inline constexpr CipherId AllCiphers[] = {VELTRA_CIPHERS(VELTRA_CIPHER_ID)};
+inline constexpr ModeId AllModes[] = {VELTRA_MODES(VELTRA_MODE_ID)};
+inline constexpr DigestId AllDigests[] = {VELTRA_DIGESTS(VELTRA_DIGEST_ID)};
+
+inline constexpr const char* CipherDisplayNames[] = {VELTRA_CIPHERS(VELTRA_DISPLAY_TEXT)};
+inline constexpr const char* ModeDisplayNames[] = {VELTRA_MODES(VELTRA_DISPLAY_TEXT)};
+inline constexpr const char* DigestDisplayNames[] = {VELTRA_DIGESTS(VELTRA_DISPLAY_TEXT)};
+// The names the library looks the digests up by, index-aligned with DigestDisplayNames.
+inline constexpr const char* DigestNames[] = {VELTRA_DIGESTS(VELTRA_LIBRARY_NAME)};
+
+#undef VELTRA_NAME
+#undef VELTRA_DISPLAY_TEXT
+#undef VELTRA_LIBRARY_NAME
+#undef VELTRA_CIPHER_ID
+#undef VELTRA_MODE_ID
+#undef VELTRA_DIGEST_ID
+#undef VELTRA_CIPHERS
+#undef VELTRA_MODES
+#undef VELTRA_DIGESTS
+
+constexpr int CipherCount = static_cast<int>(std::size(AllCiphers));
+constexpr int ModeCount = static_cast<int>(std::size(AllModes));
+constexpr int DigestCount = static_cast<int>(std::size(AllDigests));
+
+// Positions in the tables and in the window's lists, which keep the catalogue's order.
+constexpr int Index(CipherId cipher)
+{
+    return static_cast<int>(cipher);
+}
+constexpr int Index(ModeId mode)
+{
+    return static_cast<int>(mode);
+}
+constexpr int Index(DigestId digest)
+{
+    return static_cast<int>(digest);
+}
+
+constexpr const char* DisplayName(CipherId cipher)
+{
+    return CipherDisplayNames[Index(cipher)];
+}
+constexpr const char* DisplayName(ModeId mode)
+{
+    return ModeDisplayNames[Index(mode)];
+}
+constexpr const char* DisplayName(DigestId digest)
+{
+    return DigestDisplayNames[Index(digest)];
+}
+constexpr const char* LibraryName(DigestId digest)
+{
+    return DigestNames[Index(digest)];
+}
+
+// A cipher and one of its modes: the cell CipherTable[cipher][mode].
+struct Cell {
+    CipherId cipher;
+    ModeId mode;
+
+    friend constexpr bool operator==(Cell, Cell) = default;
 };
 
-extern const char* const CipherDisplayNames[CipherCount];
-extern const char* const ModeDisplayNames[ModeCount];
-extern const char* const DigestDisplayNames[DigestCount];
-extern const char* const DigestNames[DigestCount];
-
-// [cipher index][mode index]; a null cell is a combination that is not offered.
+// [cipher][mode]; a null cell is a combination that is not offered.
 extern const EVP_CIPHER* CipherTable[CipherCount][ModeCount];
 
+// The library's cipher for a cell; null when the catalogue does not offer the cell.
+const EVP_CIPHER* CellCipher(Cell cell);
+bool IsOffered(Cell cell);
+
 // Loads the default and legacy providers and our IDEA provider, then fills CipherTable.
-// Returns false (and leaves the table empty) when a provider cannot be loaded; the text of
-// ProviderError() then names it. Must run before anything reads the table.
+// Returns false (and leaves the table empty) when a provider cannot be loaded; ProviderError()
+// (Providers.h) then names it. Must run before anything reads the table.
 [[nodiscard]] bool BuildCipherTable();
-const char* ProviderError();
-// Frees the fetched ciphers and unloads the providers; called before OPENSSL_cleanup.
+// Frees the fetched ciphers and unloads the providers.
 void ReleaseCipherTable();
 
 } // namespace Veltra

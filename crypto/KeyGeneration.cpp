@@ -1,6 +1,6 @@
 #include "KeyGeneration.h"
 
-#include "CryptoLibrary.h"
+#include "CatalogueInfo.h"
 #include "SymCryptoCtx.h"
 #include "buffer/AutoBuff.h"
 
@@ -19,14 +19,14 @@ bool UsesKdfDigest(int method)
 KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
                               const AutoBuff& salt, bool ivWanted)
 {
-    const EVP_MD* digest = FindDigest(params.digestIndex);
+    const EVP_MD* digest = FindDigest(params.digest);
     if (digest == nullptr)
         return KeyGenStatus::NoDigest;
 
     bool derived = false;
     if (params.method == kKeyBytesToKey) {
-        derived = ctx.DeriveBytesToKey(pass, digest, salt.IsEmpty() ? nullptr : salt.Data(),
-                                       salt.Length(), params.iterations);
+        derived = ctx.DeriveBytesToKey(pass, digest, salt.IsEmpty() ? nullptr : salt.Data(), salt.Length(),
+                                       params.iterations);
     } else {
         if (ivWanted && !ctx.GenerateRandomIv())
             return KeyGenStatus::RandomFailed;

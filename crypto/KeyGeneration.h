@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "CipherTable.h"
+
 class AutoBuff;
 
 namespace Veltra {
@@ -14,13 +16,13 @@ constexpr int KeyMethodCount = 6;
 // The names the window lists the methods by.
 extern const char* const KeyMethodNames[KeyMethodCount];
 
-// The parameters of every method, each starting at the value the window starts with. The
-// digest is a catalogue digest index; BLAKE2s-256 is the first one a derivation may use.
+// The parameters of every method, each starting at the value the window starts with. BLAKE2s-256
+// is the first catalogue digest a derivation may use.
 struct KeyGenParams {
-    static constexpr int kFirstKdfDigest = 2;
+    static constexpr DigestId kFirstKdfDigest = DigestId::Blake2s;
 
     int method = kKeyScrypt;
-    int digestIndex = kFirstKdfDigest;
+    DigestId digest = kFirstKdfDigest;
     int32_t iterations = 1000;
     int32_t pkcs12Id = 1;
     uint32_t scryptExponent = 14;
@@ -33,17 +35,20 @@ constexpr int32_t kScryptMemoryLimit = 0x20000000;
 // 2^31 does not fit the signed 32-bit N the derivation takes.
 constexpr uint32_t kLargestScryptExponent = 30;
 
-enum class KeyGenStatus {
+// What GenerateKey did. No caller may drop one; the attribute has a declaration of its own, which
+// clang-format keeps tidy.
+enum class [[nodiscard]] KeyGenStatus : int;
+enum class KeyGenStatus : int {
     Ok,
-    RandomFailed,  // the random generator gave no bytes (key or IV)
-    NoDigest,      // the digest index names no digest
-    BadIterations, // the derivation refused an iteration count below 1
-    DigestRefused, // the derivation refused the digest (XOF digests, for one)
+    RandomFailed,     // the random generator gave no bytes (key or IV)
+    NoDigest,         // the digest index names no digest
+    BadIterations,    // the derivation refused an iteration count below 1
+    DigestRefused,    // the derivation refused the digest (XOF digests, for one)
     EmptyPassAndSalt, // PKCS#12 key generation cannot run on an empty pass phrase and salt together
-    BadScryptR,    // r below 1
-    BadScryptP,    // p below 1
-    BadScryptN,    // exponent above kLargestScryptExponent
-    ScryptRefused, // scrypt refused N, r and p (memory limit, N >= 2^(16 r), ...)
+    BadScryptR,       // r below 1
+    BadScryptP,       // p below 1
+    BadScryptN,       // exponent above kLargestScryptExponent
+    ScryptRefused,    // scrypt refused N, r and p (memory limit, N >= 2^(16 r), ...)
 };
 
 // Fills the key of the cipher bound to ctx by the chosen method and, when ivWanted, its IV:

@@ -11,6 +11,8 @@ namespace Veltra {
 // the provider that failed.
 [[nodiscard]] bool LoadProviders();
 void UnloadProviders();
+// What the last LoadProviders could not load, as a text for the user; empty after a success.
+const char* ProviderError();
 // The fetched IDEA cipher of a mode; null while the providers are not loaded.
 const EVP_CIPHER* IdeaCipher(IdeaMode mode);
 

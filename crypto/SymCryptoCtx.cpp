@@ -11,12 +11,14 @@ namespace Veltra {
 
 namespace {
 
-int DecodeInto(uint8_t* target, int capacity, const char* hexText)
+// Wipes the array, then copies as many of the bytes as fit.
+bool Store(uint8_t* target, size_t capacity, std::span<const uint8_t> bytes)
 {
-    const size_t length = std::strlen(hexText);
-    const auto limit = static_cast<size_t>(2 * capacity);
-    const auto n = static_cast<int32_t>(length < limit ? length : limit);
-    return HexDecode(target, capacity, reinterpret_cast<const uint8_t*>(hexText), n);
+    OPENSSL_cleanse(target, capacity);
+    if (bytes.empty())
+        return false;
+    std::memcpy(target, bytes.data(), bytes.size() < capacity ? bytes.size() : capacity);
+    return true;
 }
 
 } // namespace
@@ -46,7 +48,7 @@ int SymCryptoCtx::OutputBound(int n) const
 {
     // RFC 3217 adds an IV and a check value (16 bytes); RFC 5649 pads to 8 and adds 8: both
     // can exceed one block.
-    if (ModeValue() == kWrapMode)
+    if (ModeValue() == EVP_CIPH_WRAP_MODE)
         return n + 16;
     return n + BlockSize();
 }
@@ -56,18 +58,16 @@ const EVP_CIPHER* SymCryptoCtx::BoundCipher() const
     return ctx == nullptr ? nullptr : EVP_CIPHER_CTX_get0_cipher(ctx);
 }
 
+bool SymCryptoCtx::SelectCipher(Cell cell)
+{
+    return SelectCipher(CellCipher(cell));
+}
+
 bool SymCryptoCtx::SelectCipher(const EVP_CIPHER* newCipher)
 {
     ResetContext();
     cipher = newCipher;
     return BindCipher(nullptr);
-}
-
-void SymCryptoCtx::ReleaseContext()
-{
-    if (ctx != nullptr)
-        EVP_CIPHER_CTX_free(ctx);
-    ctx = nullptr;
 }
 
 void SymCryptoCtx::ResetContext()
@@ -81,25 +81,19 @@ bool SymCryptoCtx::BindCipher(ENGINE* engine)
     if (ctx == nullptr || cipher == nullptr)
         return false;
     // OpenSSL refuses to initialise a wrap cipher on a context without this flag.
-    if ((EVP_CIPHER_get_flags(cipher) & EVP_CIPH_MODE) == kWrapMode)
+    if ((EVP_CIPHER_get_flags(cipher) & EVP_CIPH_MODE) == EVP_CIPH_WRAP_MODE)
         EVP_CIPHER_CTX_set_flags(ctx, EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
     return EVP_CipherInit_ex(ctx, cipher, engine, nullptr, nullptr, -1) == 1;
 }
 
-bool SymCryptoCtx::SetIv(const char* hexText)
+bool SymCryptoCtx::SetKey(std::span<const uint8_t> bytes)
 {
-    OPENSSL_cleanse(iv, sizeof iv);
-    if (hexText == nullptr)
-        return true;
-    return DecodeInto(iv, kIvSize, hexText) > 0;
+    return Store(key, sizeof key, bytes);
 }
 
-bool SymCryptoCtx::SetKey(const char* keyHex, const char* ivHex)
+bool SymCryptoCtx::SetIv(std::span<const uint8_t> bytes)
 {
-    OPENSSL_cleanse(key, sizeof key);
-    if (keyHex != nullptr && DecodeInto(key, kKeySize, keyHex) < 1)
-        return false;
-    return ivHex == nullptr || SetIv(ivHex);
+    return Store(iv, sizeof iv, bytes);
 }
 
 int SymCryptoCtx::KeyToHex(AutoBuff& out) const
@@ -123,7 +117,7 @@ int SymCryptoCtx::IvToHex(AutoBuff& out) const
 const uint8_t* SymCryptoCtx::StartIv() const
 {
     // Key wrap uses the default IVs of RFC 3394, RFC 5649 and RFC 3217.
-    return ModeValue() == kWrapMode ? nullptr : iv;
+    return ModeValue() == EVP_CIPH_WRAP_MODE ? nullptr : iv;
 }
 
 bool SymCryptoCtx::StartEncrypt()
@@ -142,7 +136,7 @@ bool SymCryptoCtx::BindAead(int encrypt)
         return false;
     // OpenSSL's CCM takes a 7-byte nonce unless told otherwise, and would silently ignore the
     // rest of the IV; the catalogue promises the cipher's whole IV length.
-    return ModeValue() != kCcmMode ||
+    return ModeValue() != EVP_CIPH_CCM_MODE ||
            EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, IvLength(), nullptr) == 1;
 }
 
@@ -174,7 +168,7 @@ bool SymCryptoCtx::AddAadEncrypt(const uint8_t* aad, int aadLen, int totalLen)
 {
     int outl = 0;
     // CCM must know the message length before it takes any AAD.
-    if (ModeValue() == kCcmMode && aadLen > 0 && totalLen > 0 &&
+    if (ModeValue() == EVP_CIPH_CCM_MODE && aadLen > 0 && totalLen > 0 &&
         EVP_EncryptUpdate(ctx, nullptr, &outl, nullptr, totalLen) != 1)
         return false;
     return EVP_EncryptUpdate(ctx, nullptr, &outl, aad, aadLen) == 1;
@@ -183,7 +177,7 @@ bool SymCryptoCtx::AddAadEncrypt(const uint8_t* aad, int aadLen, int totalLen)
 bool SymCryptoCtx::AddAadDecrypt(const uint8_t* aad, int aadLen, int totalLen)
 {
     int outl = 0;
-    if (ModeValue() == kCcmMode && aadLen > 0 && totalLen > 0 &&
+    if (ModeValue() == EVP_CIPH_CCM_MODE && aadLen > 0 && totalLen > 0 &&
         EVP_DecryptUpdate(ctx, nullptr, &outl, nullptr, totalLen) != 1)
         return false;
     return EVP_DecryptUpdate(ctx, nullptr, &outl, aad, aadLen) == 1;
@@ -217,7 +211,7 @@ int SymCryptoCtx::Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen
     if (n < 0)
         return 0;
     // A wrap is complete after its one update.
-    if (ModeValue() == kWrapMode)
+    if (ModeValue() == EVP_CIPH_WRAP_MODE)
         return n;
     const int f = FinishEncrypt(out + n);
     return f < 0 ? 0 : n + f;
@@ -231,7 +225,7 @@ int SymCryptoCtx::Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen
         return kFailed;
     int n = UpdateDecrypt(out, in, inLen);
     // A wrap is complete after its one update.
-    if (n >= 0 && ModeValue() != kWrapMode) {
+    if (n >= 0 && ModeValue() != EVP_CIPH_WRAP_MODE) {
         const int f = FinishDecrypt(out + n);
         n = f < 0 ? -1 : n + f;
     }
@@ -248,7 +242,7 @@ int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int i
     if (!BindAead(1))
         return 0;
     // CCM fixes its tag length before the key is set; the others keep 16.
-    if (ModeValue() == kCcmMode && !SetTag(nullptr, tagLen))
+    if (ModeValue() == EVP_CIPH_CCM_MODE && !SetTag(nullptr, tagLen))
         return 0;
     if (!StartEncrypt() || !AddAadEncrypt(aad, aadLen, inLen))
         return 0;
@@ -273,7 +267,7 @@ int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int i
         return kFailed;
     // CCM checks the tag inside this single update and has no final step.
     int n = UpdateDecrypt(out, in, inLen);
-    if (n >= 0 && ModeValue() != kCcmMode) {
+    if (n >= 0 && ModeValue() != EVP_CIPH_CCM_MODE) {
         const int f = FinishDecrypt(out + n);
         n = f < 0 ? -1 : n + f;
     }

@@ -1,22 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "BaseCryptoCtx.h"
+#include "CipherTable.h"
 
 class AutoBuff;
 
 namespace Veltra {
 
-// The cipher context with its key and IV: selection, key and IV as hex text, the one-shot
-// operations (SymCryptoCtx.cpp) and the key derivations (KeyDerivation.cpp).
+// The cipher context with its key and IV: selection, key and IV, the one-shot operations
+// (SymCryptoCtx.cpp) and the key derivations (KeyDerivation.cpp). Its owner keeps it for as long
+// as the key and IV are wanted; its destructor wipes them and frees the OpenSSL context.
 class SymCryptoCtx : public BaseCryptoCtx
 {
 public:
     static constexpr int kIvSize = 16;
     static constexpr int kKeySize = 64;
-    static constexpr int kWrapMode = 0x10002;
-    static constexpr int kCcmMode = 7;
     // What the decryptions return when they fail; 0 is the length of an empty cleartext.
     static constexpr int kFailed = -1;
 
@@ -28,11 +29,15 @@ public:
     int ModeValue() const;
     int OutputBound(int n) const;
 
-    bool SelectCipher(const EVP_CIPHER* newCipher);
-    void ReleaseContext();
+    // Binds a catalogue cell, or any library cipher; the key and IV are kept.
+    [[nodiscard]] bool SelectCipher(Cell cell);
+    [[nodiscard]] bool SelectCipher(const EVP_CIPHER* newCipher);
 
-    bool SetIv(const char* hexText);
-    bool SetKey(const char* keyHex, const char* ivHex);
+    // Store the bytes from the start of the array, zero bytes after them, so that a short key or
+    // IV is padded and a long one cut to the cipher's length. False when no byte was given.
+    bool SetKey(std::span<const uint8_t> bytes);
+    bool SetIv(std::span<const uint8_t> bytes);
+    // Upper-case hex of the cipher's key and IV lengths of bytes, as the window shows them.
     int KeyToHex(AutoBuff& out) const;
     int IvToHex(AutoBuff& out) const;
 
@@ -43,21 +48,21 @@ public:
     int Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen);
     int AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, uint8_t* tag, int tagLen,
                     const uint8_t* aad, int aadLen);
-    int AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, const uint8_t* tag,
-                    int tagLen, const uint8_t* aad, int aadLen);
+    int AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, const uint8_t* tag, int tagLen,
+                    const uint8_t* aad, int aadLen);
 
-    bool DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p,
-                      int32_t maxMemory);
-    bool DerivePbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
-                      int32_t iterations);
-    bool DerivePkcs12(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
-                      int32_t iterations, int32_t id);
+    [[nodiscard]] bool DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r,
+                                    int32_t p, int32_t maxMemory);
+    [[nodiscard]] bool DerivePbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
+                                    int32_t iterations);
+    [[nodiscard]] bool DerivePkcs12(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
+                                    int32_t iterations, int32_t id);
     // The salt's first 8 bytes count; a shorter salt is padded with zero bytes and an empty or
     // null one means no salt.
-    bool DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, const uint8_t* salt,
-                          int32_t saltLength, int32_t count);
-    bool GenerateRandom(bool withIv);
-    bool GenerateRandomIv();
+    [[nodiscard]] bool DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, const uint8_t* salt,
+                                        int32_t saltLength, int32_t count);
+    [[nodiscard]] bool GenerateRandom(bool withIv);
+    [[nodiscard]] bool GenerateRandomIv();
     // Folds the pass phrase and then the salt, every byte of both, into the key.
     bool DeriveSimple(const AutoBuff& pass, const AutoBuff& salt);
 
@@ -68,7 +73,6 @@ public:
     // Read-only views for tests and the command line; the arrays stay owned here.
     const uint8_t* KeyBytes() const { return key; }
     const uint8_t* IvBytes() const { return iv; }
-    const EVP_CIPHER* Cipher() const { return cipher; }
     // The cipher the OpenSSL context is bound to (null when none is).
     const EVP_CIPHER* BoundCipher() const;
 

@@ -22,22 +22,22 @@
 
 namespace {
 
-constexpr int kOk = 0;
-constexpr int kCipherFailed = 12;
+using Veltra::CipherResult;
+using Veltra::ModeId;
+using Veltra::TextForm;
 
 struct Cell {
-    const EVP_CIPHER* cipher;
+    Veltra::Cell cell;
     bool aead;
     // The RFC 3217 wrap draws a fresh IV for every wrap, so its output cannot be compared.
     bool deterministic;
 };
 
 std::vector<Cell> g_cells;
-Veltra::SymCryptoCtx g_ctx;
 
-bool IsAeadMode(int mode)
+bool IsAeadMode(ModeId mode)
 {
-    return mode == Veltra::kPoly1305 || mode == Veltra::kOcb || mode == Veltra::kGcm || mode == Veltra::kCcm;
+    return mode == ModeId::Poly1305 || mode == ModeId::Ocb || mode == ModeId::Gcm || mode == ModeId::Ccm;
 }
 
 void Require(bool condition)
@@ -59,19 +59,11 @@ void Fill(AutoBuff& buffer, const std::string& bytes)
         Require(buffer.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
 }
 
-// A key or IV as the window hands it over: hex of the bytes, or text that may not be hex at all.
-std::string KeyText(FuzzedDataProvider& input, int maxBytes)
+// Key or IV bytes: none, short of the array, or longer than it, as the window may hand them over.
+std::vector<uint8_t> KeyBytes(FuzzedDataProvider& input, int arrayBytes)
 {
-    if (input.ConsumeBool())
-        return input.ConsumeRandomLengthString(static_cast<size_t>(4 * maxBytes));
-    const std::string bytes = input.ConsumeRandomLengthString(static_cast<size_t>(maxBytes));
-    static const char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 15];
-    }
-    return text;
+    const std::string bytes = input.ConsumeRandomLengthString(static_cast<size_t>(2 * arrayBytes));
+    return {bytes.begin(), bytes.end()};
 }
 
 // Output storage of zeros, which a decryption reuses: any byte it decrypted and did not wipe
@@ -83,23 +75,25 @@ void PrepareOutput(AutoBuff& out)
 }
 
 // The checks every decryption result must pass.
-void CheckResult(int code, const AutoBuff& out)
+void CheckResult(CipherResult result, const AutoBuff& out)
 {
-    Require(code == 0 || code == 1 || code == 3 || code == 11 || code == kCipherFailed);
-    if (code == kOk)
+    Require(result == CipherResult::Ok || result == CipherResult::NothingToDo ||
+            result == CipherResult::NoRoom || result == CipherResult::FormFailed ||
+            result == CipherResult::CipherFailed);
+    if (result == CipherResult::Ok)
         return;
     Require(out.Length() == 0);
-    if (code == kCipherFailed)
+    if (result == CipherResult::CipherFailed)
         for (int32_t i = 0; i < out.Capacity(); ++i)
             Require(out.Data()[i] == 0);
 }
 
 // The bytes a ciphertext in the given text form stands for; false when it stands for none.
-bool Decode(const AutoBuff& text, int form, AutoBuff& bytes)
+bool Decode(const AutoBuff& text, TextForm form, AutoBuff& bytes)
 {
-    if (form == Veltra::kFormHex)
+    if (form == TextForm::Hex)
         return HexDecode(bytes, text) > 0;
-    if (form == Veltra::kFormBase64)
+    if (form == TextForm::Base64)
         return Base64Decode(bytes, text) > 0;
     Fill(bytes, std::string(text.Text(), static_cast<size_t>(text.Length())));
     return true;
@@ -107,14 +101,15 @@ bool Decode(const AutoBuff& text, int form, AutoBuff& bytes)
 
 // A decryption of made-up input that succeeds must be undone by encrypting its output, and on an
 // AEAD cell needs a tag short enough to be guessed.
-void DecryptMadeUp(const Cell& cell, int form, const AutoBuff& tag, const AutoBuff& aad, const AutoBuff& in)
+void DecryptMadeUp(Veltra::SymCryptoCtx& ctx, const Cell& cell, TextForm form, const AutoBuff& tag,
+                   const AutoBuff& aad, const AutoBuff& in)
 {
     AutoBuff out;
     PrepareOutput(out);
-    const int code = cell.aead ? Veltra::AeadDecryptBuffer(g_ctx, in, out, tag, aad)
-                               : Veltra::DecryptBuffer(g_ctx, in, out, form);
-    CheckResult(code, out);
-    if (code != kOk)
+    const CipherResult result = cell.aead ? Veltra::AeadDecryptBuffer(ctx, in, out, tag, aad)
+                                          : Veltra::DecryptBuffer(ctx, in, out, form);
+    CheckResult(result, out);
+    if (result != CipherResult::Ok)
         return;
     // A made-up tag passes only by chance: one in 256 for each byte short of the full 16, and
     // none worth counting with all 16.
@@ -125,7 +120,7 @@ void DecryptMadeUp(const Cell& cell, int form, const AutoBuff& tag, const AutoBu
     // XTS decrypts with equal key halves but refuses to encrypt with them.
     AutoBuff again;
     if (out.Length() < 1 || !cell.deterministic ||
-        Veltra::EncryptBuffer(g_ctx, out, again, Veltra::kFormRaw) != kOk)
+        Veltra::EncryptBuffer(ctx, out, again, TextForm::Raw) != CipherResult::Ok)
         return;
     AutoBuff bytes;
     Require(Decode(in, form, bytes));
@@ -133,14 +128,15 @@ void DecryptMadeUp(const Cell& cell, int form, const AutoBuff& tag, const AutoBu
 }
 
 // An encrypted cleartext decrypts to itself; with one byte changed, an AEAD cell refuses it.
-void DecryptGenuine(const Cell& cell, int form, AutoBuff& aad, const AutoBuff& clear, int change, size_t at,
-                    uint8_t flip)
+void DecryptGenuine(Veltra::SymCryptoCtx& ctx, const Cell& cell, TextForm form, AutoBuff& aad,
+                    const AutoBuff& clear, int change, size_t at, uint8_t flip)
 {
     AutoBuff sealed, tag, out;
     if (cell.aead) {
-        if (Veltra::AeadEncryptBuffer(g_ctx, clear, sealed, tag, aad, Veltra::kAeadTagLength) != kOk)
+        if (Veltra::AeadEncryptBuffer(ctx, clear, sealed, tag, aad, Veltra::kAeadTagLength) !=
+            CipherResult::Ok)
             return;
-    } else if (Veltra::EncryptBuffer(g_ctx, clear, sealed, form) != kOk) {
+    } else if (Veltra::EncryptBuffer(ctx, clear, sealed, form) != CipherResult::Ok) {
         return; // lengths the cell does not take (XTS under one block, wrap of a partial block)
     }
     PrepareOutput(out);
@@ -151,13 +147,13 @@ void DecryptGenuine(const Cell& cell, int form, AutoBuff& aad, const AutoBuff& c
     else
         target = nullptr;
 
-    const int code = cell.aead ? Veltra::AeadDecryptBuffer(g_ctx, sealed, out, tag, aad)
-                               : Veltra::DecryptBuffer(g_ctx, sealed, out, form);
-    CheckResult(code, out);
+    const CipherResult result = cell.aead ? Veltra::AeadDecryptBuffer(ctx, sealed, out, tag, aad)
+                                          : Veltra::DecryptBuffer(ctx, sealed, out, form);
+    CheckResult(result, out);
     if (target == nullptr) {
-        Require(code == kOk && SameBytes(out, clear));
+        Require(result == CipherResult::Ok && SameBytes(out, clear));
     } else if (cell.aead) {
-        Require(code == kCipherFailed);
+        Require(result == CipherResult::CipherFailed);
     }
 }
 
@@ -166,10 +162,11 @@ void DecryptGenuine(const Cell& cell, int form, AutoBuff& aad, const AutoBuff& c
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Require(Veltra::BuildCipherTable());
-    for (int c = 0; c < Veltra::CipherCount; ++c)
-        for (int m = 0; m < Veltra::ModeCount; ++m)
-            if (const EVP_CIPHER* cipher = Veltra::CipherTable[c][m])
-                g_cells.push_back({cipher, IsAeadMode(m), Veltra::CellLibraryName(cipher) != "des3-wrap"});
+    const Veltra::Cell randomisedWrap{Veltra::CipherId::TripleDes3Keys, ModeId::Wrap};
+    for (const Veltra::CipherId c : Veltra::AllCiphers)
+        for (const ModeId m : Veltra::AllModes)
+            if (Veltra::IsOffered({c, m}))
+                g_cells.push_back({{c, m}, IsAeadMode(m), Veltra::Cell{c, m} != randomisedWrap});
     return 0;
 }
 
@@ -177,25 +174,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     FuzzedDataProvider input(data, size);
     const Cell& cell = g_cells[input.ConsumeIntegralInRange<size_t>(0, g_cells.size() - 1)];
-    const int form = input.ConsumeIntegralInRange(Veltra::kFormRaw, Veltra::kFormBase64);
+    const auto form = static_cast<TextForm>(input.ConsumeIntegralInRange(0, 2));
     const bool genuine = input.ConsumeBool();
     const int change = input.ConsumeIntegralInRange(0, 3);
     const auto at = input.ConsumeIntegral<uint16_t>();
     const auto flip = static_cast<uint8_t>(input.ConsumeIntegralInRange(1, 255));
-    const std::string keyText = KeyText(input, Veltra::SymCryptoCtx::kKeySize);
-    const std::string ivText = KeyText(input, Veltra::SymCryptoCtx::kIvSize);
+    const std::vector<uint8_t> key = KeyBytes(input, Veltra::SymCryptoCtx::kKeySize);
+    const std::vector<uint8_t> iv = KeyBytes(input, Veltra::SymCryptoCtx::kIvSize);
     AutoBuff tag, aad, rest;
     Fill(tag, input.ConsumeRandomLengthString(32));
     Fill(aad, input.ConsumeRandomLengthString(64));
     Fill(rest, input.ConsumeRemainingBytesAsString());
 
-    Require(g_ctx.SelectCipher(cell.cipher));
-    // A key that is not hex leaves the key zeroed, which the decryptions must take like any other.
-    (void)g_ctx.SetKey(keyText.c_str(), ivText.c_str());
+    Veltra::SymCryptoCtx ctx;
+    Require(ctx.SelectCipher(cell.cell));
+    // No key bytes leave the key zeroed, which the decryptions must take like any other.
+    ctx.SetKey(key);
+    ctx.SetIv(iv);
     if (genuine)
-        DecryptGenuine(cell, form, aad, rest, change, at, flip);
+        DecryptGenuine(ctx, cell, form, aad, rest, change, at, flip);
     else
-        DecryptMadeUp(cell, form, tag, aad, rest);
-    g_ctx.WipeSecrets();
+        DecryptMadeUp(ctx, cell, form, tag, aad, rest);
     return 0;
 }

@@ -26,8 +26,8 @@
 #include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CipherTable.h"
+#include "crypto/CatalogueInfo.h"
 #include "crypto/CryptoLibrary.h"
-#include "crypto/Globals.h"
 #include "crypto/Mac.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
@@ -39,11 +39,9 @@ namespace {
 constexpr int kCipherBytes = 32000;
 constexpr int kMacBytes = 48 * 1024;
 
-constexpr int kAes128 = 1;
-constexpr int kAes256 = 3;
-constexpr int kGcm = 3;
-constexpr int kCbc = 10;
-constexpr int kSha256 = 9; // the MAC box's item for "SHA-256"
+constexpr Veltra::Cell kAes256Gcm{Veltra::CipherId::Aes256, Veltra::ModeId::Gcm};
+constexpr Veltra::Cell kAes128Cbc{Veltra::CipherId::Aes128, Veltra::ModeId::Cbc};
+constexpr Veltra::DigestId kSha256 = Veltra::DigestId::Sha256;
 
 const char* const kKeyHex = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
 const char* const kIvHex = "A0A1A2A3A4A5A6A7A8A9AAABACADAEAF";
@@ -89,12 +87,12 @@ public:
         Command(comboId, platform::kCbnSelChange);
     }
 
-    void SelectCell(int cipher, int mode) const
+    void SelectCell(Veltra::Cell cell) const
     {
-        Choose(kCipher, cipher);
+        Choose(kCipher, Veltra::Index(cell.cipher));
         const platform::Window modes = Item(kMode);
         for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
-            if (platform::ComboGetItemData(modes, item) == mode)
+            if (platform::ComboGetItemData(modes, item) == Veltra::Index(cell.mode))
                 Choose(kMode, item);
         }
     }
@@ -110,9 +108,9 @@ public:
     }
 
     // The cell with a fixed key and IV, the cleartext as Text and the ciphertext as Hexa.
-    void Prepare(int cipher, int mode, const std::string& cleartext) const
+    void Prepare(Veltra::Cell cell, const std::string& cleartext) const
     {
-        SelectCell(cipher, mode);
+        SelectCell(cell);
         platform::ButtonSetCheck(Item(kCleartextText), platform::kBstChecked);
         platform::ButtonSetCheck(Item(kCleartextHex), platform::kBstUnchecked);
         platform::ButtonSetCheck(Item(kCleartextBase64), platform::kBstUnchecked);
@@ -135,12 +133,16 @@ MainWindow& TheWindow()
     return window;
 }
 
-// The context keyed as the window keys it for the cell.
-void KeyContext(int cipher, int mode)
+// A context keyed as the window keys its own for the cell.
+void KeyContext(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell)
 {
-    g_symCryptoCtx.SelectCipher(Veltra::CipherTable[cipher][mode]);
-    g_symCryptoCtx.SetIv(kIvHex);
-    g_symCryptoCtx.SetKey(kKeyHex, nullptr);
+    AutoBuff key, iv;
+    if (!ctx.SelectCipher(cell) || !key.AssignText(kKeyHex) || !iv.AssignText(kIvHex))
+        std::abort();
+    HexDecode(key);
+    HexDecode(iv);
+    ctx.SetIv(iv.Bytes());
+    ctx.SetKey(key.Bytes());
 }
 
 void Paint(platform::Window box)
@@ -156,10 +158,10 @@ void Fill(AutoBuff& buffer, const std::string& text)
 
 // --- Encrypt -------------------------------------------------------------------------------------
 
-void EncryptCommand(benchmark::State& state, int cipher, int mode)
+void EncryptCommand(benchmark::State& state, Veltra::Cell cell)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(cipher, mode, Letters(kCipherBytes));
+    window.Prepare(cell, Letters(kCipherBytes));
     const platform::Window box = window.Item(kCiphertext);
     for (auto _ : state) {
         window.Command(kEncrypt);
@@ -174,33 +176,34 @@ void EncryptCommand(benchmark::State& state, int cipher, int mode)
 class BareEncryption
 {
 public:
-    BareEncryption(int cipher, int mode) : aead(Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]))
+    explicit BareEncryption(Veltra::Cell cell) : aead(Veltra::IsAeadCell(cell))
     {
         TheWindow();
-        KeyContext(cipher, mode);
+        KeyContext(ctx, cell);
         Fill(cleartext, Letters(kCipherBytes));
     }
 
     const AutoBuff& Run()
     {
         if (aead) {
-            Veltra::AeadEncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, tag, aad, 0);
+            static_cast<void>(Veltra::AeadEncryptBuffer(ctx, cleartext, ciphertext, tag, aad, 0));
             HexEncode(tagHex, tag, true);
             HexEncode(ciphertext, true);
         } else {
-            Veltra::EncryptBuffer(g_symCryptoCtx, cleartext, ciphertext, Veltra::kFormHex);
+            static_cast<void>(Veltra::EncryptBuffer(ctx, cleartext, ciphertext, Veltra::TextForm::Hex));
         }
         return ciphertext;
     }
 
 private:
     bool aead;
+    Veltra::SymCryptoCtx ctx;
     AutoBuff cleartext, ciphertext, tag, aad, tagHex;
 };
 
-void EncryptBare(benchmark::State& state, int cipher, int mode)
+void EncryptBare(benchmark::State& state, Veltra::Cell cell)
 {
-    BareEncryption encryption(cipher, mode);
+    BareEncryption encryption(cell);
     int64_t length = 0;
     for (auto _ : state) {
         length = encryption.Run().Length();
@@ -211,9 +214,9 @@ void EncryptBare(benchmark::State& state, int cipher, int mode)
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
 
-void EncryptDefaultBox(benchmark::State& state, int cipher, int mode)
+void EncryptDefaultBox(benchmark::State& state, Veltra::Cell cell)
 {
-    BareEncryption encryption(cipher, mode);
+    BareEncryption encryption(cell);
     PlainBox plain(TheWindow().Item(kCiphertext));
     for (auto _ : state)
         plain.Show(QString::fromUtf8(encryption.Run().Text()));
@@ -225,16 +228,16 @@ void EncryptDefaultBox(benchmark::State& state, int cipher, int mode)
 // --- Decrypt -------------------------------------------------------------------------------------
 
 // Encrypts once through the window, so the boxes hold a ciphertext (and tag) to decrypt.
-void PrepareDecrypt(MainWindow& window, int cipher, int mode)
+void PrepareDecrypt(MainWindow& window, Veltra::Cell cell)
 {
-    window.Prepare(cipher, mode, Letters(kCipherBytes));
+    window.Prepare(cell, Letters(kCipherBytes));
     window.Command(kEncrypt);
 }
 
-void DecryptCommand(benchmark::State& state, int cipher, int mode)
+void DecryptCommand(benchmark::State& state, Veltra::Cell cell)
 {
     MainWindow& window = TheWindow();
-    PrepareDecrypt(window, cipher, mode);
+    PrepareDecrypt(window, cell);
     const platform::Window box = window.Item(kCleartext);
     for (auto _ : state) {
         window.Command(kDecrypt);
@@ -249,14 +252,14 @@ void DecryptCommand(benchmark::State& state, int cipher, int mode)
 class BareDecryption
 {
 public:
-    BareDecryption(int cipher, int mode) : aead(Veltra::IsAeadCell(Veltra::CipherTable[cipher][mode]))
+    explicit BareDecryption(Veltra::Cell cell) : aead(Veltra::IsAeadCell(cell))
     {
         MainWindow& window = TheWindow();
-        PrepareDecrypt(window, cipher, mode);
+        PrepareDecrypt(window, cell);
         hexText = window.Text(kCiphertext);
         Fill(tag, window.Text(kTag));
         HexDecode(tag);
-        KeyContext(cipher, mode);
+        KeyContext(ctx, cell);
     }
 
     const AutoBuff& Run()
@@ -265,21 +268,22 @@ public:
         StripNonHex(ciphertext);
         HexDecode(ciphertext);
         if (aead)
-            Veltra::AeadDecryptBuffer(g_symCryptoCtx, ciphertext, cleartext, tag, aad);
+            static_cast<void>(Veltra::AeadDecryptBuffer(ctx, ciphertext, cleartext, tag, aad));
         else
-            Veltra::DecryptBuffer(g_symCryptoCtx, ciphertext, cleartext, Veltra::kFormRaw);
+            static_cast<void>(Veltra::DecryptBuffer(ctx, ciphertext, cleartext, Veltra::TextForm::Raw));
         return cleartext;
     }
 
 private:
     bool aead;
+    Veltra::SymCryptoCtx ctx;
     std::string hexText;
     AutoBuff tag, ciphertext, cleartext, aad;
 };
 
-void DecryptBare(benchmark::State& state, int cipher, int mode)
+void DecryptBare(benchmark::State& state, Veltra::Cell cell)
 {
-    BareDecryption decryption(cipher, mode);
+    BareDecryption decryption(cell);
     int64_t length = 0;
     for (auto _ : state) {
         length = decryption.Run().Length();
@@ -290,9 +294,9 @@ void DecryptBare(benchmark::State& state, int cipher, int mode)
     state.SetBytesProcessed(state.iterations() * kCipherBytes);
 }
 
-void DecryptDefaultBox(benchmark::State& state, int cipher, int mode)
+void DecryptDefaultBox(benchmark::State& state, Veltra::Cell cell)
 {
-    BareDecryption decryption(cipher, mode);
+    BareDecryption decryption(cell);
     PlainBox plain(TheWindow().Item(kCleartext));
     for (auto _ : state)
         plain.Show(QString::fromUtf8(decryption.Run().Text()));
@@ -306,8 +310,8 @@ void DecryptDefaultBox(benchmark::State& state, int cipher, int mode)
 void AuthenticateCommand(benchmark::State& state)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(kAes256, kGcm, Letters(kMacBytes));
-    window.Choose(kMacDigest, kSha256);
+    window.Prepare(kAes256Gcm, Letters(kMacBytes));
+    window.Choose(kMacDigest, Veltra::Index(kSha256));
     const platform::Window box = window.Item(kCiphertext);
     for (auto _ : state) {
         window.Command(kAuthenticate);
@@ -327,7 +331,8 @@ void AuthenticateBare(benchmark::State& state)
     HexDecode(key);
     const EVP_MD* digest = Veltra::FindDigest(kSha256);
     for (auto _ : state)
-        Veltra::MacBuffer(mac, data, key, Veltra::kMacHmac, digest, Veltra::kFormHex);
+        static_cast<void>(
+            Veltra::MacBuffer(mac, data, key, Veltra::MacType::Hmac, digest, Veltra::TextForm::Hex));
     if (mac.Length() != 64)
         state.SkipWithError("no MAC");
     state.SetBytesProcessed(state.iterations() * kMacBytes);
@@ -338,7 +343,7 @@ void AuthenticateBare(benchmark::State& state)
 void CleartextBoxRead(benchmark::State& state)
 {
     MainWindow& window = TheWindow();
-    window.Prepare(kAes256, kGcm, Letters(kMacBytes));
+    window.Prepare(kAes256Gcm, Letters(kMacBytes));
     const platform::Window box = window.Item(kCleartext);
     std::string text;
     for (auto _ : state) {
@@ -354,16 +359,16 @@ void CleartextBoxRead(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK_CAPTURE(EncryptCommand, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(EncryptBare, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(EncryptDefaultBox, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(EncryptCommand, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(EncryptBare, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DecryptCommand, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DecryptBare, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DecryptDefaultBox, Aes256Gcm, kAes256, kGcm)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128, kCbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptCommand, Aes256Gcm, kAes256Gcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptBare, Aes256Gcm, kAes256Gcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptDefaultBox, Aes256Gcm, kAes256Gcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptCommand, Aes128Cbc, kAes128Cbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncryptBare, Aes128Cbc, kAes128Cbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptCommand, Aes256Gcm, kAes256Gcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptBare, Aes256Gcm, kAes256Gcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptDefaultBox, Aes256Gcm, kAes256Gcm)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptCommand, Aes128Cbc, kAes128Cbc)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(DecryptBare, Aes128Cbc, kAes128Cbc)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AuthenticateCommand)->Unit(benchmark::kMicrosecond);
 BENCHMARK(AuthenticateBare)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CleartextBoxRead)->Unit(benchmark::kMicrosecond);

@@ -23,7 +23,9 @@
 #include "app/MainDlg.h"
 #include "app/MainTemplate.h"
 #include "app/Resources.h"
+#include "crypto/Authentication.h"
 #include "crypto/CipherTable.h"
+#include "crypto/KeyGeneration.h"
 #include "dialog/Instance.h"
 #include "platform/TestDriver.h"
 #include "platform/Window.h"
@@ -93,17 +95,21 @@ void FillList(QWidget* widget, int id)
             combo->addItem(QString::fromUtf8(name));
         break;
     case MainIds::kMode:
-        combo->addItem(QStringLiteral("Poly1305"), 0);
-        combo->addItem(QStringLiteral("-"), 1);
+        for (const Veltra::ModeId mode : {Veltra::ModeId::Poly1305, Veltra::ModeId::Stream})
+            combo->addItem(QString::fromUtf8(Veltra::DisplayName(mode)), Veltra::Index(mode));
         break;
     case MainIds::kMacDigest:
-    case MainIds::kKdfDigest:
-        for (int i = id == MainIds::kMacDigest ? 0 : 2; i < Veltra::DigestCount; ++i)
-            combo->addItem(QString::fromUtf8(Veltra::DigestDisplayNames[i]));
-        combo->setCurrentIndex(id == MainIds::kMacDigest ? 5 : 0);
+    case MainIds::kKdfDigest: {
+        const Veltra::DigestId first =
+            id == MainIds::kMacDigest ? Veltra::AllDigests[0] : Veltra::KeyGenParams::kFirstKdfDigest;
+        for (const Veltra::DigestId digest : Veltra::AllDigests)
+            if (digest >= first)
+                combo->addItem(QString::fromUtf8(Veltra::DisplayName(digest)));
+        combo->setCurrentIndex(id == MainIds::kMacDigest ? Veltra::Index(Veltra::kDefaultAuthDigest) : 0);
         break;
+    }
     case MainIds::kAlgorithm:
-        for (const char* name : {"SCrypt", "PBKDF2", "PKCS12", "BytesToKey", "Random", "Simple"})
+        for (const char* name : Veltra::KeyMethodNames)
             combo->addItem(QString::fromUtf8(name));
         break;
     default:

@@ -19,25 +19,17 @@ namespace {
 
 constexpr int kSize = 48 * 1024;
 
-struct Case {
-    int row;
-    int column;
-};
-
-const Case kAes256Gcm{3, 3};
-const Case kAes128Cbc{1, 10};
-const Case kChaChaPoly{0, 0};
-const Case kCamellia256Cbc{11, 10};
-const Case kTdes3Cbc{15, 10};
-const Case kIdeaCbc{13, 10};
+const Cell kAes256Gcm{CipherId::Aes256, ModeId::Gcm};
+const Cell kAes128Cbc{CipherId::Aes128, ModeId::Cbc};
+const Cell kChaChaPoly{CipherId::ChaCha20, ModeId::Poly1305};
+const Cell kCamellia256Cbc{CipherId::Camellia256, ModeId::Cbc};
+const Cell kTdes3Cbc{CipherId::TripleDes3Keys, ModeId::Cbc};
+const Cell kIdeaCbc{CipherId::Idea, ModeId::Cbc};
 
 const uint8_t kKey[64] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf,
                           0x4f, 0x3c, 0x60, 0x3d, 0xeb, 0x10, 0x15, 0xca, 0x71, 0xbe, 0x2b, 0x73, 0xae, 0xf0,
                           0x85, 0x7d, 0x77, 0x81, 0x1f, 0x35, 0x2c, 0x07, 0x3b, 0x61, 0x08, 0xd7};
 const uint8_t kIv[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-const char* const kKeyHex =
-    "2B7E151628AED2A6ABF7158809CF4F3C603DEB1015CA71BE2B73AEF0857D77811F352C073B6108D7";
-const char* const kIvHex = "000102030405060708090A0B0C0D0E0F";
 
 void Setup()
 {
@@ -49,10 +41,10 @@ void Setup()
     (void)built;
 }
 
-const EVP_CIPHER* Cell(const Case& c)
+const EVP_CIPHER* CipherOf(const Cell& c)
 {
     Setup();
-    return CipherTable[c.row][c.column];
+    return CellCipher(c);
 }
 
 void Fill(AutoBuff& buffer)
@@ -64,37 +56,37 @@ void Fill(AutoBuff& buffer)
         std::abort();
 }
 
-void Prepare(SymCryptoCtx& ctx, const Case& c)
+void Prepare(SymCryptoCtx& ctx, const Cell& c)
 {
-    if (!ctx.SelectCipher(Cell(c)) || !ctx.SetKey(kKeyHex, kIvHex))
+    if (!ctx.SelectCipher(CipherOf(c)) || !ctx.SetKey(kKey) || !ctx.SetIv(kIv))
         std::abort();
 }
 
-void OursEncrypt(benchmark::State& state, Case c)
+void OursEncrypt(benchmark::State& state, Cell c)
 {
     SymCryptoCtx ctx;
     Prepare(ctx, c);
     AutoBuff in, out;
     Fill(in);
     for (auto _ : state)
-        benchmark::DoNotOptimize(EncryptBuffer(ctx, in, out, kFormRaw));
+        benchmark::DoNotOptimize(EncryptBuffer(ctx, in, out, TextForm::Raw));
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-void OursDecrypt(benchmark::State& state, Case c)
+void OursDecrypt(benchmark::State& state, Cell c)
 {
     SymCryptoCtx ctx;
     Prepare(ctx, c);
     AutoBuff in, sealed, out;
     Fill(in);
-    if (EncryptBuffer(ctx, in, sealed, kFormRaw) != 0)
+    if (EncryptBuffer(ctx, in, sealed, TextForm::Raw) != CipherResult::Ok)
         std::abort();
     for (auto _ : state)
-        benchmark::DoNotOptimize(DecryptBuffer(ctx, sealed, out, kFormRaw));
+        benchmark::DoNotOptimize(DecryptBuffer(ctx, sealed, out, TextForm::Raw));
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-void OursAead(benchmark::State& state, Case c)
+void OursAead(benchmark::State& state, Cell c)
 {
     SymCryptoCtx ctx;
     Prepare(ctx, c);
@@ -106,9 +98,9 @@ void OursAead(benchmark::State& state, Case c)
 }
 
 // The same calls our context makes, without the buffers and the checks around them.
-void BareCrypt(benchmark::State& state, Case c, int encrypt)
+void BareCrypt(benchmark::State& state, Cell c, int encrypt)
 {
-    const EVP_CIPHER* cipher = Cell(c);
+    const EVP_CIPHER* cipher = CipherOf(c);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::vector<uint8_t> in(kSize + 16), out(kSize + 32);
     for (int i = 0; i < kSize; ++i)
@@ -133,19 +125,19 @@ void BareCrypt(benchmark::State& state, Case c, int encrypt)
     state.SetBytesProcessed(state.iterations() * kSize);
 }
 
-void BareEncrypt(benchmark::State& state, Case c)
+void BareEncrypt(benchmark::State& state, Cell c)
 {
     BareCrypt(state, c, 1);
 }
 
-void BareDecrypt(benchmark::State& state, Case c)
+void BareDecrypt(benchmark::State& state, Cell c)
 {
     BareCrypt(state, c, 0);
 }
 
-void BareAead(benchmark::State& state, Case c)
+void BareAead(benchmark::State& state, Cell c)
 {
-    const EVP_CIPHER* cipher = Cell(c);
+    const EVP_CIPHER* cipher = CipherOf(c);
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::vector<uint8_t> in(kSize), out(kSize + 16);
     uint8_t tag[16];

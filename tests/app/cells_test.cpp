@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/CatalogueInfo.h"
 
 using namespace MainIds;
 
@@ -50,12 +50,12 @@ class CellRoundTripTest : public MainWindowFixture, public ::testing::WithParamI
 {
 protected:
     // Selects the catalogue cell as a user would: the cipher, then the mode item that stands for it.
-    bool SelectCell(int cipher, int mode)
+    bool SelectCell(Veltra::Cell cell)
     {
-        platform::testing::ChooseComboItem(Item(kCipher), cipher);
+        platform::testing::ChooseComboItem(Item(kCipher), Veltra::Index(cell.cipher));
         const Window modes = Item(kMode);
         for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
-            if (platform::ComboGetItemData(modes, item) == mode) {
+            if (platform::ComboGetItemData(modes, item) == Veltra::Index(cell.mode)) {
                 platform::testing::ChooseComboItem(modes, item);
                 platform::testing::ProcessEvents();
                 return true;
@@ -74,14 +74,14 @@ TEST_P(CellRoundTripTest, EveryCellEncryptsAndDecryptsBack)
     Click(GetParam().radio);
 
     int cells = 0;
-    for (int c = 0; c < Veltra::CipherCount; ++c) {
-        for (int m = 0; m < Veltra::ModeCount; ++m) {
-            const EVP_CIPHER* cell = Veltra::CipherTable[c][m];
-            if (cell == nullptr)
+    for (const Veltra::CipherId c : Veltra::AllCiphers) {
+        for (const Veltra::ModeId m : Veltra::AllModes) {
+            const Veltra::Cell cell{c, m};
+            if (!Veltra::IsOffered(cell))
                 continue;
             ++cells;
-            SCOPED_TRACE(std::string(Veltra::CipherDisplayNames[c]) + " " + Veltra::ModeDisplayNames[m]);
-            ASSERT_TRUE(SelectCell(c, m));
+            SCOPED_TRACE(std::string(Veltra::DisplayName(c)) + " " + Veltra::DisplayName(m));
+            ASSERT_TRUE(SelectCell(cell));
 
             const bool wrap = Veltra::IsWrapCell(cell);
             const bool aead = Veltra::IsAeadCell(cell);

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
-#include "crypto/Globals.h"
 #include "dialog/BalloonTip.h"
 
 using namespace MainIds;
@@ -211,8 +210,8 @@ TEST_F(CommandsTest, ClearWipesTheKeyAndIvBehindTheBoxes)
     Click(kEncrypt);
     ASSERT_FALSE(Text(kCiphertext).empty());
     Click(kClear);
-    const uint8_t* key = g_symCryptoCtx.KeyBytes();
-    const uint8_t* iv = g_symCryptoCtx.IvBytes();
+    const uint8_t* key = dlg.CipherContext().KeyBytes();
+    const uint8_t* iv = dlg.CipherContext().IvBytes();
     EXPECT_TRUE(std::all_of(key, key + Veltra::SymCryptoCtx::kKeySize, [](uint8_t b) { return b == 0; }));
     EXPECT_TRUE(std::all_of(iv, iv + Veltra::SymCryptoCtx::kIvSize, [](uint8_t b) { return b == 0; }));
 }
@@ -528,7 +527,8 @@ const BalloonCase kBalloonCases[] = {
      },
      kDecrypt, kTag},
     // Text in a box whose Hexa is ticked is not hex: no derivation runs on the digits it hides.
-    {"SaltTextWhileHexaTicked", [](CommandsTest& t) { t.SetText(kSaltEdit, "pepper"); }, kGenerate, kSaltEdit},
+    {"SaltTextWhileHexaTicked", [](CommandsTest& t) { t.SetText(kSaltEdit, "pepper"); }, kGenerate,
+     kSaltEdit},
     {"PassPhraseTextWhileHexaTicked",
      [](CommandsTest& t) {
          t.Click(kPassPhraseHex);

@@ -44,14 +44,16 @@ uint64_t EnvironmentNumber(const char* name, uint64_t fallback)
 // The Algorithm list's items, in its order.
 enum Method { kScrypt, kPbkdf2, kPkcs12, kBytesToKey, kRandom, kSimple };
 
-bool IsAeadMode(int mode)
+using Veltra::ModeId;
+
+bool IsAeadMode(ModeId mode)
 {
-    return mode == Veltra::kPoly1305 || mode == Veltra::kOcb || mode == Veltra::kGcm || mode == Veltra::kCcm;
+    return mode == ModeId::Poly1305 || mode == ModeId::Ocb || mode == ModeId::Gcm || mode == ModeId::Ccm;
 }
 
-bool IsWrapMode(int mode)
+bool IsWrapMode(ModeId mode)
 {
-    return mode == Veltra::kWrap || mode == Veltra::kWrapPad;
+    return mode == ModeId::Wrap || mode == ModeId::WrapPad;
 }
 
 // What the window shows of the user's choices.
@@ -81,12 +83,13 @@ std::map<int, bool> ExpectedEnabled(const Choices& c, const History& h)
                    kCiphertextHex, kCiphertextBase64, kCleartext, kClear})
         on[id] = true;
 
-    const bool aead = IsAeadMode(c.mode);
-    const bool wrap = IsWrapMode(c.mode);
+    const auto mode = static_cast<ModeId>(c.mode);
+    const bool aead = IsAeadMode(mode);
+    const bool wrap = IsWrapMode(mode);
     for (int id : {kAadLabel, kAad, kTagLabel, kTag})
         on[id] = aead;
     on[kCleartextText] = !wrap;
-    on[kIvLabel] = on[kIv] = c.mode != Veltra::kEcb && !wrap;
+    on[kIvLabel] = on[kIv] = mode != ModeId::Ecb && !wrap;
 
     const bool fromPassPhrase = c.method != kRandom;
     const bool digested = c.method == kPbkdf2 || c.method == kPkcs12 || c.method == kBytesToKey;
@@ -301,21 +304,23 @@ protected:
         }
 
         // The Mode list holds the cipher's modes in catalogue order, one of them selected.
+        const auto cipher = static_cast<Veltra::CipherId>(c.cipher);
         std::vector<std::string> modes;
         std::vector<int> data;
-        for (int m = 0; m < Veltra::ModeCount; ++m) {
-            if (Veltra::CipherTable[c.cipher][m] != nullptr) {
-                modes.push_back(Veltra::ModeDisplayNames[m]);
-                data.push_back(m);
+        for (const ModeId m : Veltra::AllModes) {
+            if (Veltra::IsOffered({cipher, m})) {
+                modes.push_back(Veltra::DisplayName(m));
+                data.push_back(Veltra::Index(m));
             }
         }
         if (Items(kMode) != modes)
             problems.push_back("the Mode list is not the modes of " +
-                               std::string(Veltra::CipherDisplayNames[c.cipher]));
+                               std::string(Veltra::DisplayName(cipher)));
         for (int i = 0; i < platform::ComboGetCount(Item(kMode)) && i < static_cast<int>(data.size()); ++i)
             if (platform::ComboGetItemData(Item(kMode), i) != data[static_cast<size_t>(i)])
                 problems.push_back("Mode item " + std::to_string(i) + " has the wrong mode index");
-        if (c.mode < 0 || c.mode >= Veltra::ModeCount || Veltra::CipherTable[c.cipher][c.mode] == nullptr) {
+        const auto mode = static_cast<ModeId>(c.mode);
+        if (c.mode < 0 || c.mode >= Veltra::ModeCount || !Veltra::IsOffered({cipher, mode})) {
             problems.push_back("no catalogue cell selected");
             return problems;
         }
@@ -323,8 +328,8 @@ protected:
         for (const auto& [id, enabled] : ExpectedEnabled(c, history))
             if (Enabled(id) != enabled)
                 problems.push_back("control " + std::to_string(id) + (enabled ? " disabled" : " enabled") +
-                                   " with " + Veltra::CipherDisplayNames[c.cipher] + " " +
-                                   Veltra::ModeDisplayNames[c.mode] + ", method " + std::to_string(c.method) +
+                                   " with " + Veltra::DisplayName(cipher) + " " + Veltra::DisplayName(mode) +
+                                   ", method " + std::to_string(c.method) +
                                    (c.saltTicked ? ", salt ticked" : "") +
                                    (c.passPhraseEmpty ? ", pass phrase empty" : ""));
 
@@ -338,7 +343,7 @@ protected:
                 problems.push_back(std::to_string(checked) + " buttons selected in the group of " +
                                    std::to_string(group.front()));
         }
-        if (IsWrapMode(c.mode) && Checked(kCleartextText))
+        if (IsWrapMode(mode) && Checked(kCleartextText))
             problems.push_back("Text selected for a key wrap cell");
 
         // A number box left empty gets its default back when the focus leaves it.

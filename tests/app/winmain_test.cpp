@@ -6,7 +6,7 @@
 #include "app/MainTemplate.h"
 #include "app/Resources.h"
 #include "app/WinMain.h"
-#include "crypto/Globals.h"
+#include "crypto/CipherTable.h"
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
@@ -47,6 +47,7 @@ TEST(WinMainTest, RunsTheWindowAndTearsDownWithExitCodeZero)
 
     EXPECT_EQ(WinMain(&kProgramResources, argc, argv), 0);
     EXPECT_TRUE(g_closeSent);
-    EXPECT_EQ(g_scratchBuff.Capacity(), 0);
+    // The library's scope has ended with the function: the catalogue is released.
+    EXPECT_FALSE(Veltra::IsOffered({Veltra::CipherId::Aes128, Veltra::ModeId::Cbc}));
     platform::DestroyWindow(hostWindow);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,21 @@
 #include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
-#include "crypto/CryptoLibrary.h"
 #include "crypto/Mac.h"
 
+namespace Veltra {
+
+// Names the cell a parameterized test runs with.
+void PrintTo(Cell cell, std::ostream* out)
+{
+    *out << DisplayName(cell.cipher) << " " << DisplayName(cell.mode);
+}
+
+} // namespace Veltra
+
 namespace {
+
+using Veltra::Cell;
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
@@ -34,27 +46,23 @@ std::vector<uint8_t> Pattern(int count, int seed)
     return bytes;
 }
 
-struct Cell {
-    int cipher;
-    int mode;
-};
-
 std::vector<Cell> AllCells()
 {
     std::vector<Cell> cells;
     if (!Veltra::BuildCipherTable())
         return cells;
-    for (int c = 0; c < Veltra::CipherCount; ++c)
-        for (int m = 0; m < Veltra::ModeCount; ++m)
-            if (Veltra::CipherTable[c][m] != nullptr)
+    for (const Veltra::CipherId c : Veltra::AllCiphers)
+        for (const Veltra::ModeId m : Veltra::AllModes)
+            if (Veltra::IsOffered({c, m}))
                 cells.push_back({c, m});
     return cells;
 }
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)
 {
-    std::string name = std::string(Veltra::CipherDisplayNames[info.param.cipher]) + "_" +
-                       (info.param.mode == 1 ? "none" : Veltra::ModeDisplayNames[info.param.mode]);
+    const Cell cell = info.param;
+    std::string name = std::string(Veltra::DisplayName(cell.cipher)) + "_" +
+                       (cell.mode == Veltra::ModeId::Stream ? "none" : Veltra::DisplayName(cell.mode));
     for (char& c : name)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
@@ -67,29 +75,28 @@ class CellAgreement : public testing::TestWithParam<Cell>
 
 // What the window's Encrypt shows for this cell, key, IV and cleartext: the ciphertext in hex and,
 // for AEAD cells, the tag in hex.
-void WindowEncrypt(const Cell& cell, const std::string& keyHex, const std::string& ivHex,
+void WindowEncrypt(Cell cell, const std::vector<uint8_t>& key, const std::vector<uint8_t>& iv,
                    const std::vector<uint8_t>& clear, const std::string& aadText, std::string& ciphertext,
                    std::string& tag)
 {
-    const EVP_CIPHER* cipher = Veltra::CipherTable[cell.cipher][cell.mode];
     Veltra::SymCryptoCtx ctx;
-    ASSERT_TRUE(ctx.SelectCipher(cipher));
-    if (!ivHex.empty())
-        ctx.SetIv(ivHex.c_str());
-    ctx.SetKey(keyHex.c_str(), nullptr);
+    ASSERT_TRUE(ctx.SelectCipher(cell));
+    if (!iv.empty())
+        ctx.SetIv(iv);
+    ctx.SetKey(key);
     AutoBuff in;
     AutoBuff out;
     ASSERT_TRUE(in.Assign(clear.data(), static_cast<int32_t>(clear.size())));
-    if (Veltra::IsAeadCell(cipher)) {
+    if (Veltra::IsAeadCell(cell)) {
         AutoBuff tagBuff;
         AutoBuff aad;
         aad.AssignText(aadText.c_str());
-        ASSERT_EQ(Veltra::AeadEncryptBuffer(ctx, in, out, tagBuff, aad, 0), 0);
+        ASSERT_EQ(Veltra::AeadEncryptBuffer(ctx, in, out, tagBuff, aad, 0), Veltra::CipherResult::Ok);
         HexEncode(out, true);
         HexEncode(tagBuff, true);
         tag = tagBuff.Text();
     } else {
-        ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::kFormHex), 0);
+        ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::TextForm::Hex), Veltra::CipherResult::Ok);
     }
     ciphertext = out.Text();
 }
@@ -97,22 +104,23 @@ void WindowEncrypt(const Cell& cell, const std::string& keyHex, const std::strin
 TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleartext)
 {
     const Cell cell = GetParam();
-    const EVP_CIPHER* cipher = Veltra::CipherTable[cell.cipher][cell.mode];
-    const bool aead = Veltra::IsAeadCell(cipher);
-    const std::string keyHex = Hex(Pattern(Veltra::CellKeyLength(cipher), cell.cipher));
-    const std::string ivHex = Veltra::CellTakesIv(cell.mode, cipher)
-                                  ? Hex(Pattern(Veltra::CellIvLength(cipher), cell.mode + 40))
-                                  : "";
+    const bool aead = Veltra::IsAeadCell(cell);
+    const std::vector<uint8_t> key = Pattern(Veltra::CellKeyLength(cell), Veltra::Index(cell.cipher));
+    const std::vector<uint8_t> iv = Veltra::CellTakesIv(cell)
+                                        ? Pattern(Veltra::CellIvLength(cell), Veltra::Index(cell.mode) + 40)
+                                        : std::vector<uint8_t>();
+    const std::string keyHex = Hex(key);
+    const std::string ivHex = Hex(iv);
     // 32 bytes suit every cell: whole 8-byte blocks for the wraps, over one block for XTS.
     const std::vector<uint8_t> clear = Pattern(32, 99);
     const std::string aadText = "header v1";
 
     std::string windowCiphertext;
     std::string windowTag;
-    WindowEncrypt(cell, keyHex, ivHex, clear, aadText, windowCiphertext, windowTag);
+    WindowEncrypt(cell, key, iv, clear, aadText, windowCiphertext, windowTag);
 
-    std::vector<std::string> args = {"--cipher", Veltra::CipherDisplayNames[cell.cipher],
-                                     "--mode",   Veltra::ModeDisplayNames[cell.mode],
+    std::vector<std::string> args = {"--cipher", Veltra::DisplayName(cell.cipher),
+                                     "--mode",   Veltra::DisplayName(cell.mode),
                                      "--key",    keyHex};
     if (!ivHex.empty())
         args.insert(args.end(), {"--iv", ivHex});
@@ -124,7 +132,7 @@ TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleart
     const CliResult encrypted = RunArgs(encrypt);
     ASSERT_EQ(encrypted.code, 0) << encrypted.out << encrypted.err;
     // The triple-DES wrap (RFC 3217) draws a random IV for every wrap: only its length can agree.
-    const bool randomised = cell.cipher == 15 && cell.mode == 12;
+    const bool randomised = cell == Cell{Veltra::CipherId::TripleDes3Keys, Veltra::ModeId::Wrap};
     if (randomised)
         EXPECT_EQ(JsonField(encrypted.out, "ciphertext").size(), windowCiphertext.size());
     else
@@ -133,8 +141,8 @@ TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleart
 
     // The same cell by its library name gives the same bytes, unless that name is also the
     // window's name of a cipher with several modes ("chacha20"), which then needs --mode.
-    const std::string library = Veltra::CellLibraryName(cipher);
-    if (!SameName(library, Veltra::CipherDisplayNames[cell.cipher]) && !randomised) {
+    const std::string library = Veltra::CellLibraryName(cell);
+    if (!SameName(library, Veltra::DisplayName(cell.cipher)) && !randomised) {
         std::vector<std::string> byName = {"encrypt", "--json",   "--in-form", "hex",
                                            "--data",  Hex(clear), "--cipher",  library};
         byName.insert(byName.end(), args.begin() + 4, args.end());
@@ -160,13 +168,13 @@ TEST(CipherAgreement, Base64OutputIsTheWindowsBase64AndReadsBack)
     const std::string key = Hex(Pattern(16, 1));
     const std::string iv = Hex(Pattern(16, 2));
     Veltra::SymCryptoCtx ctx;
-    ASSERT_TRUE(ctx.SelectCipher(Veltra::CipherTable[1][10]));
-    ctx.SetIv(iv.c_str());
-    ctx.SetKey(key.c_str(), nullptr);
+    ASSERT_TRUE(ctx.SelectCipher({Veltra::CipherId::Aes128, Veltra::ModeId::Cbc}));
+    ctx.SetIv(Pattern(16, 2));
+    ctx.SetKey(Pattern(16, 1));
     AutoBuff in;
     AutoBuff out;
     in.AssignText("Test message");
-    ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::kFormBase64), 0);
+    ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::TextForm::Base64), Veltra::CipherResult::Ok);
 
     const std::vector<std::string> cell = {"--cipher", "AES-128", "--mode", "CBC", "--key", key, "--iv", iv};
     std::vector<std::string> encrypt = {"encrypt", "--out-form", "base64"};
@@ -190,13 +198,13 @@ TEST(CipherAgreement, Base64OutputIsTheWindowsBase64AndReadsBack)
 TEST(DeriveAgreement, KeysAreTheDerivationsOfTheWindowsDefaults)
 {
     ASSERT_TRUE(Veltra::BuildCipherTable());
-    const EVP_CIPHER* cell = Veltra::CipherTable[3][10]; // AES-256 CBC
+    const Cell cell{Veltra::CipherId::Aes256, Veltra::ModeId::Cbc};
     AutoBuff pass;
     AutoBuff salt;
     pass.AssignText("Wow, a demo pass phrase for trials!");
     const uint8_t saltBytes[] = {0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6, 0x07, 0x18};
     salt.Assign(saltBytes, sizeof saltBytes);
-    const EVP_MD* blake2s = Veltra::FindDigest(2);
+    const EVP_MD* blake2s = Veltra::FindDigest(Veltra::DigestId::Blake2s);
 
     struct Row {
         const char* method;
@@ -293,28 +301,35 @@ TEST(MacAgreement, EveryAlgorithmGivesTheWindowsValue)
     HexDecode(key);
     AutoBuff noKey;
 
-    for (int d = 0; d < Veltra::DigestCount; ++d) {
-        SCOPED_TRACE(Veltra::DigestDisplayNames[d]);
-        const int type = d == 0 ? Veltra::kMacSipHash : d == 1 ? Veltra::kMacPoly1305 : Veltra::kMacHmac;
+    using Veltra::DigestId;
+    using Veltra::MacType;
+    for (const DigestId d : Veltra::AllDigests) {
+        SCOPED_TRACE(Veltra::DisplayName(d));
+        const MacType type = d == DigestId::SipHash    ? MacType::SipHash
+                             : d == DigestId::Poly1305 ? MacType::Poly1305
+                                                       : MacType::Hmac;
         AutoBuff sized;
         // SipHash takes the first 16 bytes of the key, as the window cuts it.
-        sized.Assign(key.Data(), d == 0 ? 16 : 32);
+        sized.Assign(key.Data(), d == DigestId::SipHash ? 16 : 32);
         AutoBuff expected;
-        ASSERT_EQ(Veltra::MacBuffer(expected, data, sized, type, Veltra::FindDigest(d), Veltra::kFormHex), 0);
+        ASSERT_EQ(
+            Veltra::MacBuffer(expected, data, sized, type, Veltra::FindDigest(d), Veltra::TextForm::Hex),
+            Veltra::MacResult::Ok);
         const CliResult mac =
-            RunArgs({"mac", "--digest", Veltra::DigestDisplayNames[d], "--key", keyHex}, "Test message");
+            RunArgs({"mac", "--digest", Veltra::DisplayName(d), "--key", keyHex}, "Test message");
         ASSERT_EQ(mac.code, 0) << mac.err;
         EXPECT_EQ(mac.out, std::string(expected.Text()) + "\n");
 
-        if (d < 2)
+        if (d == DigestId::SipHash || d == DigestId::Poly1305)
             continue;
         AutoBuff digest;
-        ASSERT_EQ(Veltra::DigestBuffer(digest, data, Veltra::FindDigest(d), Veltra::kFormBase64, 0), 0);
+        ASSERT_EQ(Veltra::DigestBuffer(digest, data, Veltra::FindDigest(d), Veltra::TextForm::Base64, 0),
+                  Veltra::DigestResult::Ok);
         const CliResult plain = RunArgs(
-            {"mac", "--digest", Veltra::DigestNames[d], "--out-form", "base64", "--data", "Test message"});
+            {"mac", "--digest", Veltra::LibraryName(d), "--out-form", "base64", "--data", "Test message"});
         ASSERT_EQ(plain.code, 0) << plain.err;
         EXPECT_EQ(plain.out, std::string(digest.Text()) + "\n");
-        const CliResult verified = RunArgs({"verify", "--digest", Veltra::DigestNames[d], "--form", "base64",
+        const CliResult verified = RunArgs({"verify", "--digest", Veltra::LibraryName(d), "--form", "base64",
                                             "--expected", digest.Text(), "--data", "Test message"});
         EXPECT_EQ(verified.code, 0) << verified.out;
     }

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,29 +118,24 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
     };
     for (const NameRow& row : rows) {
         SCOPED_TRACE(row.name);
-        int c = -1;
-        int m = -1;
-        ASSERT_TRUE(Veltra::FindCellByLibraryName(row.name, c, m));
-        EXPECT_STREQ(Veltra::CipherDisplayNames[c], row.cipher);
-        EXPECT_STREQ(Veltra::ModeDisplayNames[m], row.mode);
+        const std::optional<Veltra::Cell> cell = Veltra::FindCellByLibraryName(row.name);
+        ASSERT_TRUE(cell);
+        EXPECT_STREQ(Veltra::DisplayName(cell->cipher), row.cipher);
+        EXPECT_STREQ(Veltra::DisplayName(cell->mode), row.mode);
     }
     for (const char* outside :
-         {"aes-128-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm", ""}) {
-        int c = -1;
-        int m = -1;
-        EXPECT_FALSE(Veltra::FindCellByLibraryName(outside, c, m)) << outside;
-    }
+         {"aes-128-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm", ""})
+        EXPECT_FALSE(Veltra::FindCellByLibraryName(outside)) << outside;
     // Every cell's listed name leads back to it.
-    for (int c = 0; c < Veltra::CipherCount; ++c) {
-        for (int m = 0; m < Veltra::ModeCount; ++m) {
-            if (Veltra::CipherTable[c][m] == nullptr)
+    for (const Veltra::CipherId c : Veltra::AllCiphers) {
+        for (const Veltra::ModeId m : Veltra::AllModes) {
+            const Veltra::Cell cell{c, m};
+            if (!Veltra::IsOffered(cell))
                 continue;
-            int foundC = -1;
-            int foundM = -1;
-            ASSERT_TRUE(Veltra::FindCellByLibraryName(
-                Veltra::CellLibraryName(Veltra::CipherTable[c][m]).c_str(), foundC, foundM));
-            EXPECT_EQ(foundC * 100 + foundM, c * 100 + m)
-                << Veltra::CellLibraryName(Veltra::CipherTable[c][m]);
+            const std::optional<Veltra::Cell> found =
+                Veltra::FindCellByLibraryName(Veltra::CellLibraryName(cell).c_str());
+            ASSERT_TRUE(found);
+            EXPECT_TRUE(*found == cell) << Veltra::CellLibraryName(cell);
         }
     }
 }
@@ -271,8 +267,9 @@ TEST(DeriveCommand, IvFollowsTheModeAndTheMethod)
 // D2 = SHA-256(D1 || "a\0b"); key || IV = D1. A zero byte of a hex pass phrase does not end it.
 TEST(DeriveCommand, HexPassPhraseCountsPastAZeroByte)
 {
-    const CliResult result = RunArgs({"derive", "--cipher", "aes-128-cbc", "--method", "bytestokey", "--pass",
-                                      "610062", "--pass-form", "hex", "--digest", "sha256", "--iterations", "1"});
+    const CliResult result =
+        RunArgs({"derive", "--cipher", "aes-128-cbc", "--method", "bytestokey", "--pass", "610062",
+                 "--pass-form", "hex", "--digest", "sha256", "--iterations", "1"});
     ASSERT_EQ(result.code, 0) << result.err;
     EXPECT_EQ(result.out, "key 59B271AE1BBCB1D31D41929817F4B16F\niv B439EB4F31520B5AD1D5CE98920A7138\n");
 }
@@ -343,6 +340,11 @@ struct ErrorRow {
     int code;
     const char* message; // a part of the message
 };
+
+void PrintTo(const ErrorRow& row, std::ostream* out)
+{
+    *out << row.name;
+}
 
 class ErrorPaths : public testing::TestWithParam<ErrorRow>
 {

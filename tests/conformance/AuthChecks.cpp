@@ -4,18 +4,18 @@
 
 namespace {
 
-int DigestOf(const char* digestName)
+Veltra::DigestId DigestOf(const char* digestName)
 {
-    const int d = engine::DigestIndex(digestName);
-    if (d < 0)
+    const std::optional<Veltra::DigestId> d = engine::DigestByLibraryName(digestName);
+    if (!d)
         throw Malformed{std::string("the catalogue has no digest ") + digestName};
-    return d;
+    return *d;
 }
 
 void ExpectResult(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome,
                   const Bytes& expected)
 {
-    if (outcome.code != 0)
+    if (!outcome.ok)
         tally.Fault(record.Where(), std::string(what) + " failed with code " + std::to_string(outcome.code));
     else
         ExpectBytes(tally, record, what, outcome.bytes, expected);
@@ -48,7 +48,7 @@ Check HmacCheck(const char* digestName)
             throw Skip{"empty key"};
         const Bytes expected = record.Hex({"MD"});
         const engine::Outcome outcome = engine::Authenticate(DigestOf(digestName), key, record.Hex({"MSG"}));
-        if (outcome.code == 0 && outcome.bytes.size() > expected.size())
+        if (outcome.ok && outcome.bytes.size() > expected.size())
             throw Skip{"truncated MAC"};
         ExpectResult(tally, record, "HMAC", outcome, expected);
     };

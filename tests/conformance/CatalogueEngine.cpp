@@ -7,24 +7,12 @@
 #include "crypto/Authentication.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
-#include "crypto/CryptoLibrary.h"
 #include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
 
 namespace engine {
 
 namespace {
-
-std::string ToHex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const uint8_t byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
-}
 
 void Fill(AutoBuff& buffer, const Bytes& bytes)
 {
@@ -37,20 +25,25 @@ Bytes Content(const AutoBuff& buffer)
     return buffer.IsEmpty() ? Bytes() : Bytes(buffer.Data(), buffer.Data() + buffer.Length());
 }
 
-// The window selects the cell, then loads the key and IV from their hex boxes.
-bool Prepare(Veltra::SymCryptoCtx& ctx, const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv)
+void Record(Outcome& outcome, Veltra::CipherResult result, const AutoBuff& output)
 {
-    if (!ctx.SelectCipher(cell))
+    outcome.ok = result == Veltra::CipherResult::Ok;
+    outcome.code = static_cast<int>(result);
+    outcome.bytes = Content(output);
+}
+
+// The window selects the cell, then loads the key and IV decoded from their hex boxes.
+bool Prepare(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell, const Bytes& key, const Bytes& iv)
+{
+    if (!ctx.SelectCipher(cell) || !ctx.SetKey(key))
         return false;
-    const std::string keyHex = ToHex(key);
-    const std::string ivHex = ToHex(iv);
-    return ctx.SetKey(keyHex.c_str(), iv.empty() ? nullptr : ivHex.c_str());
+    return iv.empty() || ctx.SetIv(iv);
 }
 
 Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
 {
     Outcome outcome;
-    outcome.code = ok ? 0 : 1;
+    outcome.ok = ok;
     if (ok)
         outcome.bytes.assign(ctx.KeyBytes(), ctx.KeyBytes() + ctx.KeyLength());
     return outcome;
@@ -58,45 +51,30 @@ Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
 
 } // namespace
 
-int CipherRow(const std::string& displayName)
-{
-    for (int row = 0; row < Veltra::CipherCount; ++row)
-        if (displayName == Veltra::CipherDisplayNames[row])
-            return row;
-    return -1;
-}
-
-const EVP_CIPHER* Cell(int row, int mode)
-{
-    if (row < 0 || row >= Veltra::CipherCount || mode < 0 || mode >= Veltra::ModeCount)
-        return nullptr;
-    return Veltra::CipherTable[row][mode];
-}
-
-int KeyLength(const EVP_CIPHER* cell)
+int KeyLength(Veltra::Cell cell)
 {
     return Veltra::CellKeyLength(cell);
 }
 
-int IvLength(const EVP_CIPHER* cell)
+int IvLength(Veltra::Cell cell)
 {
     return Veltra::CellIvLength(cell);
 }
 
-int BlockSize(const EVP_CIPHER* cell)
+int BlockSize(Veltra::Cell cell)
 {
     return Veltra::CellBlockSize(cell);
 }
 
-int DigestIndex(const char* libraryName)
+std::optional<Veltra::DigestId> DigestByLibraryName(const char* libraryName)
 {
-    for (int d = 0; d < Veltra::DigestCount; ++d)
-        if (std::strcmp(Veltra::DigestNames[d], libraryName) == 0)
+    for (const Veltra::DigestId d : Veltra::AllDigests)
+        if (std::strcmp(Veltra::LibraryName(d), libraryName) == 0)
             return d;
-    return -1;
+    return std::nullopt;
 }
 
-Outcome Encrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+Outcome Encrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -105,12 +83,11 @@ Outcome Encrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const
     AutoBuff input;
     AutoBuff output;
     Fill(input, in);
-    outcome.code = Veltra::EncryptBuffer(ctx, input, output, Veltra::kFormRaw);
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::EncryptBuffer(ctx, input, output, Veltra::TextForm::Raw), output);
     return outcome;
 }
 
-Outcome Decrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+Outcome Decrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -119,13 +96,12 @@ Outcome Decrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const
     AutoBuff input;
     AutoBuff output;
     Fill(input, in);
-    outcome.code = Veltra::DecryptBuffer(ctx, input, output, Veltra::kFormRaw);
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::DecryptBuffer(ctx, input, output, Veltra::TextForm::Raw), output);
     return outcome;
 }
 
-Outcome AeadEncrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& aad,
-                    const Bytes& in, Bytes& tag)
+Outcome AeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& aad, const Bytes& in,
+                    Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -138,14 +114,14 @@ Outcome AeadEncrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, c
     AutoBuff aadBuff;
     Fill(input, in);
     Fill(aadBuff, aad);
-    outcome.code = Veltra::AeadEncryptBuffer(ctx, input, output, tagBuff, aadBuff, Veltra::kAeadTagLength);
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::AeadEncryptBuffer(ctx, input, output, tagBuff, aadBuff, Veltra::kAeadTagLength),
+           output);
     tag = Content(tagBuff);
     return outcome;
 }
 
-Outcome AeadDecrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, const Bytes& aad,
-                    const Bytes& in, const Bytes& tag)
+Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& aad, const Bytes& in,
+                    const Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     Outcome outcome;
@@ -158,25 +134,27 @@ Outcome AeadDecrypt(const EVP_CIPHER* cell, const Bytes& key, const Bytes& iv, c
     Fill(input, in);
     Fill(tagBuff, tag);
     Fill(aadBuff, aad);
-    outcome.code = Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff);
-    outcome.bytes = Content(output);
+    Record(outcome, Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff), output);
     return outcome;
 }
 
-Outcome Authenticate(int d, const Bytes& key, const Bytes& data)
+Outcome Authenticate(Veltra::DigestId d, const Bytes& key, const Bytes& data)
 {
     AutoBuff keyBuff;
     AutoBuff dataBuff;
     AutoBuff output;
     Fill(keyBuff, key);
     Fill(dataBuff, data);
+    const Veltra::AuthResult result =
+        Veltra::AuthenticateBuffer(output, dataBuff, keyBuff, d, Veltra::TextForm::Raw);
     Outcome outcome;
-    outcome.code = Veltra::AuthenticateBuffer(output, dataBuff, keyBuff, d, Veltra::kFormRaw);
+    outcome.ok = result.Ok();
+    outcome.code = result.Code();
     outcome.bytes = Content(output);
     return outcome;
 }
 
-Outcome Pbkdf2(const EVP_CIPHER* cell, const Bytes& pass, const Bytes& salt, int digestIndex,
+Outcome Pbkdf2(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, Veltra::DigestId digest,
                int32_t iterations)
 {
     Veltra::SymCryptoCtx ctx;
@@ -186,10 +164,10 @@ Outcome Pbkdf2(const EVP_CIPHER* cell, const Bytes& pass, const Bytes& salt, int
     AutoBuff saltBuff;
     Fill(passBuff, pass);
     Fill(saltBuff, salt);
-    return Derived(ctx.DerivePbkdf2(passBuff, saltBuff, Veltra::FindDigest(digestIndex), iterations), ctx);
+    return Derived(ctx.DerivePbkdf2(passBuff, saltBuff, Veltra::FindDigest(digest), iterations), ctx);
 }
 
-Outcome Scrypt(const EVP_CIPHER* cell, const Bytes& pass, const Bytes& salt, int32_t n, int32_t r, int32_t p)
+Outcome Scrypt(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, int32_t n, int32_t r, int32_t p)
 {
     Veltra::SymCryptoCtx ctx;
     if (!ctx.SelectCipher(cell))

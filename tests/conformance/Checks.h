@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Family.h"
+#include "crypto/CipherTable.h"
 
 // How a check finds the key and the IV of a record where the file's form differs from KEY and IV.
 using BytesReader = std::function<Bytes(const VectorRecord&)>;
@@ -15,7 +16,7 @@ Bytes PlainKey(const VectorRecord& record);
 Bytes PlainIv(const VectorRecord& record);
 // The Triple-DES files give KEYs (one key three times) or KEY1 to KEY3; the cell of the given row
 // takes them when its keying option allows: three keys, two (KEY3 = KEY1), or one.
-BytesReader TripleDesKey(int row);
+BytesReader TripleDesKey(Veltra::CipherId row);
 BytesReader BlowfishKey();
 // XTS tweak: the given 16 bytes, or the data unit's sequence number as 16 little-endian bytes
 // (IEEE 1619 §5.1).
@@ -24,10 +25,10 @@ Bytes XtsTweak(const VectorRecord& record);
 Bytes ChaCha20Iv(const VectorRecord& record);
 
 struct CipherSpec {
-    // The catalogue rows (by display name) that may take the records; each record goes to the
-    // one whose cell for mode takes its key's length.
-    std::vector<std::string> rows;
-    int mode = 0;
+    // The catalogue rows that may take the records; each record goes to the one whose cell for
+    // mode takes its key's length.
+    std::vector<Veltra::CipherId> rows;
+    Veltra::ModeId mode = Veltra::ModeId::Ecb;
     BytesReader key = PlainKey;
     BytesReader iv = PlainIv;
     // CFB1 files give their texts as strings of bits.
@@ -39,9 +40,9 @@ struct CipherSpec {
 Check CipherCheck(CipherSpec spec);
 // GCM, CCM, OCB and ChaCha20-Poly1305 files: encryption and decryption of valid rows, refusal
 // of invalid ones.
-Check AeadCheck(std::vector<std::string> rows, int mode);
+Check AeadCheck(std::vector<Veltra::CipherId> rows, Veltra::ModeId mode);
 // RFC 3394 and RFC 5649 wrap (NIST KW, KWP) with the wraps' default IVs.
-Check WrapCheck(int mode);
+Check WrapCheck(Veltra::ModeId mode);
 // Rows of files no catalogue cell can take.
 Check SkipAll(std::string reason);
 

@@ -4,10 +4,10 @@
 
 #include "CatalogueEngine.h"
 
-using Veltra::kCbc;
-using Veltra::kEcb;
-
 namespace {
+
+using Veltra::CipherId;
+using Veltra::ModeId;
 
 std::string Shown(const Bytes& bytes)
 {
@@ -29,13 +29,13 @@ bool StartsWith(const Bytes& whole, const Bytes& start)
 }
 
 // The cell among the rows that takes a key of this length; Skip when none does.
-const EVP_CIPHER* CellForKey(const std::vector<std::string>& rows, int mode, size_t keyLength)
+Veltra::Cell CellForKey(const std::vector<CipherId>& rows, ModeId mode, size_t keyLength)
 {
     bool offered = false;
-    for (const std::string& name : rows) {
-        const EVP_CIPHER* cell = engine::Cell(engine::CipherRow(name), mode);
-        offered = offered || cell != nullptr;
-        if (cell != nullptr && static_cast<size_t>(engine::KeyLength(cell)) == keyLength)
+    for (const CipherId row : rows) {
+        const Veltra::Cell cell{row, mode};
+        offered = offered || Veltra::IsOffered(cell);
+        if (Veltra::IsOffered(cell) && static_cast<size_t>(engine::KeyLength(cell)) == keyLength)
             return cell;
     }
     throw Skip{offered ? "key length" : "no catalogue cell"};
@@ -59,7 +59,7 @@ Bytes FromBits(const std::string& bits)
 void ExpectRefused(Tally& tally, const VectorRecord& record, const engine::Outcome& outcome)
 {
     tally.RanInvalid();
-    if (outcome.code == 0 || !outcome.bytes.empty())
+    if (outcome.ok || !outcome.bytes.empty())
         tally.Fault(record.Where(), "invalid row accepted: decryption gave code " +
                                         std::to_string(outcome.code) + " and " + Shown(outcome.bytes));
 }
@@ -67,7 +67,7 @@ void ExpectRefused(Tally& tally, const VectorRecord& record, const engine::Outco
 void ExpectSuccess(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome,
                    const Bytes& expected)
 {
-    if (outcome.code != 0)
+    if (!outcome.ok)
         tally.Fault(record.Where(), std::string(what) + " failed with code " + std::to_string(outcome.code) +
                                         ", expected " + Shown(expected));
     else
@@ -79,7 +79,7 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     if (spec.bitLength != nullptr && record.Number({spec.bitLength}) % 8 != 0)
         throw Skip{"bit length"};
     const Bytes key = spec.key(record);
-    const EVP_CIPHER* cell = CellForKey(spec.rows, spec.mode, key.size());
+    const Veltra::Cell cell = CellForKey(spec.rows, spec.mode, key.size());
     const Bytes iv = spec.iv(record);
     if (iv.size() != static_cast<size_t>(engine::IvLength(cell)))
         throw Skip{"IV length"};
@@ -92,7 +92,7 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     if (clear.size() != cipher.size())
         throw Malformed{"cleartext and ciphertext differ in length"};
 
-    const bool pads = spec.mode == kEcb || spec.mode == kCbc;
+    const bool pads = spec.mode == ModeId::Ecb || spec.mode == ModeId::Cbc;
     const size_t block = static_cast<size_t>(engine::BlockSize(cell));
     if (pads && clear.size() % block != 0)
         throw Skip{"not whole blocks"};
@@ -101,7 +101,7 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     // unpadded. The encryption must start with the vector's ciphertext and be one block longer.
     const engine::Outcome encrypted = engine::Encrypt(cell, key, iv, clear);
     const size_t expectedSize = clear.size() + (pads ? block : 0);
-    if (encrypted.code != 0 || encrypted.bytes.size() != expectedSize || !StartsWith(encrypted.bytes, cipher))
+    if (!encrypted.ok || encrypted.bytes.size() != expectedSize || !StartsWith(encrypted.bytes, cipher))
         tally.Fault(record.Where(), "encryption gave code " + std::to_string(encrypted.code) + " and " +
                                         Shown(encrypted.bytes) + ", expected " + Shown(cipher) +
                                         (pads ? " and a padding block" : ""));
@@ -139,10 +139,10 @@ Bytes AeadField(const VectorRecord& record, const char* lengthName, std::initial
     return record.Hex(names);
 }
 
-void CheckAead(const std::vector<std::string>& rows, int mode, const VectorRecord& record, Tally& tally)
+void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecord& record, Tally& tally)
 {
     const Bytes key = record.Hex({"KEY"});
-    const EVP_CIPHER* cell = CellForKey(rows, mode, key.size());
+    const Veltra::Cell cell = CellForKey(rows, mode, key.size());
     const Bytes nonce = record.Hex({"IV", "NONCE"});
     if (nonce.size() != static_cast<size_t>(engine::IvLength(cell)))
         throw Skip{"nonce length"};
@@ -183,10 +183,11 @@ void CheckAead(const std::vector<std::string>& rows, int mode, const VectorRecor
                   clear);
 }
 
-void CheckWrap(int mode, const VectorRecord& record, Tally& tally)
+void CheckWrap(ModeId mode, const VectorRecord& record, Tally& tally)
 {
     const Bytes key = record.Hex({"K", "KEY"});
-    const EVP_CIPHER* cell = CellForKey({"AES-128", "AES-192", "AES-256"}, mode, key.size());
+    const Veltra::Cell cell =
+        CellForKey({CipherId::Aes128, CipherId::Aes192, CipherId::Aes256}, mode, key.size());
     const Bytes wrapped = record.Hex({"C", "OUTPUT"});
     if (record.Has("FAIL")) {
         ExpectRefused(tally, record, engine::Decrypt(cell, key, Bytes(), wrapped));
@@ -219,7 +220,7 @@ Bytes PlainIv(const VectorRecord& record)
     return record.HexOrEmpty({"IV"});
 }
 
-BytesReader TripleDesKey(int row)
+BytesReader TripleDesKey(CipherId row)
 {
     return [row](const VectorRecord& record) {
         const bool one = record.Has("KEYS");
@@ -227,13 +228,13 @@ BytesReader TripleDesKey(int row)
         const Bytes k2 = one ? k1 : record.Hex({"KEY2"});
         const Bytes k3 = one ? k1 : record.Hex({"KEY3"});
         Bytes key = k1;
-        if (row == engine::CipherRow("DES")) {
+        if (row == CipherId::Des) {
             if (k2 != k1 || k3 != k1)
                 throw Skip{"keys differ (not single DES)"};
             return key;
         }
         key.insert(key.end(), k2.begin(), k2.end());
-        if (row == engine::CipherRow("2 Keys Triple-DES")) {
+        if (row == CipherId::TripleDes2Keys) {
             if (k3 != k1)
                 throw Skip{"third key differs (not two-key)"};
             return key;
@@ -286,12 +287,12 @@ Check CipherCheck(CipherSpec spec)
     return [spec](const VectorRecord& record, Tally& tally) { CheckPlain(spec, record, tally); };
 }
 
-Check AeadCheck(std::vector<std::string> rows, int mode)
+Check AeadCheck(std::vector<CipherId> rows, ModeId mode)
 {
     return [rows, mode](const VectorRecord& record, Tally& tally) { CheckAead(rows, mode, record, tally); };
 }
 
-Check WrapCheck(int mode)
+Check WrapCheck(ModeId mode)
 {
     return [mode](const VectorRecord& record, Tally& tally) { CheckWrap(mode, record, tally); };
 }

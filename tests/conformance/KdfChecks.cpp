@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 
 #include "CatalogueEngine.h"
 
@@ -30,27 +31,26 @@ Bytes Text(const VectorRecord& record, const char* name)
 // catalogue has one, else the shortest longer one, whose key starts with the vector's output:
 // PBKDF2 makes its output block by block, independent of the length asked for, and scrypt ends in
 // PBKDF2.
-const EVP_CIPHER* CellForOutput(size_t length)
+Veltra::Cell CellForOutput(size_t length)
 {
-    const EVP_CIPHER* best = nullptr;
-    for (int row = 0; row < Veltra::CipherCount; ++row) {
-        for (int mode = 0; mode < Veltra::ModeCount; ++mode) {
-            const EVP_CIPHER* cell = engine::Cell(row, mode);
-            const auto keyLength = static_cast<size_t>(cell == nullptr ? 0 : engine::KeyLength(cell));
-            if (keyLength >= length &&
-                (best == nullptr || keyLength < static_cast<size_t>(engine::KeyLength(best))))
+    std::optional<Veltra::Cell> best;
+    for (const Veltra::CipherId row : Veltra::AllCiphers) {
+        for (const Veltra::ModeId mode : Veltra::AllModes) {
+            const Veltra::Cell cell{row, mode};
+            const auto keyLength = static_cast<size_t>(engine::KeyLength(cell));
+            if (keyLength >= length && (!best || keyLength < static_cast<size_t>(engine::KeyLength(*best))))
                 best = cell;
         }
     }
-    if (best == nullptr)
+    if (!best)
         throw Skip{"output length"};
-    return best;
+    return *best;
 }
 
 void ExpectDerived(Tally& tally, const VectorRecord& record, const engine::Outcome& outcome,
                    const Bytes& expected)
 {
-    if (outcome.code != 0) {
+    if (!outcome.ok) {
         tally.Fault(record.Where(), "derivation failed");
         return;
     }
@@ -72,8 +72,8 @@ int32_t Parameter(const VectorRecord& record, const char* name)
 Check Pbkdf2Check(const char* digestName)
 {
     return [digestName](const VectorRecord& record, Tally& tally) {
-        const int d = engine::DigestIndex(digestName);
-        if (d < 0)
+        const std::optional<Veltra::DigestId> d = engine::DigestByLibraryName(digestName);
+        if (!d)
             throw Malformed{std::string("the catalogue has no digest ") + digestName};
         const int32_t iterations = Parameter(record, "ITERATIONS");
         if (iterations > kIterationBudget)
@@ -81,9 +81,9 @@ Check Pbkdf2Check(const char* digestName)
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
-        const EVP_CIPHER* cell = CellForOutput(expected.size());
+        const Veltra::Cell cell = CellForOutput(expected.size());
         ExpectDerived(tally, record,
-                      engine::Pbkdf2(cell, Text(record, "PASSWORD"), Text(record, "SALT"), d, iterations),
+                      engine::Pbkdf2(cell, Text(record, "PASSWORD"), Text(record, "SALT"), *d, iterations),
                       expected);
     };
 }
@@ -99,7 +99,7 @@ Check ScryptCheck()
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
-        const EVP_CIPHER* cell = CellForOutput(expected.size());
+        const Veltra::Cell cell = CellForOutput(expected.size());
         ExpectDerived(tally, record,
                       engine::Scrypt(cell, Text(record, "PASSWORD"), Text(record, "SALT"), n, r, p),
                       expected);

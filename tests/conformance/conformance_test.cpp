@@ -25,7 +25,7 @@ Source Files(std::string folder, std::string pattern, Check check)
     return Source{std::move(folder), std::move(pattern), "COUNT", std::move(check)};
 }
 
-CipherSpec Spec(std::vector<std::string> rows, int mode)
+CipherSpec Spec(std::vector<CipherId> rows, ModeId mode)
 {
     CipherSpec spec;
     spec.rows = std::move(rows);
@@ -39,24 +39,24 @@ CipherSpec WithKey(CipherSpec spec, BytesReader key)
     return spec;
 }
 
-const std::vector<std::string> kAes = {"AES-128", "AES-192", "AES-256"};
-const std::vector<std::string> kCamellia = {"Camellia-128", "Camellia-192", "Camellia-256"};
+const std::vector<CipherId> kAes = {CipherId::Aes128, CipherId::Aes192, CipherId::Aes256};
+const std::vector<CipherId> kCamellia = {CipherId::Camellia128, CipherId::Camellia192, CipherId::Camellia256};
 
-Check Aes(int mode)
+Check Aes(ModeId mode)
 {
     return CipherCheck(Spec(kAes, mode));
 }
 
 Check AesCfb1()
 {
-    CipherSpec spec = Spec(kAes, kCfb1);
+    CipherSpec spec = Spec(kAes, ModeId::Cfb1);
     spec.bitTexts = true;
     return CipherCheck(spec);
 }
 
 Check Xts()
 {
-    CipherSpec spec = Spec({"AES-128", "AES-256"}, kXts);
+    CipherSpec spec = Spec({CipherId::Aes128, CipherId::Aes256}, ModeId::Xts);
     spec.iv = XtsTweak;
     spec.bitLength = "DATAUNITLEN";
     return CipherCheck(spec);
@@ -64,7 +64,7 @@ Check Xts()
 
 Check ChaCha20()
 {
-    CipherSpec spec = Spec({"ChaCha20"}, kStream);
+    CipherSpec spec = Spec({CipherId::ChaCha20}, ModeId::Stream);
     spec.iv = ChaCha20Iv;
     return CipherCheck(spec);
 }
@@ -72,19 +72,18 @@ Check ChaCha20()
 // The TDES validation files, run on one Triple-DES or DES row: each keying option's cell takes the
 // rows whose keys it can hold. The interleaved (CBC-I, OFB-I) and pipelined (CFB-P) modes have no
 // cell.
-std::vector<Source> TripleDesFiles(const char* row)
+std::vector<Source> TripleDesFiles(CipherId row)
 {
-    const int index = engine::CipherRow(row);
-    const auto cell = [&](int mode) { return CipherCheck(WithKey(Spec({row}, mode), TripleDesKey(index))); };
-    CipherSpec cfb1 = WithKey(Spec({row}, kCfb1), TripleDesKey(index));
+    const auto cell = [&](ModeId mode) { return CipherCheck(WithKey(Spec({row}, mode), TripleDesKey(row))); };
+    CipherSpec cfb1 = WithKey(Spec({row}, ModeId::Cfb1), TripleDesKey(row));
     cfb1.bitTexts = true;
     return {
-        Files("ciphers/3DES/ECB", R"(TECB.*\.rsp)", cell(kEcb)),
-        Files("ciphers/3DES/CBC", R"(TCBC[^I].*\.rsp)", cell(kCbc)),
-        Files("ciphers/3DES/OFB", R"(TOFB[^I].*\.rsp)", cell(kOfb)),
+        Files("ciphers/3DES/ECB", R"(TECB.*\.rsp)", cell(ModeId::Ecb)),
+        Files("ciphers/3DES/CBC", R"(TCBC[^I].*\.rsp)", cell(ModeId::Cbc)),
+        Files("ciphers/3DES/OFB", R"(TOFB[^I].*\.rsp)", cell(ModeId::Ofb)),
         Files("ciphers/3DES/CFB", R"(TCFB1[^0-9].*\.rsp)", CipherCheck(cfb1)),
-        Files("ciphers/3DES/CFB", R"(TCFB8.*\.rsp)", cell(kCfb8)),
-        Files("ciphers/3DES/CFB", R"(TCFB64.*\.rsp)", cell(kCfb)),
+        Files("ciphers/3DES/CFB", R"(TCFB8.*\.rsp)", cell(ModeId::Cfb8)),
+        Files("ciphers/3DES/CFB", R"(TCFB64.*\.rsp)", cell(ModeId::Cfb)),
         Files("ciphers/3DES/CBC", R"(TCBCI.*\.rsp)", SkipAll("interleaved mode")),
         Files("ciphers/3DES/OFB", R"(TOFBI.*\.rsp)", SkipAll("interleaved mode")),
         Files("ciphers/3DES/CFB", R"(TCFBP.*\.rsp)", SkipAll("pipelined mode")),
@@ -92,8 +91,8 @@ std::vector<Source> TripleDesFiles(const char* row)
 }
 
 // One file per mode for a cipher of one catalogue row.
-std::vector<Source> ModeFiles(const std::string& folder, const std::string& row,
-                              std::initializer_list<std::pair<const char*, int>> files)
+std::vector<Source> ModeFiles(const std::string& folder, CipherId row,
+                              std::initializer_list<std::pair<const char*, ModeId>> files)
 {
     std::vector<Source> sources;
     for (const auto& [pattern, mode] : files)
@@ -116,91 +115,93 @@ std::vector<Family> Families()
     const std::string kw = "keywrap/kwtestvectors";
     return {
         // NIST SP 800-38A (AESAVS known-answer and multi-block files), RFC 3686 for CTR.
-        {"AesEcb", "AES-ECB", {Files("ciphers/AES/ECB", R"(.*\.rsp)", Aes(kEcb))}},
-        {"AesCbc", "AES-CBC", {Files("ciphers/AES/CBC", R"(.*\.rsp)", Aes(kCbc))}},
+        {"AesEcb", "AES-ECB", {Files("ciphers/AES/ECB", R"(.*\.rsp)", Aes(ModeId::Ecb))}},
+        {"AesCbc", "AES-CBC", {Files("ciphers/AES/CBC", R"(.*\.rsp)", Aes(ModeId::Cbc))}},
         {"AesCfb1", "AES-CFB1", {Files("ciphers/AES/CFB", R"(CFB1[^0-9].*\.rsp)", AesCfb1())}},
-        {"AesCfb8", "AES-CFB8", {Files("ciphers/AES/CFB", R"(CFB8.*\.rsp)", Aes(kCfb8))}},
-        {"AesCfb128", "AES-CFB128", {Files("ciphers/AES/CFB", R"(CFB128.*\.rsp)", Aes(kCfb))}},
-        {"AesOfb", "AES-OFB", {Files("ciphers/AES/OFB", R"(.*\.rsp)", Aes(kOfb))}},
-        {"AesCtr", "AES-CTR", {Files("ciphers/AES/CTR", R"(.*\.txt)", Aes(kCtr))}},
+        {"AesCfb8", "AES-CFB8", {Files("ciphers/AES/CFB", R"(CFB8.*\.rsp)", Aes(ModeId::Cfb8))}},
+        {"AesCfb128", "AES-CFB128", {Files("ciphers/AES/CFB", R"(CFB128.*\.rsp)", Aes(ModeId::Cfb))}},
+        {"AesOfb", "AES-OFB", {Files("ciphers/AES/OFB", R"(.*\.rsp)", Aes(ModeId::Ofb))}},
+        {"AesCtr", "AES-CTR", {Files("ciphers/AES/CTR", R"(.*\.txt)", Aes(ModeId::Ctr))}},
         // IEEE P1619 / SP 800-38E (XTSVS), the tweak given whole or as a data unit number.
         {"AesXts",
          "AES-XTS",
          {Files("ciphers/AES/XTS/tweak-128hexstr", R"(.*\.rsp)", Xts()),
           Files("ciphers/AES/XTS/tweak-dataunitseqno", R"(.*\.rsp)", Xts())}},
         // SP 800-38D (GCMVS), invalid tags included.
-        {"AesGcm", "AES-GCM", {Files("ciphers/AES/GCM", R"(.*\.rsp)", AeadCheck(kAes, kGcm))}},
+        {"AesGcm", "AES-GCM", {Files("ciphers/AES/GCM", R"(.*\.rsp)", AeadCheck(kAes, ModeId::Gcm))}},
         // SP 800-38C (CCMVS); the DVPT files hold the invalid rows.
-        {"AesCcm", "AES-CCM", {Files("ciphers/AES/CCM", R"(.*\.rsp)", AeadCheck(kAes, kCcm))}},
+        {"AesCcm", "AES-CCM", {Files("ciphers/AES/CCM", R"(.*\.rsp)", AeadCheck(kAes, ModeId::Ccm))}},
         // RFC 7253 and OpenSSL's OCB vectors.
-        {"AesOcb", "AES-OCB", {Files("ciphers/AES/OCB3", R"(.*\.txt)", AeadCheck(kAes, kOcb))}},
+        {"AesOcb", "AES-OCB", {Files("ciphers/AES/OCB3", R"(.*\.txt)", AeadCheck(kAes, ModeId::Ocb))}},
         // SP 800-38F (KWVS). The inverse-cipher files and TDEA's TKW use functions no cell offers:
         // the catalogue's Triple-DES wrap is the RFC 3217 one.
         {"KeyWrap",
          "Key wrap (KW, TKW)",
-         {Files(kw, R"(KW_A[ED]_\d+\.txt)", WrapCheck(kWrap)),
+         {Files(kw, R"(KW_A[ED]_\d+\.txt)", WrapCheck(ModeId::Wrap)),
           Files(kw, R"(KW_A[ED]_\d+_inv\.txt)", SkipAll("inverse cipher")),
           Files(kw, R"(TKW_.*\.txt)", SkipAll("TKW (no catalogue cell)"))}},
         {"KeyWrapPad",
          "Key wrap with padding (KWP)",
-         {Files(kw, R"(KWP_A[ED]_\d+\.txt)", WrapCheck(kWrapPad)),
+         {Files(kw, R"(KWP_A[ED]_\d+\.txt)", WrapCheck(ModeId::WrapPad)),
           Files(kw, R"(KWP_A[ED]_\d+_inv\.txt)", SkipAll("inverse cipher")),
-          Files("keywrap", R"(kwp_botan\.txt)", WrapCheck(kWrapPad))}},
+          Files("keywrap", R"(kwp_botan\.txt)", WrapCheck(ModeId::WrapPad))}},
 
         // NIST TDES validation suite (SP 800-20 known answers, multi-block files).
-        {"TripleDes", "3 Keys Triple-DES", TripleDesFiles("3 Keys Triple-DES")},
-        {"TripleDes2Keys", "2 Keys Triple-DES", TripleDesFiles("2 Keys Triple-DES")},
-        {"Des", "DES (Triple-DES files with one key)", TripleDesFiles("DES")},
+        {"TripleDes", "3 Keys Triple-DES", TripleDesFiles(CipherId::TripleDes3Keys)},
+        {"TripleDes2Keys", "2 Keys Triple-DES", TripleDesFiles(CipherId::TripleDes2Keys)},
+        {"Des", "DES (Triple-DES files with one key)", TripleDesFiles(CipherId::Des)},
 
         // NTT's Camellia test vectors (ECB) and OpenSSL's (RFC 3713 keys) for the other modes.
         {"Camellia",
          "Camellia",
-         {Source{"ciphers/Camellia", R"(camellia-\d+-ecb\.txt)", "C", CipherCheck(Spec(kCamellia, kEcb))},
-          Files("ciphers/Camellia", R"(camellia-cbc\.txt)", CipherCheck(Spec(kCamellia, kCbc))),
-          Files("ciphers/Camellia", R"(camellia-cfb\.txt)", CipherCheck(Spec(kCamellia, kCfb))),
-          Files("ciphers/Camellia", R"(camellia-ofb\.txt)", CipherCheck(Spec(kCamellia, kOfb)))}},
+         {Source{"ciphers/Camellia", R"(camellia-\d+-ecb\.txt)", "C",
+                 CipherCheck(Spec(kCamellia, ModeId::Ecb))},
+          Files("ciphers/Camellia", R"(camellia-cbc\.txt)", CipherCheck(Spec(kCamellia, ModeId::Cbc))),
+          Files("ciphers/Camellia", R"(camellia-cfb\.txt)", CipherCheck(Spec(kCamellia, ModeId::Cfb))),
+          Files("ciphers/Camellia", R"(camellia-ofb\.txt)", CipherCheck(Spec(kCamellia, ModeId::Ofb)))}},
         // RFC 4269 (ECB), RFC 4196 (CBC) and the package's own CFB and OFB files.
         {"Seed", "SEED",
-         ModeFiles("ciphers/SEED", "Seed",
-                   {{R"(rfc-4269\.txt)", kEcb},
-                    {R"(rfc-4196\.txt)", kCbc},
-                    {R"(seed-cfb\.txt)", kCfb},
-                    {R"(seed-ofb\.txt)", kOfb}})},
+         ModeFiles("ciphers/SEED", CipherId::Seed,
+                   {{R"(rfc-4269\.txt)", ModeId::Ecb},
+                    {R"(rfc-4196\.txt)", ModeId::Cbc},
+                    {R"(seed-cfb\.txt)", ModeId::Cfb},
+                    {R"(seed-ofb\.txt)", ModeId::Ofb}})},
         {"Cast5", "CAST5",
-         ModeFiles("ciphers/CAST5", "Cast5",
-                   {{R"(cast5-ecb\.txt)", kEcb},
-                    {R"(cast5-cbc\.txt)", kCbc},
-                    {R"(cast5-cfb\.txt)", kCfb},
-                    {R"(cast5-ofb\.txt)", kOfb},
-                    {R"(cast5-ctr\.txt)", kCtr}})},
+         ModeFiles("ciphers/CAST5", CipherId::Cast5,
+                   {{R"(cast5-ecb\.txt)", ModeId::Ecb},
+                    {R"(cast5-cbc\.txt)", ModeId::Cbc},
+                    {R"(cast5-cfb\.txt)", ModeId::Cfb},
+                    {R"(cast5-ofb\.txt)", ModeId::Ofb},
+                    {R"(cast5-ctr\.txt)", ModeId::Ctr}})},
         {"Idea", "IDEA",
-         ModeFiles("ciphers/IDEA", "IDEA",
-                   {{R"(idea-ecb\.txt)", kEcb},
-                    {R"(idea-cbc\.txt)", kCbc},
-                    {R"(idea-cfb\.txt)", kCfb},
-                    {R"(idea-ofb\.txt)", kOfb}})},
+         ModeFiles("ciphers/IDEA", CipherId::Idea,
+                   {{R"(idea-ecb\.txt)", ModeId::Ecb},
+                    {R"(idea-cbc\.txt)", ModeId::Cbc},
+                    {R"(idea-cfb\.txt)", ModeId::Cfb},
+                    {R"(idea-ofb\.txt)", ModeId::Ofb}})},
         // Schneier's Blowfish vectors.
         {"Blowfish",
          "Blowfish",
          {Files("ciphers/Blowfish", R"(bf-ecb\.txt)",
-                CipherCheck(WithKey(Spec({"Blowfish"}, kEcb), BlowfishKey()))),
-          Files("ciphers/Blowfish", R"(bf-cbc\.txt)", CipherCheck(Spec({"Blowfish"}, kCbc))),
-          Files("ciphers/Blowfish", R"(bf-cfb\.txt)", CipherCheck(Spec({"Blowfish"}, kCfb))),
-          Files("ciphers/Blowfish", R"(bf-ofb\.txt)", CipherCheck(Spec({"Blowfish"}, kOfb)))}},
+                CipherCheck(WithKey(Spec({CipherId::Blowfish}, ModeId::Ecb), BlowfishKey()))),
+          Files("ciphers/Blowfish", R"(bf-cbc\.txt)", CipherCheck(Spec({CipherId::Blowfish}, ModeId::Cbc))),
+          Files("ciphers/Blowfish", R"(bf-cfb\.txt)", CipherCheck(Spec({CipherId::Blowfish}, ModeId::Cfb))),
+          Files("ciphers/Blowfish", R"(bf-ofb\.txt)", CipherCheck(Spec({CipherId::Blowfish}, ModeId::Ofb)))}},
         // draft-ribose-cfrg-sm4-10, appendix A.
         {"Sm4", "SM4",
-         ModeFiles("ciphers/SM4", "SM4",
-                   {{R"(.*-ecb\.txt)", kEcb},
-                    {R"(.*-cbc\.txt)", kCbc},
-                    {R"(.*-cfb\.txt)", kCfb},
-                    {R"(.*-ofb\.txt)", kOfb},
-                    {R"(.*-ctr\.txt)", kCtr}})},
+         ModeFiles("ciphers/SM4", CipherId::Sm4,
+                   {{R"(.*-ecb\.txt)", ModeId::Ecb},
+                    {R"(.*-cbc\.txt)", ModeId::Cbc},
+                    {R"(.*-cfb\.txt)", ModeId::Cfb},
+                    {R"(.*-ofb\.txt)", ModeId::Ofb},
+                    {R"(.*-ctr\.txt)", ModeId::Ctr}})},
 
         // RFC 7539 appendix A.2, and OpenSSL's and BoringSSL's AEAD files.
         {"ChaCha20", "ChaCha20", {Files("ciphers/ChaCha20", R"(rfc7539\.txt)", ChaCha20())}},
         {"ChaCha20Poly1305",
          "ChaCha20-Poly1305",
-         {Files("ciphers/ChaCha20Poly1305", R"(.*\.txt)", AeadCheck({"ChaCha20"}, kPoly1305))}},
+         {Files("ciphers/ChaCha20Poly1305", R"(.*\.txt)",
+                AeadCheck({CipherId::ChaCha20}, ModeId::Poly1305))}},
         {"Poly1305", "Poly1305", {Files("poly1305", R"(rfc7539\.txt)", Poly1305Check())}},
 
         // FIPS 180-4 (SHAVS) and FIPS 202 (SHA3VS) byte-oriented files; RFC 1321; the RIPEMD-160

@@ -1,17 +1,45 @@
 #pragma once
 
 // What every crypto test program shares: the catalogue built once for the whole program, named
-// table rows, and bytes from hex.
+// table rows, results printed by their numbers, and bytes from hex.
 
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "buffer/AutoBuff.h"
+#include "crypto/BufferCipher.h"
 #include "crypto/CipherTable.h"
+#include "crypto/Mac.h"
+#include "crypto/Providers.h"
+
+namespace Veltra {
+
+inline void PrintTo(CipherResult result, std::ostream* out)
+{
+    *out << "CipherResult " << static_cast<int>(result);
+}
+
+inline void PrintTo(DigestResult result, std::ostream* out)
+{
+    *out << "DigestResult " << static_cast<int>(result);
+}
+
+inline void PrintTo(MacResult result, std::ostream* out)
+{
+    *out << "MacResult " << static_cast<int>(result);
+}
+
+inline void PrintTo(Cell cell, std::ostream* out)
+{
+    *out << DisplayName(cell.cipher) << " " << DisplayName(cell.mode);
+}
+
+} // namespace Veltra
 
 class CatalogueEnvironment : public ::testing::Environment
 {
@@ -30,6 +58,16 @@ struct RowName {
         return row.param.name;
     }
 };
+
+// A test name for a cell: "AES_128_GCM".
+inline std::string CellTestName(Veltra::Cell cell)
+{
+    std::string name = std::string(Veltra::DisplayName(cell.cipher)) + "_" + Veltra::DisplayName(cell.mode);
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
 
 inline std::vector<uint8_t> FromHex(std::string_view hex)
 {

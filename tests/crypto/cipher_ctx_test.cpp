@@ -6,6 +6,8 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <openssl/evp.h>
 
@@ -18,10 +20,9 @@ using namespace Veltra;
 
 namespace {
 
-const EVP_CIPHER* Cell(int row, int column)
-{
-    return CipherTable[row][column];
-}
+using enum CipherId;
+using enum ModeId;
+using enum CipherResult;
 
 unsigned long Flags(const EVP_CIPHER* cipher)
 {
@@ -38,34 +39,40 @@ TEST(CipherTableTest, HasTheOfferedCellsAndTheirKinds)
         ".....xx...xx", "..........x",     ".....xxxx.xx",
     };
     int filled = 0, aead = 0, ccm = 0, wrap = 0;
-    for (int c = 0; c < CipherCount; ++c) {
-        for (int m = 0; m < ModeCount; ++m) {
-            const bool offered = m < static_cast<int>(std::strlen(rows[c])) && rows[c][m] == 'x';
-            const EVP_CIPHER* cell = Cell(c, m);
-            EXPECT_EQ(cell != nullptr, offered) << CipherDisplayNames[c] << " " << ModeDisplayNames[m];
-            if (cell == nullptr)
+    for (const CipherId c : AllCiphers) {
+        const char* row = rows[Index(c)];
+        for (const ModeId m : AllModes) {
+            const bool offered = Index(m) < static_cast<int>(std::strlen(row)) && row[Index(m)] == 'x';
+            const EVP_CIPHER* cipher = CellCipher({c, m});
+            EXPECT_EQ(cipher != nullptr, offered) << DisplayName(c) << " " << DisplayName(m);
+            EXPECT_EQ(IsOffered({c, m}), offered);
+            if (cipher == nullptr)
                 continue;
+            EXPECT_EQ(cipher, CipherTable[Index(c)][Index(m)]);
             ++filled;
-            aead += (Flags(cell) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
-            ccm += (Flags(cell) & EVP_CIPH_MODE) == EVP_CIPH_CCM_MODE;
-            wrap += (Flags(cell) & EVP_CIPH_MODE) == EVP_CIPH_WRAP_MODE;
+            aead += (Flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
+            ccm += (Flags(cipher) & EVP_CIPH_MODE) == EVP_CIPH_CCM_MODE;
+            wrap += (Flags(cipher) & EVP_CIPH_MODE) == EVP_CIPH_WRAP_MODE;
         }
     }
     EXPECT_EQ(filled, 127);
     EXPECT_EQ(aead, 16);
     EXPECT_EQ(ccm, 6);
     EXPECT_EQ(wrap, 7);
-    EXPECT_EQ(EVP_CIPHER_get_iv_length(Cell(15, 12)), 0);
-    EXPECT_EQ(EVP_CIPHER_get_key_length(Cell(3, 14)), 64);
+    EXPECT_EQ(EVP_CIPHER_get_iv_length(CellCipher({TripleDes3Keys, Wrap})), 0);
+    EXPECT_EQ(EVP_CIPHER_get_key_length(CellCipher({Aes256, Xts})), 64);
     EXPECT_STREQ(ProviderError(), "");
 }
 
 TEST(CipherTableTest, DigestNamesFindDigestsExceptTheTwoMacs)
 {
-    EXPECT_EQ(EVP_get_digestbyname(DigestNames[0]), nullptr);
-    EXPECT_EQ(EVP_get_digestbyname(DigestNames[1]), nullptr);
-    for (int d = 2; d < DigestCount; ++d)
-        EXPECT_NE(EVP_get_digestbyname(DigestNames[d]), nullptr) << DigestDisplayNames[d];
+    EXPECT_EQ(EVP_get_digestbyname(LibraryName(DigestId::SipHash)), nullptr);
+    EXPECT_EQ(EVP_get_digestbyname(LibraryName(DigestId::Poly1305)), nullptr);
+    for (const DigestId d : AllDigests) {
+        if (d >= DigestId::Blake2s) {
+            EXPECT_NE(EVP_get_digestbyname(LibraryName(d)), nullptr) << DisplayName(d);
+        }
+    }
 }
 
 std::string KeyHex(const SymCryptoCtx& ctx)
@@ -82,57 +89,56 @@ std::string IvHex(const SymCryptoCtx& ctx)
     return out.Text();
 }
 
-TEST(SymCryptoCtxTest, IvTextRules)
+TEST(SymCryptoCtxTest, IvBytesRules)
 {
     SymCryptoCtx ctx;
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 10)));
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Cbc}));
     const uint8_t zero[16] = {};
-    EXPECT_TRUE(ctx.SetIv(nullptr));
+    EXPECT_FALSE(ctx.SetIv({}));
     EXPECT_EQ(std::memcmp(ctx.IvBytes(), zero, 16), 0);
-    ASSERT_TRUE(ctx.SetIv("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF"));
-    EXPECT_FALSE(ctx.SetIv(""));
+    ASSERT_TRUE(ctx.SetIv(FromHex("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF")));
+    EXPECT_FALSE(ctx.SetIv({}));
     EXPECT_EQ(std::memcmp(ctx.IvBytes(), zero, 16), 0);
-    EXPECT_FALSE(ctx.SetIv("0123456789ABCDEF0123456789ABCDE"));
-    EXPECT_EQ(std::memcmp(ctx.IvBytes(), zero, 16), 0);
-    EXPECT_TRUE(ctx.SetIv("0123456789abcdef0123456789ABCDEF5"));
+    EXPECT_TRUE(ctx.SetIv(FromHex("0123456789abcdef0123456789ABCDEF55")));
     EXPECT_EQ(IvHex(ctx), "0123456789ABCDEF0123456789ABCDEF");
-    EXPECT_FALSE(ctx.SetIv("0102zz"));
+    EXPECT_TRUE(ctx.SetIv(FromHex("0102")));
     EXPECT_EQ(IvHex(ctx), "01020000000000000000000000000000");
 }
 
-TEST(SymCryptoCtxTest, KeyTextRulesAndLengthsFollowTheCipher)
+TEST(SymCryptoCtxTest, KeyBytesRulesAndLengthsFollowTheCipher)
 {
     SymCryptoCtx ctx;
     AutoBuff out;
     EXPECT_EQ(ctx.KeyToHex(out), 0);
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 10)));
-    ASSERT_TRUE(ctx.SetKey("ABCD", nullptr));
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Cbc}));
+    ASSERT_TRUE(ctx.SetKey(FromHex("ABCD")));
     EXPECT_EQ(KeyHex(ctx), "ABCD" + std::string(28, '0'));
-    ASSERT_TRUE(ctx.SelectCipher(Cell(3, 10)));
+    ASSERT_TRUE(ctx.SelectCipher({Aes256, Cbc}));
     EXPECT_EQ(KeyHex(ctx), "ABCD" + std::string(60, '0'));
 
-    ASSERT_TRUE(ctx.SetKey((std::string(128, 'A') + "BB").c_str(), "0F"));
-    ASSERT_TRUE(ctx.SelectCipher(Cell(3, 14)));
+    ASSERT_TRUE(ctx.SetKey(FromHex(std::string(128, 'A') + "BB")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("0F")));
+    ASSERT_TRUE(ctx.SelectCipher({Aes256, Xts}));
     EXPECT_EQ(KeyHex(ctx), std::string(128, 'A'));
     EXPECT_EQ(IvHex(ctx), "0F" + std::string(30, '0'));
-    EXPECT_FALSE(ctx.SetKey("", nullptr));
+    EXPECT_FALSE(ctx.SetKey({}));
     EXPECT_EQ(KeyHex(ctx), std::string(128, '0'));
 
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 3)));
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Gcm}));
     EXPECT_EQ(IvHex(ctx).size(), 24u);
-    for (const EVP_CIPHER* noIv : {Cell(1, 11), Cell(15, 12)}) {
+    for (const Cell noIv : {Cell{Aes128, Ecb}, Cell{TripleDes3Keys, Wrap}}) {
         ASSERT_TRUE(ctx.SelectCipher(noIv));
         EXPECT_EQ(ctx.IvToHex(out), 0);
         EXPECT_TRUE(out.IsEmpty());
     }
 }
 
-TEST(SymCryptoCtxTest, ReleasedContextCannotSelect)
+TEST(SymCryptoCtxTest, OnlyOfferedCellsAndCiphersCanBeSelected)
 {
     SymCryptoCtx ctx;
-    ctx.ReleaseContext();
-    EXPECT_FALSE(ctx.SelectCipher(Cell(1, 10)));
-    EXPECT_FALSE(ctx.SelectCipher(nullptr));
+    EXPECT_FALSE(ctx.SelectCipher({Aes192, Xts}));
+    EXPECT_FALSE(ctx.SelectCipher({Aes128, Poly1305}));
+    EXPECT_FALSE(ctx.SelectCipher(static_cast<const EVP_CIPHER*>(nullptr)));
 }
 
 AutoBuff& Text(AutoBuff& buffer, const char* text)
@@ -146,31 +152,33 @@ TEST(SymCryptoCtxTest, WrapIgnoresTheIvAndGrowsAsTheRfcsSay)
     SymCryptoCtx ctx;
     AutoBuff clear, first, second, back;
     Text(clear, "0123456789abcdefFEDCBA98");
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 12)));
-    ASSERT_TRUE(ctx.SetKey("000102030405060708090A0B0C0D0E0F", "00"));
-    ASSERT_EQ(EncryptBuffer(ctx, clear, first, kFormHex), 0);
-    ASSERT_TRUE(ctx.SetIv("FFEEDDCCBBAA99887766554433221100"));
-    ASSERT_EQ(EncryptBuffer(ctx, clear, second, kFormHex), 0);
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Wrap}));
+    ASSERT_TRUE(ctx.SetKey(FromHex("000102030405060708090A0B0C0D0E0F")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("00")));
+    ASSERT_EQ(EncryptBuffer(ctx, clear, first, TextForm::Hex), Ok);
+    ASSERT_TRUE(ctx.SetIv(FromHex("FFEEDDCCBBAA99887766554433221100")));
+    ASSERT_EQ(EncryptBuffer(ctx, clear, second, TextForm::Hex), Ok);
     EXPECT_STREQ(first.Text(), second.Text());
 
-    ASSERT_TRUE(ctx.SelectCipher(Cell(15, 12)));
-    ASSERT_EQ(EncryptBuffer(ctx, clear, first, kFormRaw), 0);
+    ASSERT_TRUE(ctx.SelectCipher({TripleDes3Keys, Wrap}));
+    ASSERT_EQ(EncryptBuffer(ctx, clear, first, TextForm::Raw), Ok);
     EXPECT_EQ(first.Length(), 40);
-    ASSERT_EQ(DecryptBuffer(ctx, first, back, kFormRaw), 0);
+    ASSERT_EQ(DecryptBuffer(ctx, first, back, TextForm::Raw), Ok);
     EXPECT_STREQ(back.Text(), clear.Text());
 
-    ASSERT_TRUE(ctx.SelectCipher(Cell(2, 13)));
-    ASSERT_EQ(EncryptBuffer(ctx, Text(clear, "abcde"), first, kFormRaw), 0);
+    ASSERT_TRUE(ctx.SelectCipher({Aes192, WrapPad}));
+    ASSERT_EQ(EncryptBuffer(ctx, Text(clear, "abcde"), first, TextForm::Raw), Ok);
     EXPECT_EQ(first.Length(), 16);
 }
 
 class AeadTagTest : public testing::Test
 {
 protected:
-    int Seal(int row, int column, int tagLen)
+    CipherResult Seal(Cell cell, int tagLen)
     {
-        EXPECT_TRUE(ctx.SelectCipher(Cell(row, column)));
-        EXPECT_TRUE(ctx.SetKey("000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F", "0A"));
+        EXPECT_TRUE(ctx.SelectCipher(cell));
+        EXPECT_TRUE(ctx.SetKey(FromHex("000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F")));
+        EXPECT_TRUE(ctx.SetIv(FromHex("0A")));
         return AeadEncryptBuffer(ctx, Text(clear, "attack at dawn"), sealed, tag, aad, tagLen);
     }
 
@@ -180,29 +188,29 @@ protected:
 
 TEST_F(AeadTagTest, TagLengthsPerMode)
 {
-    ASSERT_EQ(Seal(1, 3, 0), 0);
+    ASSERT_EQ(Seal({Aes128, Gcm}, 0), Ok);
     EXPECT_EQ(tag.Length(), 16);
     AutoBuff full;
     ASSERT_TRUE(full.Assign(tag.Data(), 16));
     // GCM hands out any leading part of its tag; OCB only the whole 16 bytes.
-    ASSERT_EQ(Seal(1, 3, 5), 0);
+    ASSERT_EQ(Seal({Aes128, Gcm}, 5), Ok);
     EXPECT_EQ(0, std::memcmp(tag.Data(), full.Data(), 5));
-    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, tag, aad), 0);
-    EXPECT_EQ(Seal(1, 2, 12), 12);
+    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, tag, aad), Ok);
+    EXPECT_EQ(Seal({Aes128, Ocb}, 12), CipherFailed);
     EXPECT_TRUE(sealed.IsEmpty());
     EXPECT_TRUE(tag.IsEmpty());
-    ASSERT_EQ(Seal(1, 4, 8), 0);
-    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, tag, aad), 0);
+    ASSERT_EQ(Seal({Aes128, Ccm}, 8), Ok);
+    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, tag, aad), Ok);
 }
 
 TEST_F(AeadTagTest, EmptyOrForeignTagsFail)
 {
-    ASSERT_EQ(Seal(0, 0, 0), 0);
+    ASSERT_EQ(Seal({ChaCha20, Poly1305}, 0), Ok);
     AutoBuff none;
-    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, none, aad), 12);
+    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, none, aad), CipherFailed);
     // A cipher without a tag refuses the tag step, whatever the cipher would do with the data.
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 10)));
-    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, tag, aad), 12);
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Cbc}));
+    EXPECT_EQ(AeadDecryptBuffer(ctx, sealed, back, tag, aad), CipherFailed);
     EXPECT_TRUE(back.IsEmpty());
 }
 
@@ -210,38 +218,39 @@ TEST(BufferCipherTest, ResultCodes)
 {
     SymCryptoCtx ctx;
     AutoBuff empty, clear, out, tag, aad;
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 10)));
-    ASSERT_TRUE(ctx.SetKey("00112233445566778899AABBCCDDEEFF", "00"));
-    EXPECT_EQ(EncryptBuffer(ctx, empty, out, kFormHex), 1);
-    EXPECT_EQ(DecryptBuffer(ctx, empty, out, kFormHex), 1);
-    EXPECT_EQ(AeadEncryptBuffer(ctx, empty, out, tag, aad, 0), 1);
-    EXPECT_EQ(AeadDecryptBuffer(ctx, empty, out, tag, aad), 1);
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Cbc}));
+    ASSERT_TRUE(ctx.SetKey(FromHex("00112233445566778899AABBCCDDEEFF")));
+    ASSERT_TRUE(ctx.SetIv(FromHex("00")));
+    EXPECT_EQ(EncryptBuffer(ctx, empty, out, TextForm::Hex), NothingToDo);
+    EXPECT_EQ(DecryptBuffer(ctx, empty, out, TextForm::Hex), NothingToDo);
+    EXPECT_EQ(AeadEncryptBuffer(ctx, empty, out, tag, aad, 0), NothingToDo);
+    EXPECT_EQ(AeadDecryptBuffer(ctx, empty, out, tag, aad), NothingToDo);
 
     Text(clear, "x");
-    EXPECT_EQ(AeadEncryptBuffer(ctx, clear, out, tag, aad, 0), 1);
-    ASSERT_EQ(EncryptBuffer(ctx, clear, out, kFormHex), 0);
+    EXPECT_EQ(AeadEncryptBuffer(ctx, clear, out, tag, aad, 0), NothingToDo);
+    ASSERT_EQ(EncryptBuffer(ctx, clear, out, TextForm::Hex), Ok);
     EXPECT_EQ(out.Length(), 32);
-    ASSERT_EQ(EncryptBuffer(ctx, clear, out, kFormBase64), 0);
+    ASSERT_EQ(EncryptBuffer(ctx, clear, out, TextForm::Base64), Ok);
     EXPECT_EQ(out.Length(), 24);
-    EXPECT_EQ(DecryptBuffer(ctx, Text(clear, "ABC"), out, kFormHex), 11);
+    EXPECT_EQ(DecryptBuffer(ctx, Text(clear, "ABC"), out, TextForm::Hex), FormFailed);
     EXPECT_TRUE(out.IsEmpty());
 
     // The cap: a cleartext whose padded ciphertext does not fit, and one whose hex text does not.
     ASSERT_TRUE(clear.Reallocate(AutoBuff::kMaxSize, false));
     ASSERT_TRUE(clear.FillAt('a', 65520, 0));
-    EXPECT_EQ(EncryptBuffer(ctx, clear, out, kFormRaw), 3);
+    EXPECT_EQ(EncryptBuffer(ctx, clear, out, TextForm::Raw), NoRoom);
     EXPECT_TRUE(out.IsEmpty());
     ASSERT_TRUE(clear.SetLength(40000));
-    EXPECT_EQ(EncryptBuffer(ctx, clear, out, kFormHex), 11);
+    EXPECT_EQ(EncryptBuffer(ctx, clear, out, TextForm::Hex), FormFailed);
     EXPECT_EQ(out.Length(), 0);
 
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 3)));
-    EXPECT_EQ(EncryptBuffer(ctx, Text(clear, "x"), out, kFormHex), 12);
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Gcm}));
+    EXPECT_EQ(EncryptBuffer(ctx, Text(clear, "x"), out, TextForm::Hex), CipherFailed);
 
     // XTS refuses equal key halves when encrypting, the all-zero key included.
-    ASSERT_TRUE(ctx.SelectCipher(Cell(1, 14)));
-    ASSERT_TRUE(ctx.SetKey(std::string(64, '0').c_str(), nullptr));
-    EXPECT_EQ(EncryptBuffer(ctx, Text(clear, "0123456789abcdef"), out, kFormRaw), 12);
+    ASSERT_TRUE(ctx.SelectCipher({Aes128, Xts}));
+    ASSERT_TRUE(ctx.SetKey(FromHex(std::string(64, '0'))));
+    EXPECT_EQ(EncryptBuffer(ctx, Text(clear, "0123456789abcdef"), out, TextForm::Raw), CipherFailed);
     EXPECT_TRUE(out.IsEmpty());
 }
 

@@ -21,7 +21,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr int kIdeaRow = 13;
+using enum ModeId;
 
 Bytes FromHex(const std::string& hex)
 {
@@ -74,7 +74,7 @@ Outcome Crypt(const EVP_CIPHER* cipher, bool encrypt, const Bytes& key, const By
 
 struct ModeCase {
     const char* name;
-    int column;
+    ModeId mode;
     const char* fetchName;
     int evpMode;
     int ivLength;
@@ -83,16 +83,21 @@ struct ModeCase {
 };
 
 const ModeCase kModes[] = {
-    {"Ecb", 11, "IDEA-ECB", EVP_CIPH_ECB_MODE, 0, 8, GCRY_CIPHER_MODE_ECB},
-    {"Cbc", 10, "IDEA-CBC", EVP_CIPH_CBC_MODE, 8, 8, GCRY_CIPHER_MODE_CBC},
-    {"Ofb", 5, "IDEA-OFB", EVP_CIPH_OFB_MODE, 8, 1, GCRY_CIPHER_MODE_OFB},
-    {"Cfb", 6, "IDEA-CFB", EVP_CIPH_CFB_MODE, 8, 1, GCRY_CIPHER_MODE_CFB},
+    {"Ecb", Ecb, "IDEA-ECB", EVP_CIPH_ECB_MODE, 0, 8, GCRY_CIPHER_MODE_ECB},
+    {"Cbc", Cbc, "IDEA-CBC", EVP_CIPH_CBC_MODE, 8, 8, GCRY_CIPHER_MODE_CBC},
+    {"Ofb", Ofb, "IDEA-OFB", EVP_CIPH_OFB_MODE, 8, 1, GCRY_CIPHER_MODE_OFB},
+    {"Cfb", Cfb, "IDEA-CFB", EVP_CIPH_CFB_MODE, 8, 1, GCRY_CIPHER_MODE_CFB},
 };
+
+void PrintTo(const ModeCase& mode, std::ostream* out)
+{
+    *out << mode.name;
+}
 
 class IdeaModeTest : public testing::TestWithParam<ModeCase>
 {
 protected:
-    const EVP_CIPHER* Cell() const { return CipherTable[kIdeaRow][GetParam().column]; }
+    const EVP_CIPHER* Cipher() const { return CellCipher({CipherId::Idea, GetParam().mode}); }
     Bytes Iv() const { return GetParam().ivLength == 0 ? Bytes{} : FromHex("0102030405060708"); }
     bool IsBlockMode() const { return GetParam().blockSize == 8; }
 
@@ -102,7 +107,7 @@ protected:
 TEST_P(IdeaModeTest, DescribesItselfLikeOpenSslsIdea)
 {
     const ModeCase& m = GetParam();
-    const EVP_CIPHER* cell = Cell();
+    const EVP_CIPHER* cell = Cipher();
     ASSERT_NE(cell, nullptr);
     EXPECT_STREQ(EVP_CIPHER_get0_name(cell), m.fetchName);
     EXPECT_EQ(EVP_CIPHER_get_key_length(cell), 16);
@@ -125,10 +130,10 @@ TEST_P(IdeaModeTest, LaisVectorInOneCallAndBlockByBlock)
     const Bytes iv = GetParam().ivLength == 0 ? Bytes{} : (block ? Bytes(8, 0) : laiBlock);
     const Bytes clear = block ? laiBlock : Bytes(8, 0);
     for (const std::vector<size_t>& pieces : {std::vector<size_t>{8}, std::vector<size_t>{1}}) {
-        const Outcome sealed = Crypt(Cell(), true, laiKey, iv, clear, pieces, false);
+        const Outcome sealed = Crypt(Cipher(), true, laiKey, iv, clear, pieces, false);
         ASSERT_TRUE(sealed.ok);
         EXPECT_EQ(sealed.out, answer);
-        const Outcome opened = Crypt(Cell(), false, laiKey, iv, answer, pieces, false);
+        const Outcome opened = Crypt(Cipher(), false, laiKey, iv, answer, pieces, false);
         ASSERT_TRUE(opened.ok);
         EXPECT_EQ(opened.out, clear);
     }
@@ -139,7 +144,7 @@ TEST_P(IdeaModeTest, LaisVectorInOneCallAndBlockByBlock)
 TEST_P(IdeaModeTest, AgreesWithLibgcryptsModes)
 {
     const Bytes clear = Pattern(96, 5);
-    const Outcome sealed = Crypt(Cell(), true, key, Iv(), clear, {96}, false);
+    const Outcome sealed = Crypt(Cipher(), true, key, Iv(), clear, {96}, false);
     ASSERT_TRUE(sealed.ok);
 
     gcry_cipher_hd_t h = nullptr;
@@ -158,16 +163,16 @@ TEST_P(IdeaModeTest, AnySplitOfTheInputGivesTheSameResult)
 {
     for (size_t length : {1u, 7u, 8u, 9u, 63u, 64u, 100u}) {
         const Bytes clear = Pattern(length, static_cast<int>(length));
-        const Outcome whole = Crypt(Cell(), true, key, Iv(), clear, {length});
+        const Outcome whole = Crypt(Cipher(), true, key, Iv(), clear, {length});
         ASSERT_TRUE(whole.ok);
         EXPECT_EQ(whole.out.size(), IsBlockMode() ? (length / 8 + 1) * 8 : length);
         for (const std::vector<size_t>& pieces : {std::vector<size_t>{1}, std::vector<size_t>{3, 5},
                                                   std::vector<size_t>{8}, std::vector<size_t>{7, 9, 16}}) {
             SCOPED_TRACE("length " + std::to_string(length) + " first piece " + std::to_string(pieces[0]));
-            const Outcome sealed = Crypt(Cell(), true, key, Iv(), clear, pieces);
+            const Outcome sealed = Crypt(Cipher(), true, key, Iv(), clear, pieces);
             ASSERT_TRUE(sealed.ok);
             EXPECT_EQ(sealed.out, whole.out);
-            const Outcome opened = Crypt(Cell(), false, key, Iv(), whole.out, pieces);
+            const Outcome opened = Crypt(Cipher(), false, key, Iv(), whole.out, pieces);
             ASSERT_TRUE(opened.ok);
             EXPECT_EQ(opened.out, clear);
         }
@@ -177,12 +182,13 @@ TEST_P(IdeaModeTest, AnySplitOfTheInputGivesTheSameResult)
 TEST_P(IdeaModeTest, CopiedContextContinuesTheSameStream)
 {
     const Bytes clear = Pattern(40, 9);
-    const Outcome whole = Crypt(Cell(), true, key, Iv(), clear, {40});
+    const Outcome whole = Crypt(Cipher(), true, key, Iv(), clear, {40});
     ASSERT_TRUE(whole.ok);
 
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     EVP_CIPHER_CTX* copy = EVP_CIPHER_CTX_new();
-    ASSERT_EQ(EVP_EncryptInit_ex(ctx, Cell(), nullptr, key.data(), Iv().empty() ? nullptr : Iv().data()), 1);
+    ASSERT_EQ(EVP_EncryptInit_ex(ctx, Cipher(), nullptr, key.data(), Iv().empty() ? nullptr : Iv().data()),
+              1);
     Bytes out(64);
     int first = 0;
     ASSERT_EQ(EVP_EncryptUpdate(ctx, out.data(), &first, clear.data(), 13), 1);
@@ -207,7 +213,7 @@ const Bytes kIv = FromHex("0102030405060708");
 
 TEST(IdeaPadding, WrongPaddingIsRejectedAtTheFinalStep)
 {
-    const EVP_CIPHER* cbc = CipherTable[kIdeaRow][10];
+    const EVP_CIPHER* cbc = CellCipher({CipherId::Idea, Cbc});
     const Bytes clear = Pattern(20, 1);
     Outcome sealed = Crypt(cbc, true, kKey, kIv, clear, {20});
     ASSERT_TRUE(sealed.ok);
@@ -230,7 +236,7 @@ TEST(IdeaPadding, WrongPaddingIsRejectedAtTheFinalStep)
 
 TEST(IdeaPadding, WithoutPaddingOnlyWholeBlocksFinish)
 {
-    const EVP_CIPHER* ecb = CipherTable[kIdeaRow][11];
+    const EVP_CIPHER* ecb = CellCipher({CipherId::Idea, Ecb});
     EXPECT_FALSE(Crypt(ecb, true, kKey, {}, Pattern(12, 2), {12}, false).ok);
     const Outcome sealed = Crypt(ecb, true, kKey, {}, Pattern(16, 2), {16}, false);
     ASSERT_TRUE(sealed.ok);
@@ -239,7 +245,7 @@ TEST(IdeaPadding, WithoutPaddingOnlyWholeBlocksFinish)
 
 TEST(IdeaParameters, ReportsIvsAndRefusesOtherKeyLengths)
 {
-    const EVP_CIPHER* cbc = CipherTable[kIdeaRow][10];
+    const EVP_CIPHER* cbc = CellCipher({CipherId::Idea, Cbc});
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     ASSERT_EQ(EVP_EncryptInit_ex(ctx, cbc, nullptr, kKey.data(), kIv.data()), 1);
     const Bytes clear = Pattern(16, 3);

@@ -18,10 +18,7 @@ using namespace Veltra;
 
 namespace {
 
-struct Cell {
-    int cipher;
-    int mode;
-};
+using enum CipherResult;
 
 std::vector<Cell> FilledCells()
 {
@@ -29,21 +26,16 @@ std::vector<Cell> FilledCells()
     if (!BuildCipherTable())
         return {};
     std::vector<Cell> cells;
-    for (int c = 0; c < CipherCount; ++c)
-        for (int m = 0; m < ModeCount; ++m)
-            if (CipherTable[c][m] != nullptr)
+    for (const CipherId c : AllCiphers)
+        for (const ModeId m : AllModes)
+            if (IsOffered({c, m}))
                 cells.push_back({c, m});
     return cells;
 }
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)
 {
-    std::string name =
-        std::string(CipherDisplayNames[info.param.cipher]) + "_" + ModeDisplayNames[info.param.mode];
-    for (char& ch : name)
-        if (!std::isalnum(static_cast<unsigned char>(ch)))
-            ch = '_';
-    return name;
+    return CellTestName(info.param);
 }
 
 std::string Hex(int bytes, int seed)
@@ -83,7 +75,7 @@ bool Same(const AutoBuff& a, const AutoBuff& b)
 // The ciphertext length a mode gives for n bytes of cleartext.
 int CipherLength(const SymCryptoCtx& ctx, int n)
 {
-    if (ctx.ModeValue() == SymCryptoCtx::kWrapMode) {
+    if (ctx.ModeValue() == EVP_CIPH_WRAP_MODE) {
         if (ctx.IvLength() == 0)
             return n + 16; // RFC 3217
         if (ctx.IvLength() == 4)
@@ -101,20 +93,20 @@ bool Accepts(const SymCryptoCtx& ctx, int n)
     if (ctx.ModeValue() == EVP_CIPH_XTS_MODE)
         return n >= 16;
     // RFC 3394 wraps two blocks or more, RFC 3217 one or more; RFC 5649 pads any length.
-    if (ctx.ModeValue() == SymCryptoCtx::kWrapMode && ctx.IvLength() == 8)
+    if (ctx.ModeValue() == EVP_CIPH_WRAP_MODE && ctx.IvLength() == 8)
         return n % 8 == 0 && n >= 16;
-    if (ctx.ModeValue() == SymCryptoCtx::kWrapMode && ctx.IvLength() == 0)
+    if (ctx.ModeValue() == EVP_CIPH_WRAP_MODE && ctx.IvLength() == 0)
         return n % 8 == 0;
     return true;
 }
 
 // Largest cleartext whose whole round trip fits the buffer cap: the output reservations of both
 // directions and, for the text forms, the encoded ciphertext.
-int LargestLength(const SymCryptoCtx& ctx, int form)
+int LargestLength(const SymCryptoCtx& ctx, TextForm form)
 {
     for (int n = AutoBuff::kMaxSize; n > 0; --n) {
         const int c = CipherLength(ctx, n);
-        const bool encodedFits = form == kFormRaw || (form == kFormHex ? c <= 32767 : c <= 49148);
+        const bool encodedFits = form == TextForm::Raw || (form == TextForm::Hex ? c <= 32767 : c <= 49148);
         if (Accepts(ctx, n) && ctx.OutputBound(n) + 1 <= AutoBuff::kMaxSize &&
             ctx.OutputBound(c) + 1 <= AutoBuff::kMaxSize && encodedFits)
             return n;
@@ -127,35 +119,36 @@ class CellTest : public testing::TestWithParam<Cell>
 protected:
     void SetUp() override
     {
-        cell = CipherTable[GetParam().cipher][GetParam().mode];
+        cell = CellCipher(GetParam());
         ASSERT_NE(cell, nullptr);
-        ASSERT_TRUE(ctx.SelectCipher(cell));
+        ASSERT_TRUE(ctx.SelectCipher(GetParam()));
         // XTS refuses equal key halves, so the key is never a repeated pattern.
-        ASSERT_TRUE(ctx.SetKey(Hex(SymCryptoCtx::kKeySize, 1).c_str(), nullptr));
-        ASSERT_TRUE(ctx.SetIv(Hex(SymCryptoCtx::kIvSize, 2).c_str()));
+        ASSERT_TRUE(ctx.SetKey(FromHex(Hex(SymCryptoCtx::kKeySize, 1))));
+        ASSERT_TRUE(ctx.SetIv(FromHex(Hex(SymCryptoCtx::kIvSize, 2))));
         aead = (EVP_CIPHER_get_flags(cell) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
     }
 
-    void RoundTrip(int length, int form)
+    void RoundTrip(int length, TextForm form)
     {
-        SCOPED_TRACE("length " + std::to_string(length) + " form " + std::to_string(form));
+        SCOPED_TRACE("length " + std::to_string(length) + " form " + std::to_string(static_cast<int>(form)));
         AutoBuff clear, cipherText, back;
         Fill(clear, length, length);
-        ASSERT_EQ(EncryptBuffer(ctx, clear, cipherText, form), 0);
+        ASSERT_EQ(EncryptBuffer(ctx, clear, cipherText, form), Ok);
         ASSERT_FALSE(cipherText.IsEmpty());
-        ASSERT_EQ(DecryptBuffer(ctx, cipherText, back, form), 0);
+        ASSERT_EQ(DecryptBuffer(ctx, cipherText, back, form), Ok);
         EXPECT_TRUE(Same(clear, back));
     }
 
     // XTS below one block, RFC 3394 and RFC 3217 wraps of partial blocks.
-    void ExpectRefused(int length, int form)
+    void ExpectRefused(int length, TextForm form)
     {
-        SCOPED_TRACE("refused length " + std::to_string(length) + " form " + std::to_string(form));
+        SCOPED_TRACE("refused length " + std::to_string(length) + " form " +
+                     std::to_string(static_cast<int>(form)));
         AutoBuff clear, cipherText;
         Fill(clear, length, 0);
-        EXPECT_EQ(EncryptBuffer(ctx, clear, cipherText, form), 12);
+        EXPECT_EQ(EncryptBuffer(ctx, clear, cipherText, form), CipherFailed);
         EXPECT_TRUE(cipherText.IsEmpty());
-        EXPECT_EQ(DecryptBuffer(ctx, clear, cipherText, kFormRaw), 12);
+        EXPECT_EQ(DecryptBuffer(ctx, clear, cipherText, TextForm::Raw), CipherFailed);
         EXPECT_TRUE(cipherText.IsEmpty());
     }
 
@@ -165,22 +158,22 @@ protected:
         AutoBuff clear, cipherText, tag, aad, back;
         Fill(clear, length, length);
         Fill(aad, 20, 3);
-        ASSERT_EQ(AeadEncryptBuffer(ctx, clear, cipherText, tag, aad, 0), 0);
+        ASSERT_EQ(AeadEncryptBuffer(ctx, clear, cipherText, tag, aad, 0), Ok);
         ASSERT_EQ(tag.Length(), 16);
-        ASSERT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 0);
+        ASSERT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), Ok);
         EXPECT_TRUE(Same(clear, back));
 
         tag.Data()[0] ^= 1;
-        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
+        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), CipherFailed);
         EXPECT_TRUE(back.IsEmpty());
         // The cleartext of a forged message does not stay behind in the storage either.
         EXPECT_TRUE(StorageWiped(back));
         tag.Data()[0] ^= 1;
         aad.Data()[19] ^= 0x80;
-        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
+        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), CipherFailed);
         aad.Data()[19] ^= 0x80;
         cipherText.Data()[length - 1] ^= 4;
-        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), 12);
+        EXPECT_EQ(AeadDecryptBuffer(ctx, cipherText, back, tag, aad), CipherFailed);
         EXPECT_TRUE(back.IsEmpty());
     }
 
@@ -198,7 +191,7 @@ TEST_P(CellTest, RoundTripsEveryLengthItAccepts)
         AeadRoundTrip(AutoBuff::kMaxSize - 1 - ctx.OutputBound(0));
         return;
     }
-    for (int form : {kFormRaw, kFormHex, kFormBase64}) {
+    for (const TextForm form : {TextForm::Raw, TextForm::Hex, TextForm::Base64}) {
         for (int length : lengths) {
             if (Accepts(ctx, length))
                 RoundTrip(length, form);
@@ -232,12 +225,12 @@ TEST_P(PaddedCellTest, PaddingBlockAloneDecryptsToTheEmptyCleartext)
     AutoBuff cipherText, back;
     ASSERT_TRUE(cipherText.Assign(sealed.data(), block));
     ASSERT_TRUE(back.AssignText("stale"));
-    EXPECT_EQ(DecryptBuffer(ctx, cipherText, back, kFormRaw), 0);
+    EXPECT_EQ(DecryptBuffer(ctx, cipherText, back, TextForm::Raw), Ok);
     EXPECT_TRUE(back.IsEmpty());
 
     // A block whose padding is wrong is still refused, and what it decrypted to is wiped.
     cipherText.Data()[block - 1] ^= 0x5A;
-    EXPECT_EQ(DecryptBuffer(ctx, cipherText, back, kFormRaw), 12);
+    EXPECT_EQ(DecryptBuffer(ctx, cipherText, back, TextForm::Raw), CipherFailed);
     EXPECT_TRUE(StorageWiped(back));
 }
 
@@ -245,7 +238,7 @@ std::vector<Cell> PaddedCells()
 {
     std::vector<Cell> cells;
     for (const Cell& cell : FilledCells())
-        if (cell.mode == kEcb || cell.mode == kCbc)
+        if (cell.mode == ModeId::Ecb || cell.mode == ModeId::Cbc)
             cells.push_back(cell);
     return cells;
 }

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <climits>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,6 +76,11 @@ const ScryptCase kScryptCases[] = {
      "7023bdcb3afd7348461c06cd81fd38ebfda8fbba904f8e3ea9b543f6545da1f2"},
 };
 
+void PrintTo(const ScryptCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ScryptKnownAnswer : public DerivationTest, public ::testing::WithParamInterface<ScryptCase>
 {
 };
@@ -118,6 +124,11 @@ const ScryptLimitCase kScryptLimitCases[] = {
     {"p0_Refused", 16, 1, 0, false},
     {"NegativeR_Refused", 16, -1, 1, false},
 };
+
+void PrintTo(const ScryptLimitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class ScryptLimits : public DerivationTest, public ::testing::WithParamInterface<ScryptLimitCase>
 {
@@ -174,6 +185,11 @@ const Pbkdf2Case kPbkdf2Cases[] = {
      "a1d425a1225833549adb841b51c9b3176a272bdebba1d078478f62b397f33c8d"},
 };
 
+void PrintTo(const Pbkdf2Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Pbkdf2KnownAnswer : public DerivationTest, public ::testing::WithParamInterface<Pbkdf2Case>
 {
 };
@@ -220,6 +236,11 @@ const Pkcs12Case kPkcs12Cases[] = {
     {"Queeg_Mac_c1000", "007100750065006500670000", "263216FCC2FAB31C", 3, 1000,
      "5EC4C7A80DF652294C3925B6489A7AB857C83476"},
 };
+
+void PrintTo(const Pkcs12Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class Pkcs12KnownAnswer : public DerivationTest, public ::testing::WithParamInterface<Pkcs12Case>
 {
@@ -331,6 +352,11 @@ const BytesToKeyCase kBytesToKeyCases[] = {
      "03B375940CB96C16F84FAA87F5EF39CC", ""},
 };
 
+void PrintTo(const BytesToKeyCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BytesToKeyKnownAnswer : public DerivationTest, public ::testing::WithParamInterface<BytesToKeyCase>
 {
 };
@@ -410,7 +436,7 @@ struct SimpleCase {
     const char* name;
     std::string_view pass; // zero bytes included
     std::string_view salt;
-    const char* key;       // AES-128, K = 16
+    const char* key; // AES-128, K = 16
 };
 
 const SimpleCase kSimpleCases[] = {
@@ -424,6 +450,11 @@ const SimpleCase kSimpleCases[] = {
     {"SaltContinuesTheIndex", "abc", "de", "61626364650000000000000000000000"},
     {"SaltWraps", "ABCDEFGHIJKLMNO", "PQ", "1042434445464748494A4B4C4D4E4F50"},
 };
+
+void PrintTo(const SimpleCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SimpleFolding : public DerivationTest, public ::testing::WithParamInterface<SimpleCase>
 {

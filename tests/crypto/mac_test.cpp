@@ -22,9 +22,9 @@ namespace {
 
 using namespace Veltra;
 
-constexpr int kRaw = 0;
-constexpr int kHex = 1;
-constexpr int kBase64 = 2;
+constexpr TextForm kRaw = TextForm::Raw;
+constexpr TextForm kHex = TextForm::Hex;
+constexpr TextForm kBase64 = TextForm::Base64;
 
 std::string Content(const AutoBuff& buffer)
 {
@@ -76,6 +76,11 @@ const DigestCase kDigestCases[] = {
      "7181eebdb6c57e277d0e34957114cbd6c797fc9d95d8b582d225292076d4eef5"},
 };
 
+void PrintTo(const DigestCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DigestKnownAnswer : public ::testing::TestWithParam<DigestCase>
 {
 };
@@ -88,7 +93,7 @@ TEST_P(DigestKnownAnswer, HexFormMatchesPublishedValue)
     AutoBuff data;
     AutoBuff out;
     Fill(data, c.message);
-    ASSERT_EQ(DigestBuffer(out, data, digest, kHex, 0), 0);
+    ASSERT_EQ(DigestBuffer(out, data, digest, kHex, 0), DigestResult::Ok);
     EXPECT_EQ(out.Text(), Upper(c.expected));
     AutoBuff raw;
     FillHex(raw, c.expected);
@@ -99,19 +104,19 @@ INSTANTIATE_TEST_SUITE_P(Published, DigestKnownAnswer, ::testing::ValuesIn(kDige
 
 TEST(DigestCatalogue, EveryCatalogueDigestHasAKnownAnswer)
 {
-    // Entries 0 and 1 are the SipHash and Poly1305 MACs, which name no digest.
-    for (int i = 0; i < DigestCount; ++i) {
-        const EVP_MD* digest = EVP_get_digestbyname(DigestNames[i]);
-        if (i < 2) {
-            EXPECT_EQ(digest, nullptr) << DigestNames[i];
+    // The SipHash and Poly1305 entries are MACs, which name no digest.
+    for (const DigestId d : AllDigests) {
+        const EVP_MD* digest = EVP_get_digestbyname(LibraryName(d));
+        if (d == DigestId::SipHash || d == DigestId::Poly1305) {
+            EXPECT_EQ(digest, nullptr) << LibraryName(d);
             continue;
         }
-        ASSERT_NE(digest, nullptr) << DigestNames[i];
+        ASSERT_NE(digest, nullptr) << LibraryName(d);
         bool covered = false;
         for (const DigestCase& c : kDigestCases)
             covered =
                 covered || EVP_MD_get_type(EVP_get_digestbyname(c.digestName)) == EVP_MD_get_type(digest);
-        EXPECT_TRUE(covered) << DigestNames[i];
+        EXPECT_TRUE(covered) << LibraryName(d);
     }
 }
 
@@ -123,22 +128,22 @@ TEST(DigestBufferForms, Sha256InEachForm)
     AutoBuff data;
     AutoBuff out;
     Fill(data, "abc");
-    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), kHex, 0), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), kHex, 0), DigestResult::Ok);
     EXPECT_EQ(out.Length(), 64);
     EXPECT_EQ(out.Data()[64], 0);
 
-    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), kBase64, 0), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), kBase64, 0), DigestResult::Ok);
     EXPECT_STREQ(out.Text(), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
 
     // Raw: 32 bytes and a zero byte after them, not counted.
-    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), kRaw, 0), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), kRaw, 0), DigestResult::Ok);
     ASSERT_EQ(out.Length(), 32);
     EXPECT_EQ(out.Data()[0], 0xBA);
     EXPECT_EQ(out.Data()[31], 0xAD);
     EXPECT_EQ(out.Data()[32], 0);
 
     // An unknown form is raw; a longer request does not lengthen a fixed-size digest.
-    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), 7, 100), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_sha256(), static_cast<TextForm>(7), 100), DigestResult::Ok);
     EXPECT_EQ(out.Length(), 32);
     EXPECT_EQ(out.Data()[0], 0xBA);
 }
@@ -148,12 +153,12 @@ TEST(DigestBufferForms, NothingToDigestClearsTheOutput)
     AutoBuff data;
     AutoBuff out;
     Fill(out, "old content");
-    EXPECT_EQ(DigestBuffer(out, data, EVP_sha256(), kHex, 0), 1);
+    EXPECT_EQ(DigestBuffer(out, data, EVP_sha256(), kHex, 0), DigestResult::NothingToDo);
     EXPECT_TRUE(out.IsEmpty());
 
     Fill(data, "abc");
     Fill(out, "old content");
-    EXPECT_EQ(DigestBuffer(out, data, nullptr, kHex, 0), 1);
+    EXPECT_EQ(DigestBuffer(out, data, nullptr, kHex, 0), DigestResult::NothingToDo);
     EXPECT_TRUE(out.IsEmpty());
     EXPECT_FALSE(VerifyDigestBuffer(out, data, nullptr, 0));
 }
@@ -167,16 +172,16 @@ TEST(DigestBufferForms, ExtendableOutputHasTheRequestedLength)
     AutoBuff data;
     AutoBuff out;
     Fill(data, "abc");
-    ASSERT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, 32), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, 32), DigestResult::Ok);
     EXPECT_EQ(out.Text(), reference);
-    ASSERT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, 5), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, 5), DigestResult::Ok);
     EXPECT_EQ(out.Text(), reference.substr(0, 10));
-    ASSERT_EQ(DigestBuffer(out, data, EVP_shake128(), kRaw, 40), 0);
+    ASSERT_EQ(DigestBuffer(out, data, EVP_shake128(), kRaw, 40), DigestResult::Ok);
     EXPECT_EQ(out.Length(), 40);
-    EXPECT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, 0), 13);
+    EXPECT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, 0), DigestResult::DigestFailed);
     EXPECT_TRUE(out.IsEmpty());
     // A negative length must not reach OpenSSL as a huge size.
-    EXPECT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, -1), 13);
+    EXPECT_EQ(DigestBuffer(out, data, EVP_shake128(), kHex, -1), DigestResult::DigestFailed);
 }
 
 TEST(DigestCtxSteps, ComputeRefusesMissingInput)
@@ -229,7 +234,7 @@ TEST(DigestVerification, OnlyTheExactValueMatches)
 
 struct MacCase {
     const char* name;
-    int type;
+    MacType type;
     const char* digestName; // null: none
     const char* keyHex;
     const char* dataHex;
@@ -252,47 +257,52 @@ constexpr char kSip63[] = "000102030405060708090a0b0c0d0e0f101112131415161718191
                           "202122232425262728292a2b2c2d2e2f303132333435363738393a3b3c3d3e";
 
 const MacCase kMacCases[] = {
-    {"Hmac_Sha224_Rfc4231_1", EVP_PKEY_HMAC, "sha224", kKey0b20, kHiThere,
+    {"Hmac_Sha224_Rfc4231_1", MacType::Hmac, "sha224", kKey0b20, kHiThere,
      "896fb1128abbdf196832107cd49df33f47b4b1169912ba4f53684b22"},
-    {"Hmac_Sha224_Rfc4231_2", EVP_PKEY_HMAC, "sha224", kJefe, kWhatDoYaWant,
+    {"Hmac_Sha224_Rfc4231_2", MacType::Hmac, "sha224", kJefe, kWhatDoYaWant,
      "a30e01098bc6dbbf45690f3a7e9e6d0f8bbea2a39e6148008fd05e44"},
-    {"Hmac_Sha256_Rfc4231_1", EVP_PKEY_HMAC, "sha256", kKey0b20, kHiThere,
+    {"Hmac_Sha256_Rfc4231_1", MacType::Hmac, "sha256", kKey0b20, kHiThere,
      "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
-    {"Hmac_Sha256_Rfc4231_2", EVP_PKEY_HMAC, "sha256", kJefe, kWhatDoYaWant,
+    {"Hmac_Sha256_Rfc4231_2", MacType::Hmac, "sha256", kJefe, kWhatDoYaWant,
      "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
-    {"Hmac_Sha256_Rfc4231_6_LongKey", EVP_PKEY_HMAC, "sha256", kKeyAa131, kLargerThanBlock,
+    {"Hmac_Sha256_Rfc4231_6_LongKey", MacType::Hmac, "sha256", kKeyAa131, kLargerThanBlock,
      "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
-    {"Hmac_Sha384_Rfc4231_1", EVP_PKEY_HMAC, "sha384", kKey0b20, kHiThere,
+    {"Hmac_Sha384_Rfc4231_1", MacType::Hmac, "sha384", kKey0b20, kHiThere,
      "afd03944d84895626b0825f4ab46907f15f9dadbe4101ec682aa034c7cebc59cfaea9ea9076ede7f4af152e8b2fa9cb6"},
-    {"Hmac_Sha384_Rfc4231_2", EVP_PKEY_HMAC, "sha384", kJefe, kWhatDoYaWant,
+    {"Hmac_Sha384_Rfc4231_2", MacType::Hmac, "sha384", kJefe, kWhatDoYaWant,
      "af45d2e376484031617f78d2b58a6b1b9c7ef464f5a01b47e42ec3736322445e8e2240ca5e69e2c78b3239ecfab21649"},
-    {"Hmac_Sha512_Rfc4231_1", EVP_PKEY_HMAC, "sha512", kKey0b20, kHiThere,
+    {"Hmac_Sha512_Rfc4231_1", MacType::Hmac, "sha512", kKey0b20, kHiThere,
      "87aa7cdea5ef619d4ff0b4241a1d6cb02379f4e2ce4ec2787ad0b30545e17cde"
      "daa833b7d6b8a702038b274eaea3f4e4be9d914eeb61f1702e696c203a126854"},
-    {"Hmac_Sha512_Rfc4231_2", EVP_PKEY_HMAC, "sha512", kJefe, kWhatDoYaWant,
+    {"Hmac_Sha512_Rfc4231_2", MacType::Hmac, "sha512", kJefe, kWhatDoYaWant,
      "164b7a7bfcf819e2e395fbe73b56e0a387bd64222e831fd610270cd7ea250554"
      "9758bf75c05a994a6d034f65f8f0e6fdcaeab1a34d4a6b4b636e070a38bce737"},
-    {"Hmac_Sha1_Rfc2202_1", EVP_PKEY_HMAC, "sha1", kKey0b20, kHiThere,
+    {"Hmac_Sha1_Rfc2202_1", MacType::Hmac, "sha1", kKey0b20, kHiThere,
      "b617318655057264e28bc0b6fb378c8ef146be00"},
-    {"Hmac_Sha1_Rfc2202_2", EVP_PKEY_HMAC, "sha1", kJefe, kWhatDoYaWant,
+    {"Hmac_Sha1_Rfc2202_2", MacType::Hmac, "sha1", kJefe, kWhatDoYaWant,
      "effcdf6ae5eb2fa2d27416d5f184df9c259a7c79"},
-    {"Hmac_Md5_Rfc2202_1", EVP_PKEY_HMAC, "md5", "0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b", kHiThere,
+    {"Hmac_Md5_Rfc2202_1", MacType::Hmac, "md5", "0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b0b", kHiThere,
      "9294727a3638bb1c13f48ef8158bfc9d"},
-    {"Hmac_Md5_Rfc2202_2", EVP_PKEY_HMAC, "md5", kJefe, kWhatDoYaWant, "750c783e6ab0b503eaa86e310a5db738"},
-    {"SipHash128_Empty", EVP_PKEY_SIPHASH, nullptr, kSipKey, "", "a3817f04ba25a8e66df67214c7550293"},
-    {"SipHash128_1", EVP_PKEY_SIPHASH, nullptr, kSipKey, "00", "da87c1d86b99af44347659119b22fc45"},
-    {"SipHash128_2", EVP_PKEY_SIPHASH, nullptr, kSipKey, "0001", "8177228da4a45dc7fca38bdef60affe4"},
-    {"SipHash128_15", EVP_PKEY_SIPHASH, nullptr, kSipKey, "000102030405060708090a0b0c0d0e",
+    {"Hmac_Md5_Rfc2202_2", MacType::Hmac, "md5", kJefe, kWhatDoYaWant, "750c783e6ab0b503eaa86e310a5db738"},
+    {"SipHash128_Empty", MacType::SipHash, nullptr, kSipKey, "", "a3817f04ba25a8e66df67214c7550293"},
+    {"SipHash128_1", MacType::SipHash, nullptr, kSipKey, "00", "da87c1d86b99af44347659119b22fc45"},
+    {"SipHash128_2", MacType::SipHash, nullptr, kSipKey, "0001", "8177228da4a45dc7fca38bdef60affe4"},
+    {"SipHash128_15", MacType::SipHash, nullptr, kSipKey, "000102030405060708090a0b0c0d0e",
      "5493e99933b0a8117e08ec0f97cfc3d9"},
-    {"SipHash128_16", EVP_PKEY_SIPHASH, nullptr, kSipKey, "000102030405060708090a0b0c0d0e0f",
+    {"SipHash128_16", MacType::SipHash, nullptr, kSipKey, "000102030405060708090a0b0c0d0e0f",
      "6ee2a4ca67b054bbfd3315bf85230577"},
-    {"SipHash128_63", EVP_PKEY_SIPHASH, nullptr, kSipKey, kSip63, "5150d1772f50834a503e069a973fbd7c"},
+    {"SipHash128_63", MacType::SipHash, nullptr, kSipKey, kSip63, "5150d1772f50834a503e069a973fbd7c"},
     // "Cryptographic Forum Research Group"
-    {"Poly1305_Rfc8439_2_5_2", EVP_PKEY_POLY1305, nullptr,
+    {"Poly1305_Rfc8439_2_5_2", MacType::Poly1305, nullptr,
      "85d6be7857556d337f4452fe42d506a80103808afb0db2fd4abff6af4149f51b",
      "43727970746f6772617068696320466f72756d2052657365617263682047726f7570",
      "a8061dc1305136c6c22b8baf0c0127a9"},
 };
+
+void PrintTo(const MacCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MacKnownAnswer : public ::testing::TestWithParam<MacCase>
 {
@@ -307,7 +317,7 @@ TEST_P(MacKnownAnswer, MatchesPublishedValue)
     AutoBuff out;
     FillHex(data, c.dataHex);
     FillHex(key, c.keyHex);
-    ASSERT_EQ(MacBuffer(out, data, key, c.type, digest, kHex), 0);
+    ASSERT_EQ(MacBuffer(out, data, key, c.type, digest, kHex), MacResult::Ok);
     EXPECT_EQ(out.Text(), Upper(c.expected));
 
     AutoBuff expected;
@@ -324,9 +334,9 @@ TEST(MacForms, RawAndBase64)
     AutoBuff out;
     Fill(data, "what do ya want for nothing?");
     Fill(key, "Jefe");
-    ASSERT_EQ(MacBuffer(out, data, key, EVP_PKEY_HMAC, EVP_sha256(), kBase64), 0);
+    ASSERT_EQ(MacBuffer(out, data, key, MacType::Hmac, EVP_sha256(), kBase64), MacResult::Ok);
     EXPECT_STREQ(out.Text(), "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM=");
-    ASSERT_EQ(MacBuffer(out, data, key, EVP_PKEY_HMAC, EVP_sha256(), kRaw), 0);
+    ASSERT_EQ(MacBuffer(out, data, key, MacType::Hmac, EVP_sha256(), kRaw), MacResult::Ok);
     ASSERT_EQ(out.Length(), 32);
     EXPECT_EQ(out.Data()[0], 0x5B);
     EXPECT_EQ(out.Data()[32], 0);
@@ -338,12 +348,12 @@ TEST(MacForms, CmacThroughComputeMac)
     const std::vector<uint8_t> key = FromHex("2b7e151628aed2a6abf7158809cf4f3c");
     const std::vector<uint8_t> message = FromHex("6bc1bee22e409f96e93d7e117393172a");
     AutoBuff out;
-    ASSERT_EQ(ComputeMac(out, EVP_PKEY_CMAC, nullptr, EVP_aes_128_cbc(), key.data(), 16, nullptr, 0, kHex),
-              0);
+    ASSERT_EQ(ComputeMac(out, MacType::Cmac, nullptr, EVP_aes_128_cbc(), key.data(), 16, nullptr, 0, kHex),
+              MacResult::Ok);
     EXPECT_STREQ(out.Text(), "BB1D6929E95937287FA37D129B756746");
     ASSERT_EQ(
-        ComputeMac(out, EVP_PKEY_CMAC, nullptr, EVP_aes_128_cbc(), key.data(), 16, message.data(), 16, kHex),
-        0);
+        ComputeMac(out, MacType::Cmac, nullptr, EVP_aes_128_cbc(), key.data(), 16, message.data(), 16, kHex),
+        MacResult::Ok);
     EXPECT_STREQ(out.Text(), "070A16B46B4D4144F79BDD9DD04A287C");
 }
 
@@ -358,8 +368,8 @@ TEST(MacForms, EmptyHmacKeyIsTheZeroPaddedKey)
     AutoBuff reference;
     Fill(data, "abc");
     ASSERT_TRUE(zeroKey.FillAt(0, 64, 0));
-    ASSERT_EQ(MacBuffer(reference, data, zeroKey, EVP_PKEY_HMAC, EVP_sha256(), kHex), 0);
-    ASSERT_EQ(MacBuffer(out, data, emptyKey, EVP_PKEY_HMAC, EVP_sha256(), kHex), 0);
+    ASSERT_EQ(MacBuffer(reference, data, zeroKey, MacType::Hmac, EVP_sha256(), kHex), MacResult::Ok);
+    ASSERT_EQ(MacBuffer(out, data, emptyKey, MacType::Hmac, EVP_sha256(), kHex), MacResult::Ok);
     EXPECT_EQ(Content(out), Content(reference));
 }
 
@@ -368,26 +378,32 @@ TEST(MacForms, EmptyHmacKeyIsTheZeroPaddedKey)
 
 struct MacFailureCase {
     const char* name;
-    int type;
+    MacType type;
     const EVP_MD* (*digest)(); // null: none
     const EVP_CIPHER* (*cipher)();
     int keyLength;
-    int code;
+    MacResult result;
 };
 
 const MacFailureCase kMacFailureCases[] = {
-    {"HmacWithoutDigest", EVP_PKEY_HMAC, nullptr, nullptr, 16, -1},
-    {"HmacWithExtendableOutputDigest", EVP_PKEY_HMAC, EVP_shake128, nullptr, 16, -2},
-    {"CmacWithoutCipher", EVP_PKEY_CMAC, nullptr, nullptr, 16, -1},
-    {"TypeWithoutKeyMethod", EVP_PKEY_NONE, nullptr, nullptr, 16, 1},
-    {"SipHashKey15", EVP_PKEY_SIPHASH, nullptr, nullptr, 15, 4},
-    {"SipHashKey17", EVP_PKEY_SIPHASH, nullptr, nullptr, 17, 4},
-    {"SipHashKey32", EVP_PKEY_SIPHASH, nullptr, nullptr, 32, 4},
-    {"Poly1305Key16", EVP_PKEY_POLY1305, nullptr, nullptr, 16, 4},
-    {"Poly1305Key31", EVP_PKEY_POLY1305, nullptr, nullptr, 31, 4},
-    {"Poly1305Key33", EVP_PKEY_POLY1305, nullptr, nullptr, 33, 4},
-    {"CmacAes128Key15", EVP_PKEY_CMAC, nullptr, EVP_aes_128_cbc, 15, 4},
+    {"HmacWithoutDigest", MacType::Hmac, nullptr, nullptr, 16, MacResult::MissingAlgorithm},
+    {"HmacWithExtendableOutputDigest", MacType::Hmac, EVP_shake128, nullptr, 16, MacResult::XofDigest},
+    {"CmacWithoutCipher", MacType::Cmac, nullptr, nullptr, 16, MacResult::MissingAlgorithm},
+    {"TypeWithoutKeyMethod", static_cast<MacType>(EVP_PKEY_NONE), nullptr, nullptr, 16,
+     MacResult::NoKeyContext},
+    {"SipHashKey15", MacType::SipHash, nullptr, nullptr, 15, MacResult::KeyRefused},
+    {"SipHashKey17", MacType::SipHash, nullptr, nullptr, 17, MacResult::KeyRefused},
+    {"SipHashKey32", MacType::SipHash, nullptr, nullptr, 32, MacResult::KeyRefused},
+    {"Poly1305Key16", MacType::Poly1305, nullptr, nullptr, 16, MacResult::KeyRefused},
+    {"Poly1305Key31", MacType::Poly1305, nullptr, nullptr, 31, MacResult::KeyRefused},
+    {"Poly1305Key33", MacType::Poly1305, nullptr, nullptr, 33, MacResult::KeyRefused},
+    {"CmacAes128Key15", MacType::Cmac, nullptr, EVP_aes_128_cbc, 15, MacResult::KeyRefused},
 };
+
+void PrintTo(const MacFailureCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class MacFailure : public ::testing::TestWithParam<MacFailureCase>
 {
@@ -402,7 +418,7 @@ TEST_P(MacFailure, ReportsTheStepAndLeavesNoOutput)
     Fill(out, "old content");
     EXPECT_EQ(ComputeMac(out, c.type, c.digest == nullptr ? nullptr : c.digest(),
                          c.cipher == nullptr ? nullptr : c.cipher(), key.data(), c.keyLength, data, 3, kHex),
-              c.code);
+              c.result);
     EXPECT_TRUE(out.IsEmpty());
 }
 
@@ -415,10 +431,10 @@ TEST(MacBufferRules, CmacNeedsACipherThatTheBufferFormsDoNotPass)
     AutoBuff out;
     Fill(data, "abc");
     FillHex(key, "2b7e151628aed2a6abf7158809cf4f3c");
-    EXPECT_EQ(MacBuffer(out, data, key, EVP_PKEY_CMAC, nullptr, kHex), -1);
+    EXPECT_EQ(MacBuffer(out, data, key, MacType::Cmac, nullptr, kHex), MacResult::MissingAlgorithm);
     EXPECT_TRUE(out.IsEmpty());
     FillHex(out, "070A16B46B4D4144F79BDD9DD04A287C");
-    EXPECT_FALSE(VerifyMacBuffer(out, data, key, EVP_PKEY_CMAC, nullptr));
+    EXPECT_FALSE(VerifyMacBuffer(out, data, key, MacType::Cmac, nullptr));
 }
 
 TEST(MacVerification, OnlyTheExactValueMatches)
@@ -430,22 +446,22 @@ TEST(MacVerification, OnlyTheExactValueMatches)
     FillHex(key, kKey0b20);
     const char good[] = "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7";
     FillHex(expected, good);
-    EXPECT_TRUE(VerifyMacBuffer(expected, data, key, EVP_PKEY_HMAC, EVP_sha256()));
+    EXPECT_TRUE(VerifyMacBuffer(expected, data, key, MacType::Hmac, EVP_sha256()));
 
     FillHex(expected, std::string_view(good, 62));
-    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, EVP_PKEY_HMAC, EVP_sha256())) << "prefix";
+    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, MacType::Hmac, EVP_sha256())) << "prefix";
 
     FillHex(expected, std::string(good) + "00");
-    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, EVP_PKEY_HMAC, EVP_sha256())) << "longer";
+    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, MacType::Hmac, EVP_sha256())) << "longer";
 
     FillHex(expected, good);
     expected.Data()[0] ^= 0x80;
-    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, EVP_PKEY_HMAC, EVP_sha256())) << "first byte changed";
+    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, MacType::Hmac, EVP_sha256())) << "first byte changed";
 
     // A 16-byte SipHash value with a 15-byte key: the computation fails, so nothing matches.
     FillHex(expected, "a3817f04ba25a8e66df67214c7550293");
     FillHex(key, "000102030405060708090a0b0c0d0e");
-    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, EVP_PKEY_SIPHASH, nullptr));
+    EXPECT_FALSE(VerifyMacBuffer(expected, data, key, MacType::SipHash, nullptr));
 }
 
 } // namespace
