@@ -31,14 +31,6 @@ std::string Lower(const std::string& text)
     return result;
 }
 
-std::string Describe(uint8_t c)
-{
-    if (c >= 0x20 && c < 0x7F)
-        return std::string("'") + static_cast<char>(c) + "'";
-    const char* digits = "0123456789ABCDEF";
-    return std::string("byte 0x") + digits[c >> 4] + digits[c & 15];
-}
-
 // The position of the first byte that is neither allowed nor white space, or -1.
 template <typename Allowed> int32_t FirstStray(const AutoBuff& buffer, Allowed allowed)
 {
@@ -51,6 +43,14 @@ template <typename Allowed> int32_t FirstStray(const AutoBuff& buffer, Allowed a
 }
 
 } // namespace
+
+std::string DescribeByte(uint8_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return std::string("'") + static_cast<char>(c) + "'";
+    const char* digits = "0123456789ABCDEF";
+    return std::string("byte 0x") + digits[c >> 4] + digits[c & 15];
+}
 
 bool ParseTextForm(const std::string& name, TextForm& form)
 {
@@ -87,7 +87,7 @@ bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Proble
 {
     const int32_t stray = FirstStray(buffer, [](uint8_t c) { return IsHexDigit(c) || c == ':' || c == '-'; });
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) +
+        return problem.Set(kExitBadInput, what + " holds " + DescribeByte(buffer.Data()[stray]) +
                                               " at position " + std::to_string(stray + 1) +
                                               ", which is not a hex digit");
     StripNonHex(buffer);
@@ -112,7 +112,7 @@ bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
     const int32_t stray = FirstStray(buffer, IsBase64Char);
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) +
+        return problem.Set(kExitBadInput, what + " holds " + DescribeByte(buffer.Data()[stray]) +
                                               " at position " + std::to_string(stray + 1) +
                                               ", which is not Base64");
     StripNonBase64(buffer);

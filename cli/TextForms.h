@@ -25,5 +25,8 @@ bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem);
 // Turns text in the given form into its bytes in place (Text and Raw are taken as they are).
 bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem);
 
+// A byte as messages name it: 'z' when it prints, else "byte 0x1F".
+std::string DescribeByte(uint8_t c);
+
 // Upper-case hex or Base64 of bytes; raw and text give the bytes themselves.
 std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form);

@@ -104,8 +104,9 @@ StreamResult SymCryptoCtx::StartStream(bool encrypt, const StreamSettings& setti
             return EndStream(lengths);
     }
     const uint8_t* startIv = aead && !settings.nonce.empty() ? settings.nonce.data() : StartIv();
+    // The cipher is bound, so a refusal here is of the key itself (XTS with equal halves).
     if (EVP_CipherInit_ex(ctx, nullptr, nullptr, key, startIv, encrypt ? 1 : 0) != 1)
-        return EndStream(NoCipher);
+        return EndStream(CipherFailed);
     if ((mode == EVP_CIPH_ECB_MODE || mode == EVP_CIPH_CBC_MODE) &&
         EVP_CIPHER_CTX_set_padding(ctx, settings.padding ? 1 : 0) != 1)
         return EndStream(NoCipher);

@@ -310,12 +310,15 @@ TEST(VerifyCommand, MatchExitsZeroAndAnyChangeExitsOne)
              {"--key", "0102", "--data", "Test message", "--expected", value.substr(0, 62)},
              {"--key", "0102", "--data", "Test message", "--expected", value + "00"},
              {"--key", "0103", "--data", "Test message", "--expected", value},
-             {"--data", "Test message", "--expected", value},
          }) {
         const CliResult result = RunArgs(Join({"verify"}, args));
         EXPECT_EQ(result.code, 1) << args.back();
         EXPECT_EQ(result.out, "HMAC does NOT match data\n");
     }
+    // Without a key the value is a bare digest, and verify says so rather than "HMAC".
+    const CliResult digest = RunArgs({"verify", "--data", "Test message", "--expected", value});
+    EXPECT_EQ(digest.code, 1);
+    EXPECT_EQ(digest.out, "SHA3-256 digest does NOT match data\n");
     const CliResult json = RunArgs({"verify", "--json", "--key", "0102", "--data", "x", "--expected", value});
     EXPECT_EQ(json.code, 1);
     EXPECT_NE(json.out.find("\"match\":false"), std::string::npos);
@@ -394,10 +397,15 @@ const ErrorRow kErrorRows[] = {
      2,
      "--iv is missing: AES-128 CBC takes a 16-byte IV"},
     {"IvWrongLength",
-     {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey128, "--iv", kIv16},
+     {"encrypt", "--cipher", "aes-128-cbc", "--key", kKey128, "--iv", kIv12},
      "",
      3,
-     "AES-128 GCM takes a 12-byte IV (24 hex digits)"},
+     "AES-128 CBC takes a 16-byte IV (32 hex digits)"},
+    {"NonceWrongLength",
+     {"encrypt", "--cipher", "aes-128-ccm", "--key", kKey128, "--iv", kIv16.substr(0, 28)},
+     "",
+     3,
+     "AES-128 CCM takes a nonce of 7 to 13 bytes"},
     {"IvForEcb",
      {"encrypt", "--cipher", "aes-128-ecb", "--key", kKey128, "--iv", kIv16},
      "",
@@ -432,13 +440,17 @@ const ErrorRow kErrorRows[] = {
      "",
      3,
      "two halves are equal"},
-    {"EmptyInput", Join({"encrypt"}, Cbc()), "", 3, "the input is empty"},
-    {"InputTooLarge", Join({"encrypt"}, Cbc()), std::string(65535, 'x'), 3, "larger than 65534 bytes"},
-    {"OutputTooLarge",
-     {"encrypt", "--cipher", "chacha20", "--mode", "-", "--key", kKey256, "--iv", kIv16},
-     std::string(65534, 'x'),
+    {"OptionTooLarge", Join({"encrypt", "--aad", std::string(65535, 'x')}, Gcm()), "", 3,
+     "larger than 65534 bytes"},
+    // A cell that takes its message whole takes at most 16 MiB.
+    {"WrapInputTooLarge",
+     {"encrypt", "--cipher", "aes-128-wrap-pad", "--key", kKey128},
+     std::string((size_t{1} << 24) + 1, 'x'),
      3,
-     "more than the 65535-byte buffer holds"},
+     "longer than 16777216 bytes, the most AES-128 Wrap Pad takes"},
+    // An AEAD cleartext for standard output waits in memory for its tag, 16 MiB at most.
+    {"HeldCleartextTooLong", Join({"decrypt", "--in-form", "raw", "--tag", kGcmTag}, Gcm()),
+     std::string((size_t{1} << 24) + 1, '\0'), 3, "give --out FILE"},
     {"HexInputOdd", Join({"decrypt", "--data", "ABC"}, Cbc()), "", 3, "odd number of hex digits"},
     {"Base64InputBroken", Join({"decrypt", "--in-form", "base64", "--data", "AB=C"}, Cbc()), "", 3,
      "not valid Base64"},
