@@ -141,7 +141,8 @@ bool ReadTagLength(const Options& options, Veltra::Cell cell, int& tagLength, Pr
 {
     tagLength = Veltra::kAeadTagLength;
     const std::string* text = options.Value("tag-len");
-    if (text == nullptr)
+    // A cell that is not AEAD refuses the option with the other AEAD options.
+    if (text == nullptr || !Veltra::IsAeadCell(cell))
         return true;
     uint32_t value = 0;
     if (!ParseCount("tag-len", *text, value, problem))
