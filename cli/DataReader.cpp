@@ -1,5 +1,7 @@
 #include "DataReader.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +16,8 @@ DataReader::~DataReader()
         ::close(fd);
     if (!raw.empty())
         Veltra::WipeBytes(raw.data(), raw.size());
+    if (!ahead.empty())
+        Veltra::WipeBytes(ahead.data(), ahead.size());
 }
 
 bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
@@ -70,7 +74,16 @@ bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& probl
 
 bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
 {
+    assert(buffer.size() > 3);
     got = 0;
+    if (!ahead.empty()) {
+        got = std::min(ahead.size(), buffer.size());
+        std::memcpy(buffer.data(), ahead.data(), got);
+        Veltra::WipeBytes(ahead.data(), got);
+        ahead.erase(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(got));
+        count += got;
+        return true;
+    }
     if (!decoding) {
         if (!ReadRaw(buffer.data(), buffer.size(), got, problem))
             return false;
@@ -91,6 +104,27 @@ bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
     }
     count += got;
     return true;
+}
+
+bool DataReader::ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem)
+{
+    got = 0;
+    uint8_t piece[64];
+    bool ok = true;
+    while (ok && got < out.size()) {
+        size_t n = 0;
+        ok = Read(piece, n, problem);
+        if (!ok || n == 0)
+            break;
+        const size_t take = std::min(n, out.size() - got);
+        std::memcpy(out.data() + got, piece, take);
+        got += take;
+        // What is left of the piece comes before anything still ahead.
+        ahead.insert(ahead.begin(), piece + take, piece + n);
+        count -= n - take;
+    }
+    Veltra::WipeBytes(piece, sizeof piece);
+    return ok;
 }
 
 bool DataReader::ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem)

@@ -27,6 +27,9 @@ public:
     // Fills the start of buffer (more than 3 bytes) with decoded data; got is 0 only at the end,
     // where the text is checked to be complete.
     bool Read(std::span<uint8_t> buffer, size_t& got, Problem& problem);
+    // Fills out whole unless the data ends first (got says how far); what was decoded beyond it
+    // is given out by the next Read. For a header before the data.
+    bool ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem);
     // Reads what is left whole into all, refused when longer than limit bytes; why says what
     // needs it whole. The caller wipes all.
     bool ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem);
@@ -43,6 +46,7 @@ private:
     std::istream* stream = nullptr;
     FormDecoder decoder{TextForm::Raw, ""};
     bool decoding = false;
-    std::vector<uint8_t> raw; // text read before decoding
+    std::vector<uint8_t> raw;   // text read before decoding
+    std::vector<uint8_t> ahead; // decoded beyond what ReadExactly was asked for
     uint64_t count = 0;
 };

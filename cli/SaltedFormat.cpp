@@ -75,14 +75,8 @@ bool ReadSaltedHeader(DataReader& reader, Salt& salt, Problem& problem)
 {
     std::array<uint8_t, 16> header{};
     size_t have = 0;
-    while (have < header.size()) {
-        size_t got = 0;
-        if (!reader.Read({header.data() + have, header.size() - have}, got, problem))
-            return false;
-        if (got == 0)
-            break;
-        have += got;
-    }
+    if (!reader.ReadExactly(header, have, problem))
+        return false;
     if (have < header.size() || std::memcmp(header.data(), kMagic, kMagicLength) != 0)
         return problem.Set(kExitBadInput,
                            "the input is not in the openssl enc format: it does not start with "
