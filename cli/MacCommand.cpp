@@ -184,7 +184,8 @@ const Command kMacCommand = {
     R"(Usage: varnel-cli mac [--digest NAME] [--key HEX] [options]
 
 Computes the MAC of the input with a key, or its digest without one, as the window's
-Authenticate does, and prints it.
+Authenticate does, and prints it. The input may be of any size (it goes through in pieces)
+and may be empty.
 
   --digest NAME     SipHash, Poly1305, or a digest for HMAC: Blake2-S, Blake2-B, SHA3-224,
                     SHA3-256 (default), SHA3-384, SHA3-512, SHA-224, SHA-256, SHA-384,
@@ -202,6 +203,8 @@ Authenticate does, and prints it.
   --help            show this text
 
 --key also takes file:PATH, env:NAME or - (standard input) instead of the value.
+Example (SHA-256 of a file, any size; --json prints algorithm, form and mac):
+  varnel-cli mac --digest sha256 --in big.iso
 Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed.
 )",
     RunMac,
@@ -215,13 +218,17 @@ const Command kVerifyCommand = {
 
 Recomputes the MAC (or digest) of the input as mac does and compares it with the expected
 value in constant time. Prints "HMAC matches data" and exits 0, or prints
-"HMAC does NOT match data" and exits 1.
+"HMAC does NOT match data" and exits 1; a bare digest is named as such ("SHA-256 digest
+matches data"), SipHash and Poly1305 by their names.
 
   --digest, --key, --data, --in, --in-form   as for mac
   --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
   --form FORM       the form of the expected value: hex (default) or base64
   --json            print one JSON object: algorithm, match, message
   --help            show this text
+
+Example (SHA-256 of the empty message):
+  varnel-cli verify --digest sha256 --data '' --expected E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855
 
 Exit codes: 0 match, 1 no match, 2 usage error, 3 bad input, 4 the computation failed.
 )",

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "CliRun.h"
+#include "cli/Choices.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 
@@ -138,6 +139,32 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
             EXPECT_TRUE(*found == cell) << Veltra::CellLibraryName(cell);
         }
     }
+}
+
+// "chacha20", the name list gives the bare stream cell, needs no --mode although the window's
+// ChaCha20 row has two cells.
+TEST(CellNames, BareChaCha20ByItsListedName)
+{
+    const std::vector<std::string> keyAndIv{"--key", kKey256, "--iv", kIv16, "--data", "x"};
+    const CliResult listed = RunArgs(Join({"encrypt", "--cipher", "chacha20"}, keyAndIv));
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    const CliResult windowNames = RunArgs(Join({"encrypt", "--cipher", "ChaCha20", "--mode", "-"}, keyAndIv));
+    EXPECT_EQ(listed.out, windowNames.out);
+    EXPECT_NE(RunArgs({"list"}).out.find(" chacha20 "), std::string::npos);
+}
+
+TEST(Messages, LengthsTakeTheArticleTheyAreSpokenWith)
+{
+    EXPECT_EQ(SizedNoun(8, "IV"), "an 8-byte IV");
+    EXPECT_EQ(SizedNoun(11, "key"), "an 11-byte key");
+    EXPECT_EQ(SizedNoun(18, "key"), "an 18-byte key");
+    EXPECT_EQ(SizedNoun(80, "key"), "an 80-byte key");
+    EXPECT_EQ(SizedNoun(1, "nonce"), "a 1-byte nonce");
+    EXPECT_EQ(SizedNoun(16, "IV"), "a 16-byte IV");
+    EXPECT_EQ(SizedNoun(110, "key"), "a 110-byte key");
+    const CliResult des =
+        RunArgs({"encrypt", "--cipher", "des-cbc", "--key", "0011223344556677", "--data", "x"});
+    EXPECT_NE(des.err.find("DES CBC takes an 8-byte IV (16 hex digits)"), std::string::npos) << des.err;
 }
 
 TEST(EncryptCommand, AeadPrintsTheTagOnTheLineAfterTheCiphertext)
@@ -319,6 +346,12 @@ TEST(VerifyCommand, MatchExitsZeroAndAnyChangeExitsOne)
     const CliResult digest = RunArgs({"verify", "--data", "Test message", "--expected", value});
     EXPECT_EQ(digest.code, 1);
     EXPECT_EQ(digest.out, "SHA3-256 digest does NOT match data\n");
+    const std::vector<std::string> sip{"--digest", "SipHash", "--key", kKey128, "--data", "m"};
+    const CliResult sipMac = RunArgs(Join({"mac"}, sip));
+    const CliResult sipMatch =
+        RunArgs(Join(Join({"verify"}, sip), {"--expected", sipMac.out.substr(0, sipMac.out.size() - 1)}));
+    EXPECT_EQ(sipMatch.code, 0);
+    EXPECT_EQ(sipMatch.out, "SipHash matches data\n");
     const CliResult json = RunArgs({"verify", "--json", "--key", "0102", "--data", "x", "--expected", value});
     EXPECT_EQ(json.code, 1);
     EXPECT_NE(json.out.find("\"match\":false"), std::string::npos);
