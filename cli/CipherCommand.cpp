@@ -11,7 +11,6 @@
 #include "JsonObject.h"
 #include "SaltedFormat.h"
 #include "buffer/AutoBuff.h"
-#include "buffer/HexCodec.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/WipeBytes.h"
@@ -98,7 +97,7 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     if (Veltra::CellTakesIv(cell)) {
         if (!ReadSizedHex(context, "iv", cell, ctx.IvLength(), "IV", hex, problem))
             return false;
-        HexDecode(hex);
+        DecodeCleanHex(hex);
         if (Veltra::IsAeadCell(cell))
             nonce.assign(hex.Bytes().begin(), hex.Bytes().end());
         else
@@ -108,7 +107,7 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     }
     if (!ReadSizedHex(context, "key", cell, ctx.KeyLength(), "key", hex, problem))
         return false;
-    HexDecode(hex);
+    DecodeCleanHex(hex);
     ctx.SetKey(hex.Bytes());
     return true;
 }

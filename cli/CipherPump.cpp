@@ -1,6 +1,7 @@
 #include "CipherPump.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "CipherFailure.h"
 #include "Choices.h"
@@ -11,17 +12,21 @@ namespace {
 
 using Veltra::StreamResult;
 
-// Wipes a buffer that held cleartext when it goes.
+// Wipes a buffer that held cleartext when it goes, as far as it was used: a short input leaves
+// most of a piece untouched, and wiping it all would cost a small run more than its cipher.
 struct WipedBytes {
     std::vector<uint8_t> bytes;
+    size_t used = SIZE_MAX; // all of it, unless a piece buffer says how far it was used
 
-    explicit WipedBytes(size_t size) : bytes(size) {}
+    explicit WipedBytes(size_t size) : bytes(size), used(0) {}
     WipedBytes() = default;
     ~WipedBytes()
     {
         if (!bytes.empty())
-            Veltra::WipeBytes(bytes.data(), bytes.size());
+            Veltra::WipeBytes(bytes.data(), std::min(used, bytes.size()));
     }
+    // n bytes from the start may hold data now.
+    void Use(size_t n) { used = std::max(used, n); }
 };
 
 bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoCtx& ctx, uint64_t length,
@@ -91,6 +96,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     WipedBytes out(ctx.StreamRoom(piece));
     size_t written = 0;
     if (whole) {
+        out.Use(ctx.StreamRoom(message.bytes.size()));
         const StreamResult result = ctx.StreamUpdate(message.bytes, out.bytes, written);
         if (result != StreamResult::Ok)
             return Explain(result, job, ctx, message.bytes.size(), problem);
@@ -99,10 +105,14 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     } else {
         for (;;) {
             size_t got = 0;
-            if (!reader.Read(in.bytes, got, problem))
+            // A failed read still says how far it wrote.
+            const bool read = reader.Read(in.bytes, got, problem);
+            in.Use(got);
+            if (!read)
                 return false;
             if (got == 0)
                 break;
+            out.Use(ctx.StreamRoom(got));
             const StreamResult result = ctx.StreamUpdate({in.bytes.data(), got}, out.bytes, written);
             if (result != StreamResult::Ok)
                 return Explain(result, job, ctx, reader.Count(), problem);
@@ -113,6 +123,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     tag.assign(
         Veltra::IsAeadCell(job.cell) && !job.decrypting ? static_cast<size_t>(job.settings.tagLength) : 0, 0);
     const uint64_t length = whole ? message.bytes.size() : reader.Count();
+    out.Use(ctx.StreamRoom(0));
     const StreamResult finished = ctx.FinishStream(out.bytes, written, tag);
     if (finished != StreamResult::Ok)
         return Explain(finished, job, ctx, length, problem);

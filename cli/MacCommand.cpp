@@ -8,7 +8,6 @@
 #include "DataReader.h"
 #include "JsonObject.h"
 #include "buffer/AutoBuff.h"
-#include "buffer/HexCodec.h"
 #include "crypto/Authentication.h"
 #include "crypto/CipherTable.h"
 #include "crypto/MacCtx.h"
@@ -62,7 +61,7 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                                   std::to_string(digits / 2) + " bytes was " +
                                   (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(key.Length() / 2) + " bytes, as the window does");
-        HexDecode(key);
+        DecodeCleanHex(key);
     }
     return true;
 }

@@ -1,5 +1,7 @@
 #include "TextForms.h"
 
+#include <cstring>
+
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
@@ -99,12 +101,24 @@ bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Proble
     return true;
 }
 
+void DecodeCleanHex(AutoBuff& buffer)
+{
+    auto nibble = [](uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    uint8_t* bytes = buffer.Data();
+    const int32_t count = buffer.Length() / 2;
+    for (int32_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(nibble(bytes[2 * i]) << 4 | nibble(bytes[2 * i + 1]));
+    // The digits after the bytes are the value's text too.
+    std::memset(bytes + count, 0, static_cast<size_t>(buffer.Length() - count));
+    buffer.SetLength(count);
+    buffer.Terminate();
+}
+
 bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
     if (!CleanHex(buffer, what, false, problem))
         return false;
-    if (HexDecode(buffer) < 1)
-        return problem.Set(kExitBadInput, what + " is not valid hex");
+    DecodeCleanHex(buffer);
     return true;
 }
 

@@ -19,6 +19,10 @@ const char* TextFormName(TextForm form);
 // Leaves only the hex digits of buffer, refusing other characters, an odd count and (unless
 // allowEmpty) an empty text. The digits are not decoded.
 bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem);
+// The bytes of a buffer that holds an even number of hex digits only (what CleanHex leaves), in
+// place. Option values are short, and the codec's fast decoder builds a 128 KiB table on first
+// use, which costs a run more than all its option values.
+void DecodeCleanHex(AutoBuff& buffer);
 // CleanHex, then the bytes the digits stand for.
 bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem);
 bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem);

@@ -167,6 +167,16 @@ TEST(Messages, LengthsTakeTheArticleTheyAreSpokenWith)
     EXPECT_NE(des.err.find("DES CBC takes an 8-byte IV (16 hex digits)"), std::string::npos) << des.err;
 }
 
+// Option values in hex in either case and with separators: NIST SP 800-38A F.1.1, first block.
+TEST(HexValues, CaseAndSeparatorsDoNotMatter)
+{
+    for (const char* key : {"2B7E151628AED2A6ABF7158809CF4F3C", "2b7e1516-28aed2a6:abf71588 09cf4f3c"}) {
+        const CliResult result = RunArgs({"encrypt", "--cipher", "aes-128-ecb", "--no-pad", "--key", key,
+                                          "--in-form", "hex", "--data", "6bc1bee22e409f96e93d7e117393172a"});
+        EXPECT_EQ(result.out, "3AD77BB40D7A3660A89ECAF32466EF97\n") << key << result.err;
+    }
+}
+
 TEST(EncryptCommand, AeadPrintsTheTagOnTheLineAfterTheCiphertext)
 {
     const CliResult result = RunArgs(Join({"encrypt", "--aad", "v1"}, Gcm()), "Test message");
