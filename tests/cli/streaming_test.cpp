@@ -89,6 +89,8 @@ void PrintTo(const StreamRow& row, std::ostream* out)
 // The one-shot encryption of the cell, with the tag after the ciphertext for AEAD cells.
 std::string OneShot(const char* cipher, const std::string& message)
 {
+    if (!Veltra::BuildCipherTable())
+        return "no table";
     const auto cell = Veltra::FindCellByLibraryName(cipher);
     Veltra::SymCryptoCtx ctx;
     if (!cell || !ctx.SelectCipher(*cell))
@@ -112,6 +114,9 @@ std::string OneShot(const char* cipher, const std::string& message)
 
 std::vector<std::string> CellArgs(const char* cipher)
 {
+    // Each test may run alone, before any command built the table.
+    if (!Veltra::BuildCipherTable())
+        return {};
     const auto cell = Veltra::FindCellByLibraryName(cipher);
     const bool aead = cell && Veltra::IsAeadCell(*cell);
     return {"--cipher", cipher,
