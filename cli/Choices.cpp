@@ -61,6 +61,14 @@ std::string CellLabel(Veltra::Cell cell)
     return std::string(Veltra::DisplayName(cell.cipher)) + " " + Veltra::DisplayName(cell.mode);
 }
 
+std::string SizedNoun(int64_t bytes, const std::string& noun)
+{
+    // Eight, eleven, eighteen and eighty-something begin with a vowel sound.
+    const std::string number = std::to_string(bytes);
+    const bool vowel = number[0] == '8' || bytes == 11 || bytes == 18;
+    return (vowel ? "an " : "a ") + number + "-byte " + noun;
+}
+
 bool SameName(const std::string& a, const std::string& b)
 {
     return Folded(a) == Folded(b);
@@ -89,7 +97,15 @@ bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem)
 
     const std::string cipherText = Veltra::DisplayName(*c);
     std::optional<Veltra::ModeId> m;
+    // A window name that is also the name `list` gives one of the row's cells ("ChaCha20", the bare
+    // stream) stands for that cell.
     if (modeName == nullptr) {
+        for (const Veltra::ModeId k : Veltra::AllModes) {
+            if (Veltra::IsOffered({*c, k}) && SameName(*cipherName, Veltra::CellLibraryName({*c, k}))) {
+                cell = {*c, k};
+                return true;
+            }
+        }
         // A cipher with a single mode needs no choice; any other would be a guess.
         for (const Veltra::ModeId k : Veltra::AllModes) {
             if (!Veltra::IsOffered({*c, k}))

@@ -1,13 +1,16 @@
 #include "CipherCommand.h"
 
+#include <vector>
+
 #include "CipherFailure.h"
+#include "CipherPump.h"
 #include "Choices.h"
 #include "DataInput.h"
+#include "DataReader.h"
+#include "DataWriter.h"
 #include "JsonObject.h"
-#include "OutputFile.h"
+#include "SaltedFormat.h"
 #include "buffer/AutoBuff.h"
-#include "buffer/HexCodec.h"
-#include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/WipeBytes.h"
@@ -15,52 +18,78 @@
 namespace {
 
 const OptionSpec kEncryptOptions[] = {
-    {"cipher", true},  {"mode", true},    {"key", true},      {"iv", true},
-    {"aad", true},     {"aad-hex", true}, {"in", true},       {"data", true},
-    {"in-form", true}, {"out", true},     {"out-form", true}, {"pad-key", false},
+    {"cipher", true},  {"mode", true},      {"key", true},      {"iv", true},      {"aad", true},
+    {"aad-hex", true}, {"tag-len", true},   {"in", true},       {"data", true},    {"in-form", true},
+    {"out", true},     {"out-form", true},  {"pad-key", false}, {"no-pad", false}, {"salted", false},
+    {"pass", true},    {"pass-form", true}, {"salt", true},     {"md", true},      {"pbkdf2", false},
+    {"iter", true},
 };
 
 const OptionSpec kDecryptOptions[] = {
-    {"cipher", true},  {"mode", true},     {"key", true},      {"iv", true},   {"aad", true},
-    {"aad-hex", true}, {"tag", true},      {"in", true},       {"data", true}, {"in-form", true},
-    {"out", true},     {"out-form", true}, {"pad-key", false},
+    {"cipher", true},  {"mode", true}, {"key", true},       {"iv", true},       {"aad", true},
+    {"aad-hex", true}, {"tag", true},  {"tag-len", true},   {"in", true},       {"data", true},
+    {"in-form", true}, {"out", true},  {"out-form", true},  {"pad-key", false}, {"no-pad", false},
+    {"salted", false}, {"pass", true}, {"pass-form", true}, {"md", true},       {"pbkdf2", false},
+    {"iter", true},
 };
-
-std::string HexLength(int bytes)
-{
-    return std::to_string(bytes) + "-byte";
-}
 
 std::string Digits(int bytes)
 {
     return std::to_string(2 * bytes) + " hex digits";
 }
 
-// Reads a hex option for the cell: checked for the exact length unless --pad-key asks for the
-// window's zero-padding and cutting. Leaves the cleaned hex text in hex.
+std::string Lengths(const std::vector<int>& lengths)
+{
+    std::string text;
+    for (size_t i = 0; i < lengths.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == lengths.size() ? " or " : ", ") + std::to_string(lengths[i]);
+    return text;
+}
+
+// What the IV of an AEAD cell may be: "a nonce of 7 to 13 bytes".
+std::string NonceText(Veltra::Cell cell)
+{
+    const Veltra::LengthRange range = Veltra::NonceLengths(cell);
+    if (range.least == range.most)
+        return SizedNoun(range.least, "nonce") + " (" + Digits(range.least) + ")";
+    return "a nonce of " + std::to_string(range.least) + " to " + std::to_string(range.most) + " bytes (" +
+           std::to_string(Veltra::CellIvLength(cell)) + " as the window uses)";
+}
+
+// Reads a hex option for the cell: checked for the length the cell takes unless --pad-key asks for
+// the window's zero-padding and cutting to its one length. Leaves the cleaned hex text in hex.
 bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell cell, int wanted,
                   const char* noun, AutoBuff& hex, Problem& problem)
 {
     const std::string what = "--" + name;
+    const bool nonce = name == "iv" && Veltra::IsAeadCell(cell);
+    const std::string takes = nonce ? NonceText(cell) : SizedNoun(wanted, noun) + " (" + Digits(wanted) + ")";
     const std::string* value = context.options.Value(name);
     if (value == nullptr)
-        return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes a " +
-                                           HexLength(wanted) + " " + noun + " (" + Digits(wanted) + ")");
+        return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes " + takes);
     if (!context.input.ReadOption(what, *value, hex, problem) || !CleanHex(hex, what, false, problem))
         return false;
     const int given = hex.Length() / 2;
-    if (given != wanted && !context.options.Has("pad-key"))
+    const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given) : given == wanted;
+    if (!fits && !context.options.Has("pad-key"))
         return problem.Set(kExitBadInput,
                            what + " has " + std::to_string(given) + (given == 1 ? " byte; " : " bytes; ") +
-                               CellLabel(cell) + " takes a " + HexLength(wanted) + " " + noun + " (" +
-                               Digits(wanted) +
-                               "). --pad-key pads or cuts it with zero bytes as the window does");
+                               CellLabel(cell) + " takes " + takes +
+                               ". --pad-key pads or cuts it with zero bytes as the window does");
+    if (!fits || (nonce && context.options.Has("pad-key"))) {
+        // The window's boxes: zero digits after a short value, a long one cut.
+        hex.SetLength(std::min(hex.Length(), 2 * wanted));
+        hex.Terminate();
+        if (hex.Length() < 2 * wanted && !hex.FillAt('0', 2 * wanted - hex.Length(), hex.Length()))
+            return problem.Set(kExitFailed, what + ": out of memory");
+    }
     return true;
 }
 
-// Binds the cell and loads the IV (when the mode takes one) and the key, as the window's Key
-// and IV boxes load them.
-bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoCtx& ctx, Problem& problem)
+// Binds the cell and loads the IV (when the mode takes one; an AEAD nonce into nonce) and the
+// key, as the window's Key and IV boxes load them.
+bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoCtx& ctx,
+                  std::vector<uint8_t>& nonce, Problem& problem)
 {
     if (!ctx.SelectCipher(cell))
         return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));
@@ -68,14 +97,17 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     if (Veltra::CellTakesIv(cell)) {
         if (!ReadSizedHex(context, "iv", cell, ctx.IvLength(), "IV", hex, problem))
             return false;
-        HexDecode(hex);
-        ctx.SetIv(hex.Bytes());
+        DecodeCleanHex(hex);
+        if (Veltra::IsAeadCell(cell))
+            nonce.assign(hex.Bytes().begin(), hex.Bytes().end());
+        else
+            ctx.SetIv(hex.Bytes());
     } else if (context.options.Has("iv") && !context.options.Has("pad-key")) {
         return problem.Set(kExitUsage, CellLabel(cell) + " takes no IV; leave out --iv");
     }
     if (!ReadSizedHex(context, "key", cell, ctx.KeyLength(), "key", hex, problem))
         return false;
-    HexDecode(hex);
+    DecodeCleanHex(hex);
     ctx.SetKey(hex.Bytes());
     return true;
 }
@@ -85,10 +117,11 @@ bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem&
     const std::string* text = context.options.Value("aad");
     const std::string* hex = context.options.Value("aad-hex");
     if (!Veltra::IsAeadCell(cell)) {
-        if (text != nullptr || hex != nullptr || context.options.Has("tag"))
+        if (text != nullptr || hex != nullptr || context.options.Has("tag") || context.options.Has("tag-len"))
             return problem.Set(kExitUsage,
                                CellLabel(cell) +
-                                   " is not an AEAD mode: --aad, --aad-hex and --tag do not apply");
+                                   " is not an AEAD mode: --aad, --aad-hex, --tag and --tag-len do "
+                                   "not apply");
         return true;
     }
     if (text != nullptr && hex != nullptr)
@@ -101,143 +134,211 @@ bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem&
     return true;
 }
 
-// Writes the result to --out or standard output; the tag, when there is one, goes to standard
-// output beside it.
-int Emit(CommandContext& context, Veltra::Cell cell, const char* field, const std::string& text,
-         TextForm form, const std::string& tagHex)
+// --tag-len: the tag length of an AEAD cell, 16 unless given; refused unless the mode's standard
+// allows it.
+bool ReadTagLength(const Options& options, Veltra::Cell cell, int& tagLength, Problem& problem)
 {
-    Problem problem;
-    const std::string* path = context.options.Value("out");
-    const bool textual = form == TextForm::Hex || form == TextForm::Base64;
-    if (path != nullptr && !WriteOutputFile(*path, textual ? text + "\n" : text, problem))
-        return context.reporter.Fail(problem);
+    tagLength = Veltra::kAeadTagLength;
+    const std::string* text = options.Value("tag-len");
+    // A cell that is not AEAD refuses the option with the other AEAD options.
+    if (text == nullptr || !Veltra::IsAeadCell(cell))
+        return true;
+    uint32_t value = 0;
+    if (!ParseCount("tag-len", *text, value, problem))
+        return false;
+    const std::vector<int> allowed = Veltra::TagLengths(cell);
+    for (const int length : allowed) {
+        if (static_cast<uint32_t>(length) == value) {
+            tagLength = length;
+            return true;
+        }
+    }
+    return problem.Set(kExitUsage, "--tag-len " + *text + ": " + CellLabel(cell) + " takes tags of " +
+                                       Lengths(allowed) + " bytes");
+}
 
+// The options every cipher command checks before it reads anything.
+bool CheckCipherOptions(const Options& options, Veltra::Cell cell, Problem& problem)
+{
+    if (options.Has("no-pad") && cell.mode != Veltra::ModeId::Ecb && cell.mode != Veltra::ModeId::Cbc)
+        return problem.Set(kExitUsage,
+                           "--no-pad applies to ECB and CBC, which pad; " + CellLabel(cell) + " does not");
+    return CheckSaltedOptions(options, cell, problem);
+}
+
+std::string HeldTooLong(const char* what)
+{
+    return std::string("the ") + what + " is longer than " + std::to_string(DataWriter::kMostHeld) +
+           " bytes, the most held in memory " +
+           (std::string(what) == "cleartext" ? "until its tag is checked" : "for --json") +
+           "; give --out FILE to write it to a file";
+}
+
+// Reports a finished run: the result went to --out or standard output already; the tag, when
+// there is one, goes to standard output after it.
+int Report(CommandContext& context, Veltra::Cell cell, const char* field, const std::string* inlineText,
+           TextForm form, const std::string& tagHex)
+{
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
         json.Add("cipher", Veltra::DisplayName(cell.cipher)).Add("mode", Veltra::DisplayName(cell.mode));
         json.Add("form", TextFormName(form));
-        if (path != nullptr)
-            json.Add("out", *path);
+        if (inlineText != nullptr)
+            json.Add(field, *inlineText);
         else
-            json.Add(field, text);
+            json.Add("out", *context.options.Value("out"));
         if (!tagHex.empty())
             json.Add("tag", tagHex);
-        out << json.Text() << '\n';
-    } else {
-        if (path == nullptr)
-            out << text << (textual ? "\n" : "");
-        if (!tagHex.empty())
-            out << tagHex << '\n';
+        std::string text = json.Text();
+        out << text << '\n';
+        Veltra::WipeBytes(text.data(), text.size());
+    } else if (!tagHex.empty()) {
+        out << tagHex << '\n';
     }
     return kExitOk;
-}
-
-std::string TooLong(Veltra::Cell cell, int32_t n, int32_t bound)
-{
-    return "the input of " + std::to_string(n) + " bytes is too long for " + CellLabel(cell) +
-           ": its output needs up to " + std::to_string(bound + 1) +
-           " bytes, more than the 65535-byte buffer holds; nothing was done";
 }
 
 int RunEncrypt(CommandContext& context)
 {
     Problem problem;
     Veltra::Cell cell{};
+    const bool salted = context.options.Has("salted");
     TextForm inForm = TextForm::Text;
     TextForm outForm = TextForm::Hex;
-    if (!ChooseCell(context.options, cell, problem) ||
+    if (!ChooseCell(context.options, cell, problem) || !CheckCipherOptions(context.options, cell, problem) ||
         !ReadFormOption(context.options, "in-form", TextForm::Text,
                         {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem) ||
-        !ReadFormOption(context.options, "out-form", TextForm::Hex,
+        !ReadFormOption(context.options, "out-form", salted ? TextForm::Base64 : TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, outForm, problem))
         return context.reporter.Fail(problem);
-    if (outForm == TextForm::Raw && !context.options.Has("out"))
-        return context.reporter.Fail({kExitUsage, "--out-form raw writes bytes to a file: give --out FILE"});
+    const std::string* outPath = context.options.Value("out");
+    if (outForm == TextForm::Raw && outPath == nullptr)
+        return context.reporter.Fail(
+            {kExitUsage,
+             "--out-form raw writes bytes to a file: give --out FILE (--out /dev/stdout for a pipe)"});
 
     Veltra::SymCryptoCtx ctx;
+    CipherJob job;
+    job.cell = cell;
+    job.settings.padding = !context.options.Has("no-pad");
     AutoBuff aad;
-    AutoBuff cleartext;
-    if (!ReadAad(context, cell, aad, problem) || !LoadKeyAndIv(context, cell, ctx, problem) ||
-        !ReadData(context, inForm, cleartext, problem))
+    std::vector<uint8_t> nonce;
+    Salt salt{};
+    if (!ReadTagLength(context.options, cell, job.settings.tagLength, problem) ||
+        !ReadAad(context, cell, aad, problem))
         return context.reporter.Fail(problem);
+    if (salted ? !ChooseSalt(context, salt, problem) || !DeriveSaltedKey(context, cell, salt, ctx, problem)
+               : !LoadKeyAndIv(context, cell, ctx, nonce, problem))
+        return context.reporter.Fail(problem);
+    job.settings.aad = aad.Bytes();
+    job.settings.nonce = nonce;
 
-    AutoBuff ciphertext;
-    AutoBuff tag;
-    const bool aead = Veltra::IsAeadCell(cell);
-    const Veltra::CipherResult result =
-        aead ? Veltra::AeadEncryptBuffer(ctx, cleartext, ciphertext, tag, aad, 0)
-             : Veltra::EncryptBuffer(ctx, cleartext, ciphertext, Veltra::TextForm::Raw);
-    if (result == Veltra::CipherResult::NoRoom)
-        return context.reporter.Fail(
-            {kExitBadInput, TooLong(cell, cleartext.Length(), ctx.OutputBound(cleartext.Length()))});
-    if (result != Veltra::CipherResult::Ok) {
-        ExplainCipherFailure(cell, false, cleartext.Length(), ctx.KeyBytes(), ctx.KeyLength(), problem);
+    const bool inlineJson = context.reporter.Json() && outPath == nullptr;
+    DataReader reader;
+    DataWriter writer;
+    std::vector<uint8_t> tag;
+    const size_t lines = salted && outForm == TextForm::Base64 ? kSaltedLineWidth : 0;
+    bool ok = reader.Open(context, inForm, problem) &&
+              writer.Open(outPath, context.reporter.Out(), outForm, lines,
+                          inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
+                          HeldTooLong("ciphertext"), problem);
+    if (ok && salted)
+        ok = writer.Write(SaltedHeader(salt), problem);
+    ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Commit(problem);
+    if (!ok) {
+        writer.Abandon();
         return context.reporter.Fail(problem);
     }
-    const std::string tagHex = aead ? EncodeForm(tag.Data(), tag.Length(), TextForm::Hex) : "";
-    return Emit(context, cell, "ciphertext", EncodeForm(ciphertext.Data(), ciphertext.Length(), outForm),
-                outForm, tagHex);
+    const std::string collected = inlineJson ? writer.Collected() : "";
+    const std::string tagHex = EncodeForm(tag.data(), static_cast<int32_t>(tag.size()), TextForm::Hex);
+    return Report(context, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex);
+}
+
+// The expected tag of an AEAD decryption: exactly --tag-len bytes (16 unless given), so that a
+// truncated tag is never checked only as far as it goes.
+bool ReadTag(CommandContext& context, Veltra::Cell cell, int tagLength, AutoBuff& tag, Problem& problem)
+{
+    const std::string* value = context.options.Value("tag");
+    if (value == nullptr)
+        return problem.Set(kExitUsage, "--tag is missing: " + CellLabel(cell) +
+                                           " decryption checks the tag encryption gave");
+    if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
+        return false;
+    if (tag.Length() != tagLength)
+        return problem.Set(kExitBadInput, "--tag has " + std::to_string(tag.Length()) +
+                                              " bytes; the tag is " + std::to_string(tagLength) + " bytes (" +
+                                              Digits(tagLength) + "), or the length --tag-len gives");
+    return true;
 }
 
 int RunDecrypt(CommandContext& context)
 {
     Problem problem;
     Veltra::Cell cell{};
+    const bool salted = context.options.Has("salted");
     TextForm inForm = TextForm::Hex;
     TextForm outForm = TextForm::Text;
-    if (!ChooseCell(context.options, cell, problem) ||
-        !ReadFormOption(context.options, "in-form", TextForm::Hex,
+    if (!ChooseCell(context.options, cell, problem) || !CheckCipherOptions(context.options, cell, problem) ||
+        !ReadFormOption(context.options, "in-form", salted ? TextForm::Base64 : TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, inForm, problem) ||
         !ReadFormOption(context.options, "out-form", TextForm::Text,
                         {TextForm::Text, TextForm::Raw, TextForm::Hex, TextForm::Base64}, outForm, problem))
         return context.reporter.Fail(problem);
+    if (context.options.Has("salt"))
+        return context.reporter.Fail({kExitUsage, "--salt: decryption reads the salt from the input"});
 
     const bool aead = Veltra::IsAeadCell(cell);
     Veltra::SymCryptoCtx ctx;
+    CipherJob job;
+    job.cell = cell;
+    job.decrypting = true;
+    job.settings.padding = !context.options.Has("no-pad");
     AutoBuff aad;
     AutoBuff tag;
-    AutoBuff ciphertext;
-    if (!ReadAad(context, cell, aad, problem))
+    std::vector<uint8_t> nonce;
+    if (!ReadTagLength(context.options, cell, job.settings.tagLength, problem) ||
+        !ReadAad(context, cell, aad, problem) ||
+        (aead && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
+        (!salted && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
         return context.reporter.Fail(problem);
-    if (aead) {
-        const std::string* value = context.options.Value("tag");
-        if (value == nullptr)
-            return context.reporter.Fail(
-                {kExitUsage, "--tag is missing: " + CellLabel(cell) +
-                                 " decryption checks the 16-byte tag encryption gave"});
-        if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
-            return context.reporter.Fail(problem);
-        // A shorter tag would be easier to forge; encryption always gives the full one.
-        if (tag.Length() != Veltra::kAeadTagLength)
-            return context.reporter.Fail({kExitBadInput, "--tag has " + std::to_string(tag.Length()) +
-                                                             " bytes; the tag is 16 bytes (32 hex digits)"});
-    }
-    if (!LoadKeyAndIv(context, cell, ctx, problem) || !ReadData(context, inForm, ciphertext, problem))
-        return context.reporter.Fail(problem);
+    job.settings.aad = aad.Bytes();
+    job.settings.expectedTag = tag.Bytes();
+    job.settings.nonce = nonce;
 
-    AutoBuff cleartext;
-    const Veltra::CipherResult result =
-        aead ? Veltra::AeadDecryptBuffer(ctx, ciphertext, cleartext, tag, aad)
-             : Veltra::DecryptBuffer(ctx, ciphertext, cleartext, Veltra::TextForm::Raw);
-    if (result == Veltra::CipherResult::NoRoom)
-        return context.reporter.Fail(
-            {kExitBadInput, TooLong(cell, ciphertext.Length(), ctx.OutputBound(ciphertext.Length()))});
-    if (result != Veltra::CipherResult::Ok) {
-        ExplainCipherFailure(cell, true, ciphertext.Length(), ctx.KeyBytes(), ctx.KeyLength(), problem);
+    const std::string* outPath = context.options.Value("out");
+    const bool inlineJson = context.reporter.Json() && outPath == nullptr;
+    // JSON carries text only: the cleartext is collected as bytes and given in hex when it is not.
+    const TextForm writeForm = inlineJson ? TextForm::Raw : outForm;
+    const DataWriter::Mode mode =
+        inlineJson ? DataWriter::Mode::Collect : (aead ? DataWriter::Mode::Hold : DataWriter::Mode::Stream);
+    DataReader reader;
+    DataWriter writer;
+    std::vector<uint8_t> noTag;
+    Salt salt{};
+    bool ok = reader.Open(context, inForm, problem);
+    if (ok && salted)
+        ok = ReadSaltedHeader(reader, salt, problem) && DeriveSaltedKey(context, cell, salt, ctx, problem);
+    ok = ok &&
+         writer.Open(outPath, context.reporter.Out(), writeForm, 0, mode,
+                     HeldTooLong(inlineJson ? "result" : "cleartext"), problem) &&
+         RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Commit(problem);
+    if (!ok) {
+        writer.Abandon();
         return context.reporter.Fail(problem);
     }
-
-    std::string text = EncodeForm(cleartext.Data(), cleartext.Length(), outForm);
-    // JSON strings carry text only; a cleartext that is not UTF-8 goes as hex, and says so.
-    if (context.reporter.Json() && (outForm == TextForm::Text || outForm == TextForm::Raw) && !IsUtf8(text)) {
-        Veltra::WipeBytes(text.data(), text.size());
-        outForm = TextForm::Hex;
-        text = EncodeForm(cleartext.Data(), cleartext.Length(), outForm);
-    }
-    const int exitCode = Emit(context, cell, "cleartext", text, outForm, "");
+    if (!inlineJson)
+        return Report(context, cell, "cleartext", nullptr, outForm, "");
+    std::string clear = writer.Collected();
+    const auto* bytes = reinterpret_cast<const uint8_t*>(clear.data());
+    TextForm shown = outForm;
+    if ((shown == TextForm::Text || shown == TextForm::Raw) && !IsUtf8(clear))
+        shown = TextForm::Hex;
+    std::string text = EncodeForm(bytes, static_cast<int32_t>(clear.size()), shown);
+    const int code = Report(context, cell, "cleartext", &text, shown, "");
+    Veltra::WipeBytes(clear.data(), clear.size());
     Veltra::WipeBytes(text.data(), text.size());
-    return exitCode;
+    return code;
 }
 
 } // namespace
@@ -247,29 +348,52 @@ const Command kEncryptCommand = {
     "encrypt data with a cipher and mode of the catalogue",
     kEncryptOptions,
     R"(Usage: varnel-cli encrypt --cipher NAME [--mode MODE] --key HEX [--iv HEX] [options]
+       varnel-cli encrypt --cipher NAME [--mode MODE] --salted --pass SECRET [options]
 
-Encrypts the input as the window's Encrypt does.
+Encrypts the input as the window's Encrypt does, of any size: it goes through the cipher in
+pieces, so memory stays the same whatever the size (key wrap, XTS and CCM take their input
+whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one padding block).
 
   --cipher NAME     the cipher as the window names it (AES-256, "3 Keys Triple-DES"), with
                     --mode; or one library name of a catalogue cell (aes-256-gcm,
                     des-ede3-cbc, chacha20-poly1305, id-aes128-wrap-pad) without --mode
   --mode MODE       the mode as the window names it (GCM, CBC, "Wrap Pad", - for none)
   --key HEX         the key in hex, exactly the cipher's key length
-  --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB and key wrap)
+  --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB and key wrap);
+                    AEAD modes take a nonce of any length their standard allows: GCM 1 to
+                    128 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 12
   --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window does
+  --no-pad          ECB and CBC: no PKCS#7 padding; the input must be whole blocks
   --aad TEXT        AEAD modes: additional authenticated data, the bytes as given
   --aad-hex HEX     AEAD modes: additional authenticated data in hex
+  --tag-len N       AEAD modes: the tag's length in bytes (default 16): GCM 16, 15, 14, 13,
+                    12, 8 or 4; CCM 4, 6, 8, 10, 12, 14 or 16; OCB 1 to 16
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
-  --out FILE        write the ciphertext to FILE (created readable by its owner only)
-  --out-form FORM   hex (default, upper case), base64, or raw (bytes; needs --out)
+  --out FILE        write the ciphertext to FILE, readable by its owner only; it appears
+                    only when all went well (a failed run leaves no partial file)
+  --out-form FORM   hex (default, upper case), base64, or raw (bytes; needs --out, which may
+                    be /dev/stdout for a pipe)
+  --salted          the openssl enc format: "Salted__", the salt, then the ciphertext; the
+                    key and IV come from --pass (no --key, --iv); --out-form base64 (the
+                    default here) writes lines of 64 characters as openssl enc -a does
+  --pass SECRET     --salted: the pass phrase
+  --pass-form FORM  text (default), hex or base64
+  --salt HEX        --salted: the 8-byte salt (default: random)
+  --md NAME         --salted: the digest of the derivation (default SHA-256)
+  --pbkdf2          --salted: derive with PBKDF2 instead of BytesToKey
+  --iter N          --pbkdf2: iterations (default 10000)
   --json            print one JSON object: cipher, mode, form, ciphertext (or out), tag
   --help            show this text
 
---key and --iv also take file:PATH, env:NAME or - (standard input) instead of the value,
-which keeps secrets off the command line where other users can read them.
-An AEAD mode prints the 16-byte tag in hex on the line after the ciphertext.
+--key, --iv and --pass also take file:PATH, env:NAME or - (standard input) instead of the
+value, which keeps secrets off the command line where other users can read them.
+An AEAD mode prints the tag in hex on the line after the ciphertext.
+Examples:
+  varnel-cli encrypt --cipher aes-128-ccm --key file:k.hex --iv 10111213141516 --tag-len 8
+  varnel-cli encrypt --cipher aes-128-ecb --key file:k.hex --no-pad --in-form hex --data 6BC1BEE22E409F96E93D7E117393172A
+  varnel-cli encrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in f --out f.enc
 Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed.
 )",
     RunEncrypt,
@@ -280,21 +404,35 @@ const Command kDecryptCommand = {
     "decrypt data with a cipher and mode of the catalogue",
     kDecryptOptions,
     R"(Usage: varnel-cli decrypt --cipher NAME [--mode MODE] --key HEX [--iv HEX] [--tag HEX] [options]
+       varnel-cli decrypt --cipher NAME [--mode MODE] --salted --pass SECRET [options]
 
-Decrypts the input as the window's Decrypt does.
+Decrypts the input as the window's Decrypt does, of any size, in pieces. An AEAD cleartext is
+never given out before its tag is checked: with --out it is written to an unnamed file that
+takes the name only then; to standard output at most 16 MiB is held back (more needs --out).
 
-  --cipher, --mode, --key, --iv, --pad-key, --aad, --aad-hex   as for encrypt
-  --tag HEX         AEAD modes: the 16-byte tag encryption gave, in hex
+  --cipher, --mode, --key, --iv, --pad-key, --no-pad, --aad, --aad-hex   as for encrypt
+  --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
+  --tag-len N       AEAD modes: the tag's length (default 16); a tag of another length is
+                    refused, so a cut tag is never checked only as far as it goes
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    hex (default), base64, or raw (the bytes as they are)
-  --out FILE        write the cleartext to FILE (created readable by its owner only)
+  --out FILE        write the cleartext to FILE, readable by its owner only; it appears
+                    only when all went well (a failed run leaves no partial file)
   --out-form FORM   text (default: the bytes as they are), hex or base64
+  --salted          the openssl enc format, read as encrypt writes it (--in-form base64 by
+                    default here; raw for a binary file); the salt comes from the input
+  --pass, --pass-form, --md, --pbkdf2, --iter   as for encrypt
   --json            print one JSON object: cipher, mode, form, cleartext (or out); a
                     cleartext that is not UTF-8 text is given in hex, with form "hex"
   --help            show this text
 
---key, --iv and --tag also take file:PATH, env:NAME or - (standard input).
+--key, --iv, --tag and --pass also take file:PATH, env:NAME or - (standard input).
+With a 7-byte --iv, CCM decrypts what the CCM cells made before they took their whole
+12-byte IV (they used its first 7 bytes).
+Examples:
+  varnel-cli decrypt --cipher aes-128-gcm --key file:k.hex --iv file:n.hex --tag-len 12 --tag 9F...
+  varnel-cli decrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in-form raw --in f.enc
 Exit codes: 0 ok, 1 authentication failed (AEAD tag or key-unwrap check), 2 usage error,
 3 bad input, 4 operation failed (for example a wrong final padding).
 )",

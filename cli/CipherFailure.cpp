@@ -11,19 +11,19 @@ using Veltra::CipherId;
 using Veltra::ModeId;
 
 // XTS works on at least one 16-byte block.
-constexpr int32_t kXtsMinimum = 16;
+constexpr int64_t kXtsMinimum = 16;
 
-std::string Bytes(int32_t n)
+std::string Bytes(int64_t n)
 {
     return std::to_string(n) + (n == 1 ? " byte" : " bytes");
 }
 
-bool ExplainWrap(Veltra::Cell cell, bool decrypting, int32_t n, Problem& problem)
+bool ExplainWrap(Veltra::Cell cell, bool decrypting, int64_t n, Problem& problem)
 {
     const std::string label = CellLabel(cell);
     // RFC 3394 wraps whole 8-byte blocks, two at least, and adds one; RFC 3217 wraps whole 8-byte
     // blocks and adds 16 bytes; RFC 5649 wraps any length and gives whole blocks, two at least.
-    int32_t minimum = 0;
+    int64_t minimum = 0;
     if (cell.mode == ModeId::WrapPad)
         minimum = decrypting ? 16 : 1;
     else if (cell.cipher == CipherId::TripleDes3Keys)
@@ -46,7 +46,7 @@ bool ExplainWrap(Veltra::Cell cell, bool decrypting, int32_t n, Problem& problem
 
 } // namespace
 
-bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int32_t inputLength, const uint8_t* key,
+bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int64_t inputLength, const uint8_t* key,
                           int keyLength, Problem& problem)
 {
     const std::string label = CellLabel(cell);

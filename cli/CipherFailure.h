@@ -8,5 +8,5 @@
 // Turns a cipher operation that produced nothing into a precise reason, from what is known of
 // the cell, the input length and the key: a length the mode refuses, an XTS key with equal
 // halves, an AEAD tag or key-wrap check that failed, a bad final padding.
-bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int32_t inputLength, const uint8_t* key,
+bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int64_t inputLength, const uint8_t* key,
                           int keyLength, Problem& problem);

@@ -22,8 +22,10 @@ const char kExitTable[] = R"(Exit codes:
      unwrap failed its integrity check
   2  usage error: unknown command or option, missing or malformed option value, options
      that do not go together
-  3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, empty input,
-     input larger than 65534 bytes, a file or environment variable that cannot be read
+  3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, input that
+     is not whole blocks where it must be, an option value larger than 65534 bytes, input
+     larger than a cell that takes it whole takes (16 MiB), a file or environment variable
+     that cannot be read
   4  operation failed: the cipher, derivation or MAC failed (for example scrypt beyond its
      memory limit, or a wrong final padding), or the output could not be written
 )";
@@ -93,8 +95,12 @@ int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         out << command->help;
         return kExitOk;
     }
-    // A catalogue with a row whose provider is missing would offer ciphers that cannot work.
-    if (!Veltra::BuildCipherTable())
+    // A catalogue with a row whose provider is missing would offer ciphers that cannot work. A run
+    // uses one cell or digest, so the legacy provider is loaded only when it is one of its own;
+    // list shows them all.
+    const Veltra::LegacyLoading legacy =
+        command == &kListCommand ? Veltra::LegacyLoading::AtStart : Veltra::LegacyLoading::WhenUsed;
+    if (!Veltra::BuildCipherTable(legacy))
         return reporter.Fail(
             {kExitFailed, std::string("the ciphers cannot be offered: ") + Veltra::ProviderError()});
 

@@ -2,25 +2,19 @@
 
 #include "buffer/AutoBuff.h"
 
-bool ReadData(CommandContext& context, TextForm form, AutoBuff& data, Problem& problem)
+bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback,
+                AutoBuff& out, Problem& problem)
 {
-    const std::string* text = context.options.Value("data");
-    const std::string* path = context.options.Value("in");
-    if (text != nullptr && path != nullptr)
-        return problem.Set(kExitUsage, "--data and --in both give the input; give one");
-
-    bool read = false;
-    if (text != nullptr)
-        read = context.input.ReadText("--data", text->data(), text->size(), data, problem);
-    else if (path != nullptr && *path != "-")
-        read = context.input.ReadFile("the input", *path, data, problem);
-    else
-        read = context.input.ReadStdin("the input", data, problem);
-    if (!read)
+    out.Clear();
+    const std::string* value = context.options.Value(name);
+    if (value == nullptr)
+        return true;
+    TextForm form = fallback;
+    if (!ReadFormOption(context.options, formName, fallback,
+                        {TextForm::Text, TextForm::Hex, TextForm::Base64}, form, problem))
         return false;
-    if (data.IsEmpty())
-        return problem.Set(kExitBadInput, "the input is empty");
-    return DecodeForm(data, form, std::string("the ") + TextFormName(form) + " input", problem);
+    const std::string what = std::string("--") + name;
+    return context.input.ReadOption(what, *value, out, problem) && DecodeForm(out, form, what, problem);
 }
 
 bool ReadFormOption(const Options& options, const std::string& name, TextForm fallback,

@@ -8,9 +8,10 @@
 
 class AutoBuff;
 
-// The data a command works on: --data TEXT, --in FILE, or standard input (also --in -), in the
-// form --in-form names. Refused when empty or larger than a buffer holds.
-bool ReadData(CommandContext& context, TextForm form, AutoBuff& data, Problem& problem);
+// A pass phrase or salt (name without "--"): text as given, hex or Base64 decoded, as formName's
+// option (or fallback) says; its bytes taken as they are. Empty when the option is absent.
+bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback,
+                AutoBuff& out, Problem& problem);
 
 // The form an option names (name without "--"), the default when it is absent; only the
 // allowed forms are accepted.

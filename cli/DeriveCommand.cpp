@@ -1,8 +1,11 @@
 #include "DeriveCommand.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "Choices.h"
+#include "DataInput.h"
+#include "DataWriter.h"
 #include "JsonObject.h"
 #include "TextForms.h"
 #include "buffer/AutoBuff.h"
@@ -15,10 +18,14 @@
 namespace {
 
 const OptionSpec kDeriveOptions[] = {
-    {"cipher", true},     {"mode", true},      {"method", true}, {"pass", true}, {"pass-form", true},
-    {"salt", true},       {"salt-form", true}, {"n", true},      {"r", true},    {"p", true},
-    {"iterations", true}, {"id", true},        {"digest", true},
+    {"cipher", true},    {"mode", true},   {"method", true},     {"pass", true},
+    {"pass-form", true}, {"salt", true},   {"salt-form", true},  {"n", true},
+    {"r", true},         {"p", true},      {"iterations", true}, {"id", true},
+    {"digest", true},    {"length", true}, {"out", true},        {"out-form", true},
 };
+
+// The most bytes --length asks for.
+constexpr uint32_t kMostDerived = 65536;
 
 // Which options each method reads; any other derivation option is a mistake worth saying.
 bool MethodUses(int method, const std::string& option)
@@ -68,26 +75,6 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     params.pkcs12Id = static_cast<int32_t>(id);
     if (const std::string* digest = options.Value("digest"))
         return ChooseDigest(*digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digest, problem);
-    return true;
-}
-
-// The pass phrase or salt: text as given, or hex decoded; the window's Hexa boxes.
-bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback,
-                AutoBuff& out, Problem& problem)
-{
-    out.Clear();
-    const std::string* value = context.options.Value(name);
-    if (value == nullptr)
-        return true;
-    TextForm form = fallback;
-    if (const std::string* formText = context.options.Value(formName))
-        if (!ParseTextForm(*formText, form) || (form != TextForm::Text && form != TextForm::Hex))
-            return problem.Set(kExitUsage, std::string("--") + formName + " takes text or hex");
-    const std::string what = std::string("--") + name;
-    if (!context.input.ReadOption(what, *value, out, problem))
-        return false;
-    if (form == TextForm::Hex)
-        return DecodeHex(out, what, problem);
     return true;
 }
 
@@ -145,6 +132,55 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
     return problem.Set(kExitFailed, "scrypt refused " + set + "; no key was made");
 }
 
+// --length: the method's raw output, as many bytes as asked, in the form asked for.
+int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, const AutoBuff& pass,
+                 const AutoBuff& salt)
+{
+    Problem problem;
+    uint32_t length = 0;
+    TextForm form = TextForm::Hex;
+    const std::string* path = context.options.Value("out");
+    if (!ParseCount("length", *context.options.Value("length"), length, problem) ||
+        !ReadFormOption(context.options, "out-form", TextForm::Hex,
+                        {TextForm::Hex, TextForm::Base64, TextForm::Raw}, form, problem))
+        return context.reporter.Fail(problem);
+    if (length < 1 || length > kMostDerived)
+        return context.reporter.Fail({kExitUsage, "--length takes 1 to " + std::to_string(kMostDerived) +
+                                                      " bytes, not " + std::to_string(length)});
+    if (form == TextForm::Raw && path == nullptr)
+        return context.reporter.Fail(
+            {kExitUsage,
+             "--out-form raw writes bytes to a file: give --out FILE (--out /dev/stdout for a pipe)"});
+
+    std::vector<uint8_t> bytes(length);
+    const bool derived = ExplainStatus(Veltra::DeriveBytes(params, pass, salt, bytes), params, problem);
+    const bool inlineJson = context.reporter.Json() && path == nullptr;
+    DataWriter writer;
+    const bool ok =
+        derived &&
+        writer.Open(path, context.reporter.Out(), form, 0,
+                    inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream, "", problem) &&
+        writer.Write(bytes, problem) && writer.Commit(problem);
+    Veltra::WipeBytes(bytes.data(), bytes.size());
+    if (!ok) {
+        writer.Abandon();
+        return context.reporter.Fail(problem);
+    }
+    if (context.reporter.Json()) {
+        JsonObject json;
+        json.Add("method", Veltra::KeyMethodNames[params.method]).Add("length", int64_t{length});
+        json.Add("form", TextFormName(form));
+        if (inlineJson)
+            json.Add("bytes", writer.Collected());
+        else
+            json.Add("out", *path);
+        std::string text = json.Text();
+        context.reporter.Out() << text << '\n';
+        Veltra::WipeBytes(text.data(), text.size());
+    }
+    return kExitOk;
+}
+
 int RunDerive(CommandContext& context)
 {
     Problem problem;
@@ -152,7 +188,14 @@ int RunDerive(CommandContext& context)
     Veltra::KeyGenParams params;
     AutoBuff pass;
     AutoBuff salt;
-    if (!ChooseCell(context.options, cell, problem) || !ReadParams(context.options, params, problem))
+    const bool raw = context.options.Has("length");
+    if (raw && (context.options.Has("cipher") || context.options.Has("mode")))
+        return context.reporter.Fail({kExitUsage, "--length makes raw output of its own length; leave out "
+                                                  "--cipher and --mode"});
+    if (!raw && (context.options.Has("out") || context.options.Has("out-form")))
+        return context.reporter.Fail({kExitUsage, "--out and --out-form go with --length"});
+    if ((!raw && !ChooseCell(context.options, cell, problem)) ||
+        !ReadParams(context.options, params, problem))
         return context.reporter.Fail(problem);
     if (params.method != Veltra::kKeyRandom && !context.options.Has("pass"))
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
@@ -161,6 +204,8 @@ int RunDerive(CommandContext& context)
     if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem) ||
         !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
         return context.reporter.Fail(problem);
+    if (raw)
+        return RunRawDerive(context, params, pass, salt);
 
     Veltra::SymCryptoCtx ctx;
     if (!ctx.SelectCipher(cell))
@@ -199,20 +244,22 @@ const Command kDeriveCommand = {
     "make a key (and IV) as the window's Generate does",
     kDeriveOptions,
     R"(Usage: varnel-cli derive --cipher NAME [--mode MODE] [--method METHOD] [--pass SECRET] [options]
+       varnel-cli derive --length N [--method METHOD] [--pass SECRET] [options]
 
 Fills the key and, when the mode takes one, the IV, as the window's Generate fills its boxes:
   key HEX
   iv HEX
 The IV is random for scrypt, pbkdf2, pkcs12 and simple, derived with the key for bytestokey, and
 random for random. ECB and key-wrap modes take no IV.
+With --length N (no --cipher) it prints the first N bytes the method gives instead, 1 to 65536.
 
   --cipher, --mode  the catalogue cell, as for encrypt; it fixes the key and IV lengths
   --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple
   --pass SECRET     the pass phrase (all but random)
-  --pass-form FORM  text (default) or hex
+  --pass-form FORM  text (default: the bytes as given), hex or base64
   --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
-  --salt-form FORM  hex (default) or text
+  --salt-form FORM  hex (default), text or base64
   --n N             scrypt: cost exponent, N = 2^n (default 14); r and p need
                     128 r (N + 2 + p) bytes, at most 512 MiB
   --r R             scrypt: block size (default 8)
@@ -220,12 +267,18 @@ random for random. ECB and key-wrap modes take no IV.
   --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
   --id ID           pkcs12: the id byte (default 1)
   --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)
-  --json            print one JSON object: cipher, mode, method, key, iv
+  --length N        raw output: N bytes of the method's output (at most 65536)
+  --out FILE        --length: write the bytes to FILE, readable by its owner only
+  --out-form FORM   --length: hex (default, upper case), base64, or raw (needs --out)
+  --json            print one JSON object: cipher, mode, method, key, iv (with --length:
+                    method, length, form, bytes or out)
   --help            show this text
 
 --pass and --salt take file:PATH, env:NAME or - (standard input) instead of the value; prefer
 these, as other users of the machine can read a command line. A value read that way loses one
 trailing line break.
+Example (PBKDF2-HMAC-SHA1 of RFC 6070, 20 bytes):
+  varnel-cli derive --length 20 --method pbkdf2 --digest sha1 --iterations 4096 --pass password --salt-form text --salt salt
 Exit codes: 0 ok, 2 usage error, 3 bad input, 4 the derivation failed (nothing is printed).
 )",
     RunDerive,

@@ -63,13 +63,21 @@ bool InputSource::ReadText(const std::string& what, const char* text, size_t siz
     return true;
 }
 
-bool InputSource::ReadStdin(const std::string& what, AutoBuff& out, Problem& problem)
+std::istream* InputSource::TakeStdin(const std::string& what, Problem& problem)
 {
     // Standard input can be read once; two options cannot both come from it.
-    if (!stdinTakenBy.empty())
-        return problem.Set(kExitUsage, what + " and " + stdinTakenBy + " cannot both read standard input");
+    if (!stdinTakenBy.empty()) {
+        problem.Set(kExitUsage, what + " and " + stdinTakenBy + " cannot both read standard input");
+        return nullptr;
+    }
     stdinTakenBy = what;
-    return ReadStream(what, in, out, problem);
+    return &in;
+}
+
+bool InputSource::ReadStdin(const std::string& what, AutoBuff& out, Problem& problem)
+{
+    std::istream* stream = TakeStdin(what, problem);
+    return stream != nullptr && ReadStream(what, *stream, out, problem);
 }
 
 bool InputSource::ReadFile(const std::string& what, const std::string& path, AutoBuff& out, Problem& problem)

@@ -26,6 +26,9 @@ public:
     bool ReadStdin(const std::string& what, AutoBuff& out, Problem& problem);
     bool ReadFile(const std::string& what, const std::string& path, AutoBuff& out, Problem& problem);
     bool ReadText(const std::string& what, const char* text, size_t size, AutoBuff& out, Problem& problem);
+    // Standard input for what to read as it likes; null (with the problem) when another input
+    // has taken it.
+    std::istream* TakeStdin(const std::string& what, Problem& problem);
 
 private:
     bool ReadStream(const std::string& what, std::istream& stream, AutoBuff& out, Problem& problem);

@@ -1,12 +1,17 @@
 #include "MacCommand.h"
 
+#include <vector>
+
+#include "CipherPump.h"
 #include "Choices.h"
 #include "DataInput.h"
+#include "DataReader.h"
 #include "JsonObject.h"
 #include "buffer/AutoBuff.h"
-#include "buffer/HexCodec.h"
 #include "crypto/Authentication.h"
 #include "crypto/CipherTable.h"
+#include "crypto/MacCtx.h"
+#include "crypto/WipeBytes.h"
 
 namespace {
 
@@ -27,15 +32,14 @@ std::string AlgorithmName(Veltra::DigestId d, bool keyed)
 }
 
 // Reads the digest choice, the key (hex bytes, normalised for SipHash and Poly1305 as the window
-// does) and the data.
-bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, AutoBuff& data,
+// does) and the data's form.
+bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, TextForm& inForm,
                    Problem& problem)
 {
     d = Veltra::kDefaultAuthDigest;
     if (const std::string* name = context.options.Value("digest"))
         if (!ChooseDigest(*name, Veltra::AllDigests[0], d, problem))
             return false;
-    TextForm inForm = TextForm::Text;
     if (!ReadFormOption(context.options, "in-form", TextForm::Text,
                         {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem))
         return false;
@@ -57,41 +61,79 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                                   std::to_string(digits / 2) + " bytes was " +
                                   (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(key.Length() / 2) + " bytes, as the window does");
-        HexDecode(key);
+        DecodeCleanHex(key);
     }
-    return ReadData(context, inForm, data, problem);
+    return true;
+}
+
+std::string Failed(Veltra::DigestId d, bool keyed, const Veltra::AuthResult& result)
+{
+    return AlgorithmName(d, keyed) + " failed (crypto library result " + std::to_string(result.Code()) + ")";
+}
+
+// The MAC or digest of the data, which goes through in pieces, as raw bytes.
+bool Authenticate(CommandContext& context, Veltra::DigestId d, const AutoBuff& key, TextForm inForm,
+                  AutoBuff& value, Problem& problem)
+{
+    DataReader reader;
+    if (!reader.Open(context, inForm, problem))
+        return false;
+    Veltra::AuthStream stream;
+    Veltra::AuthResult result = stream.Start(d, key.Bytes());
+    std::vector<uint8_t> piece(kCipherPiece);
+    bool read = true;
+    for (size_t got = 1; result.Ok() && got > 0;) {
+        read = reader.Read(piece, got, problem);
+        if (!read)
+            break;
+        result = stream.Update({piece.data(), got});
+    }
+    Veltra::WipeBytes(piece.data(), piece.size());
+    if (!read)
+        return false;
+    if (result.Ok())
+        result = stream.Finish(value);
+    if (!result.Ok() || value.IsEmpty())
+        return problem.Set(kExitFailed, Failed(d, !key.IsEmpty(), result));
+    return true;
+}
+
+// What verify says: HMAC as the window's Verify says it, the others by their names.
+std::string Verdict(Veltra::DigestId d, bool keyed, bool match)
+{
+    std::string what = "HMAC";
+    if (Veltra::AuthNeedsKey(d))
+        what = Veltra::DisplayName(d);
+    else if (!keyed)
+        what = std::string(Veltra::DisplayName(d)) + " digest";
+    return what + (match ? " matches data" : " does NOT match data");
 }
 
 int RunMac(CommandContext& context)
 {
     Problem problem;
     TextForm outForm = TextForm::Hex;
+    TextForm inForm = TextForm::Text;
     Veltra::DigestId d{};
     AutoBuff key;
-    AutoBuff data;
+    AutoBuff raw;
     if (!ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64},
                         outForm, problem) ||
-        !ReadMacInputs(context, d, key, data, problem))
+        !ReadMacInputs(context, d, key, inForm, problem) ||
+        !Authenticate(context, d, key, inForm, raw, problem))
         return context.reporter.Fail(problem);
 
-    AutoBuff value;
-    const Veltra::TextForm form =
-        outForm == TextForm::Base64 ? Veltra::TextForm::Base64 : Veltra::TextForm::Hex;
-    const Veltra::AuthResult result = Veltra::AuthenticateBuffer(value, data, key, d, form);
-    if (!result.Ok() || value.IsEmpty())
-        return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
-                                                       " failed (crypto library result " +
-                                                       std::to_string(result.Code()) + ")"});
+    const std::string value = EncodeForm(raw.Data(), raw.Length(), outForm);
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json())
         out << JsonObject()
                    .Add("algorithm", AlgorithmName(d, !key.IsEmpty()))
                    .Add("form", TextFormName(outForm))
-                   .Add("mac", value.Text())
+                   .Add("mac", value)
                    .Text()
             << '\n';
     else
-        out << value.Text() << '\n';
+        out << value << '\n';
     return kExitOk;
 }
 
@@ -99,34 +141,26 @@ int RunVerify(CommandContext& context)
 {
     Problem problem;
     TextForm form = TextForm::Hex;
+    TextForm inForm = TextForm::Text;
     Veltra::DigestId d{};
     AutoBuff key;
-    AutoBuff data;
     AutoBuff expected;
+    AutoBuff computed;
     const std::string* expectedValue = context.options.Value("expected");
     if (!ReadFormOption(context.options, "form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, form,
                         problem))
         return context.reporter.Fail(problem);
     if (expectedValue == nullptr)
         return context.reporter.Fail({kExitUsage, "--expected is missing: the value mac gave"});
-    if (!ReadMacInputs(context, d, key, data, problem) ||
+    if (!ReadMacInputs(context, d, key, inForm, problem) ||
         !context.input.ReadOption("--expected", *expectedValue, expected, problem) ||
-        !DecodeForm(expected, form, "--expected", problem))
+        !DecodeForm(expected, form, "--expected", problem) ||
+        !Authenticate(context, d, key, inForm, computed, problem))
         return context.reporter.Fail(problem);
 
-    const bool match = Veltra::VerifyAuthentication(expected, data, key, d);
-    if (!match) {
-        // The comparison folds a failed computation into "no match"; a script should see the
-        // difference.
-        AutoBuff computed;
-        const Veltra::AuthResult result =
-            Veltra::AuthenticateBuffer(computed, data, key, d, Veltra::TextForm::Raw);
-        if (!result.Ok())
-            return context.reporter.Fail({kExitFailed, AlgorithmName(d, !key.IsEmpty()) +
-                                                           " failed (crypto library result " +
-                                                           std::to_string(result.Code()) + ")"});
-    }
-    const char* message = match ? "HMAC matches data" : "HMAC does NOT match data";
+    // Compared in constant time, lengths first.
+    const bool match = Veltra::SameBytes(computed.Bytes(), expected.Bytes());
+    const std::string message = Verdict(d, !key.IsEmpty(), match);
     std::ostream& out = context.reporter.Out();
     if (context.reporter.Json())
         out << JsonObject()
@@ -149,7 +183,8 @@ const Command kMacCommand = {
     R"(Usage: varnel-cli mac [--digest NAME] [--key HEX] [options]
 
 Computes the MAC of the input with a key, or its digest without one, as the window's
-Authenticate does, and prints it.
+Authenticate does, and prints it. The input may be of any size (it goes through in pieces)
+and may be empty.
 
   --digest NAME     SipHash, Poly1305, or a digest for HMAC: Blake2-S, Blake2-B, SHA3-224,
                     SHA3-256 (default), SHA3-384, SHA3-512, SHA-224, SHA-256, SHA-384,
@@ -167,6 +202,8 @@ Authenticate does, and prints it.
   --help            show this text
 
 --key also takes file:PATH, env:NAME or - (standard input) instead of the value.
+Example (SHA-256 of a file, any size; --json prints algorithm, form and mac):
+  varnel-cli mac --digest sha256 --in big.iso
 Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed.
 )",
     RunMac,
@@ -180,13 +217,17 @@ const Command kVerifyCommand = {
 
 Recomputes the MAC (or digest) of the input as mac does and compares it with the expected
 value in constant time. Prints "HMAC matches data" and exits 0, or prints
-"HMAC does NOT match data" and exits 1.
+"HMAC does NOT match data" and exits 1; a bare digest is named as such ("SHA-256 digest
+matches data"), SipHash and Poly1305 by their names.
 
   --digest, --key, --data, --in, --in-form   as for mac
   --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
   --form FORM       the form of the expected value: hex (default) or base64
   --json            print one JSON object: algorithm, match, message
   --help            show this text
+
+Example (SHA-256 of the empty message):
+  varnel-cli verify --digest sha256 --data '' --expected E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855
 
 Exit codes: 0 match, 1 no match, 2 usage error, 3 bad input, 4 the computation failed.
 )",

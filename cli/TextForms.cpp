@@ -1,5 +1,7 @@
 #include "TextForms.h"
 
+#include <cstring>
+
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
@@ -31,14 +33,6 @@ std::string Lower(const std::string& text)
     return result;
 }
 
-std::string Describe(uint8_t c)
-{
-    if (c >= 0x20 && c < 0x7F)
-        return std::string("'") + static_cast<char>(c) + "'";
-    const char* digits = "0123456789ABCDEF";
-    return std::string("byte 0x") + digits[c >> 4] + digits[c & 15];
-}
-
 // The position of the first byte that is neither allowed nor white space, or -1.
 template <typename Allowed> int32_t FirstStray(const AutoBuff& buffer, Allowed allowed)
 {
@@ -51,6 +45,14 @@ template <typename Allowed> int32_t FirstStray(const AutoBuff& buffer, Allowed a
 }
 
 } // namespace
+
+std::string DescribeByte(uint8_t c)
+{
+    if (c >= 0x20 && c < 0x7F)
+        return std::string("'") + static_cast<char>(c) + "'";
+    const char* digits = "0123456789ABCDEF";
+    return std::string("byte 0x") + digits[c >> 4] + digits[c & 15];
+}
 
 bool ParseTextForm(const std::string& name, TextForm& form)
 {
@@ -87,7 +89,7 @@ bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Proble
 {
     const int32_t stray = FirstStray(buffer, [](uint8_t c) { return IsHexDigit(c) || c == ':' || c == '-'; });
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) +
+        return problem.Set(kExitBadInput, what + " holds " + DescribeByte(buffer.Data()[stray]) +
                                               " at position " + std::to_string(stray + 1) +
                                               ", which is not a hex digit");
     StripNonHex(buffer);
@@ -99,12 +101,24 @@ bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Proble
     return true;
 }
 
+void DecodeCleanHex(AutoBuff& buffer)
+{
+    auto nibble = [](uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+    uint8_t* bytes = buffer.Data();
+    const int32_t count = buffer.Length() / 2;
+    for (int32_t i = 0; i < count; ++i)
+        bytes[i] = static_cast<uint8_t>(nibble(bytes[2 * i]) << 4 | nibble(bytes[2 * i + 1]));
+    // The digits after the bytes are the value's text too.
+    std::memset(bytes + count, 0, static_cast<size_t>(buffer.Length() - count));
+    buffer.SetLength(count);
+    buffer.Terminate();
+}
+
 bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
     if (!CleanHex(buffer, what, false, problem))
         return false;
-    if (HexDecode(buffer) < 1)
-        return problem.Set(kExitBadInput, what + " is not valid hex");
+    DecodeCleanHex(buffer);
     return true;
 }
 
@@ -112,7 +126,7 @@ bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
     const int32_t stray = FirstStray(buffer, IsBase64Char);
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + Describe(buffer.Data()[stray]) +
+        return problem.Set(kExitBadInput, what + " holds " + DescribeByte(buffer.Data()[stray]) +
                                               " at position " + std::to_string(stray + 1) +
                                               ", which is not Base64");
     StripNonBase64(buffer);

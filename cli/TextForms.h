@@ -19,11 +19,18 @@ const char* TextFormName(TextForm form);
 // Leaves only the hex digits of buffer, refusing other characters, an odd count and (unless
 // allowEmpty) an empty text. The digits are not decoded.
 bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem);
+// The bytes of a buffer that holds an even number of hex digits only (what CleanHex leaves), in
+// place. Option values are short, and the codec's fast decoder builds a 128 KiB table on first
+// use, which costs a run more than all its option values.
+void DecodeCleanHex(AutoBuff& buffer);
 // CleanHex, then the bytes the digits stand for.
 bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem);
 bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem);
 // Turns text in the given form into its bytes in place (Text and Raw are taken as they are).
 bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem);
+
+// A byte as messages name it: 'z' when it prints, else "byte 0x1F".
+std::string DescribeByte(uint8_t c);
 
 // Upper-case hex or Base64 of bytes; raw and text give the bytes themselves.
 std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form);

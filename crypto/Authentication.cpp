@@ -1,5 +1,7 @@
 #include "Authentication.h"
 
+#include <algorithm>
+
 #include "CatalogueInfo.h"
 #include "buffer/AutoBuff.h"
 
@@ -70,6 +72,72 @@ bool VerifyAuthentication(const AutoBuff& expected, const AutoBuff& data, const 
     if (!key.IsEmpty())
         return VerifyMacBuffer(expected, data, key, AuthMacType(d), digest);
     return VerifyDigestBuffer(expected, data, digest, 0);
+}
+
+AuthResult AuthStream::Start(DigestId d, std::span<const uint8_t> key)
+{
+    result = AuthResult{};
+    result.keyed = !key.empty();
+    digest.reset();
+    const EVP_MD* md = FindDigest(d);
+    if (result.keyed) {
+        result.mac = mac.Start(AuthMacType(d), md, nullptr, key);
+        return result;
+    }
+    if (md == nullptr) {
+        result.digest = DigestResult::NothingToDo;
+        return result;
+    }
+    digest.emplace(md);
+    if (!digest->Init())
+        result.digest = DigestResult::DigestFailed;
+    return result;
+}
+
+AuthResult AuthStream::Update(std::span<const uint8_t> data)
+{
+    if (!result.Ok())
+        return result;
+    if (result.keyed) {
+        result.mac = mac.Update(data);
+    } else {
+        // DigestCtx takes int lengths.
+        constexpr size_t kPiece = size_t{1} << 30;
+        for (size_t done = 0; done < data.size() && result.Ok(); done += kPiece) {
+            const size_t piece = std::min(data.size() - done, kPiece);
+            if (!digest || !digest->Update(data.data() + done, static_cast<int>(piece)))
+                result.digest = DigestResult::DigestFailed;
+        }
+    }
+    return result;
+}
+
+AuthResult AuthStream::Finish(AutoBuff& out)
+{
+    out.Clear();
+    if (!result.Ok())
+        return result;
+    if (result.keyed) {
+        result.mac = mac.Finish(out);
+        return result;
+    }
+    if (!digest) {
+        result.digest = DigestResult::DigestFailed;
+        return result;
+    }
+    const int size = digest->Size();
+    if (size < 1 || size >= AutoBuff::kMaxSize || !out.Reserve(size + 1, true)) {
+        result.digest = DigestResult::NoRoom;
+        return result;
+    }
+    const int written = digest->Final(out.Data(), size);
+    if (written < 1) {
+        result.digest = DigestResult::DigestFailed;
+        return result;
+    }
+    out.SetLength(written);
+    out.Terminate();
+    return result;
 }
 
 } // namespace Veltra

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "CipherTable.h"
+#include "DigestCtx.h"
 #include "Mac.h"
+#include "MacCtx.h"
 
 class AutoBuff;
 
@@ -43,5 +47,22 @@ AuthResult AuthenticateBuffer(AutoBuff& out, const AutoBuff& data, const AutoBuf
 // Whether expected (raw bytes) is what AuthenticateBuffer gives in raw form; false on failure.
 [[nodiscard]] bool VerifyAuthentication(const AutoBuff& expected, const AutoBuff& data, const AutoBuff& key,
                                         DigestId d);
+
+// The MAC (with a key) or digest (without) of a message given in pieces, by catalogue digest; the
+// empty message, given in no piece, has one too. The key is held by the library until the object
+// goes or starts again.
+class AuthStream
+{
+public:
+    AuthResult Start(DigestId d, std::span<const uint8_t> key);
+    AuthResult Update(std::span<const uint8_t> data);
+    // The raw value into out, which is emptied first.
+    AuthResult Finish(AutoBuff& out);
+
+private:
+    AuthResult result;
+    MacCtx mac;
+    std::optional<DigestCtx> digest;
+};
 
 } // namespace Veltra

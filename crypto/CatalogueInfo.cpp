@@ -93,6 +93,69 @@ int CellBlockSize(Cell cell)
     return cipher != nullptr ? EVP_CIPHER_get_block_size(cipher) : 0;
 }
 
+std::vector<int> TagLengths(const EVP_CIPHER* cipher)
+{
+    if (cipher == nullptr || (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0)
+        return {};
+    switch (EVP_CIPHER_get_mode(cipher)) {
+    case EVP_CIPH_GCM_MODE:
+        return {16, 15, 14, 13, 12, 8, 4};
+    case EVP_CIPH_CCM_MODE:
+        return {16, 14, 12, 10, 8, 6, 4};
+    case EVP_CIPH_OCB_MODE:
+        return {16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1};
+    default:
+        return {kAeadTagLength};
+    }
+}
+
+std::vector<int> TagLengths(Cell cell)
+{
+    return TagLengths(CellCipher(cell));
+}
+
+LengthRange NonceLengths(const EVP_CIPHER* cipher)
+{
+    if (cipher == nullptr || (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0)
+        return {};
+    switch (EVP_CIPHER_get_mode(cipher)) {
+    case EVP_CIPH_GCM_MODE:
+        return {1, 128};
+    case EVP_CIPH_CCM_MODE:
+        return {7, 13};
+    case EVP_CIPH_OCB_MODE:
+        return {1, 15};
+    default:
+        return {EVP_CIPHER_get_iv_length(cipher), EVP_CIPHER_get_iv_length(cipher)};
+    }
+}
+
+LengthRange NonceLengths(Cell cell)
+{
+    return NonceLengths(CellCipher(cell));
+}
+
+bool TagLengthAllowed(const EVP_CIPHER* cipher, int length)
+{
+    for (const int allowed : TagLengths(cipher))
+        if (allowed == length)
+            return true;
+    return false;
+}
+
+bool TakesWholeMessage(const EVP_CIPHER* cipher)
+{
+    if (cipher == nullptr)
+        return false;
+    const int mode = EVP_CIPHER_get_mode(cipher);
+    return mode == EVP_CIPH_WRAP_MODE || mode == EVP_CIPH_XTS_MODE || mode == EVP_CIPH_CCM_MODE;
+}
+
+bool TakesWholeMessage(Cell cell)
+{
+    return TakesWholeMessage(CellCipher(cell));
+}
+
 std::string CellLibraryName(Cell cell)
 {
     const EVP_CIPHER* cipher = CellCipher(cell);
@@ -108,6 +171,19 @@ std::optional<Cell> FindCellByLibraryName(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return std::nullopt;
+    // The library's table of names and aliases knows most names without fetching a cipher, which
+    // would build the provider's whole method store; a name it knows is found or not by its NID.
+    if (const EVP_CIPHER* known = EVP_get_cipherbyname(name)) {
+        const int nid = EVP_CIPHER_get_nid(known);
+        for (CipherId c : AllCiphers) {
+            for (ModeId m : AllModes) {
+                const EVP_CIPHER* cipher = CellCipher({c, m});
+                if (nid != NID_undef && cipher != nullptr && EVP_CIPHER_get_nid(cipher) == nid)
+                    return Cell{c, m};
+            }
+        }
+        return std::nullopt;
+    }
     for (CipherId c : AllCiphers) {
         for (ModeId m : AllModes) {
             const Cell cell{c, m};
@@ -123,6 +199,8 @@ const EVP_MD* FindDigest(DigestId digest)
 {
     if (Index(digest) < 0 || Index(digest) >= DigestCount)
         return nullptr;
+    // A digest of the legacy provider is refused when it is used, should its provider be missing.
+    static_cast<void>(ReadyProvider(digest));
     return EVP_get_digestbyname(LibraryName(digest));
 }
 

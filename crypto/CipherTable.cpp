@@ -190,6 +190,19 @@ static_assert(RowsFollowTheList(), "rows in the catalogue's order, each with its
 
 bool g_built = false;
 
+// Rows and digests of the legacy provider. RIPEMD-160 is in the default provider only from
+// OpenSSL 3.0.7 on.
+constexpr bool InLegacyProvider(CipherId cipher)
+{
+    using enum CipherId;
+    return cipher == Blowfish || cipher == Cast5 || cipher == Seed || cipher == Desx || cipher == Des;
+}
+
+constexpr bool InLegacyProvider(DigestId digest)
+{
+    return digest == DigestId::Whirlpool || digest == DigestId::Ripemd160;
+}
+
 void FillTable()
 {
     for (const RowSource& row : kRows)
@@ -220,18 +233,28 @@ bool IsOffered(Cell cell)
     return CellCipher(cell) != nullptr;
 }
 
-bool BuildCipherTable()
+bool BuildCipherTable(LegacyLoading legacy)
 {
     if (g_built)
-        return true;
+        return legacy == LegacyLoading::WhenUsed || LoadLegacyProvider();
     EmptyTable();
-    // The legacy ciphers' objects only work once their provider is loaded, so a missing provider
-    // must stop the table from being filled rather than leave rows that fail at first use.
-    if (!LoadProviders())
+    // Our IDEA row's ciphers only exist once its provider is loaded, so a missing provider must
+    // stop the table from being filled rather than leave rows that fail at first use.
+    if (!LoadProviders(legacy == LegacyLoading::AtStart))
         return false;
     FillTable();
     g_built = true;
     return true;
+}
+
+bool ReadyProvider(CipherId cipher)
+{
+    return g_built && (!InLegacyProvider(cipher) || LoadLegacyProvider());
+}
+
+bool ReadyProvider(DigestId digest)
+{
+    return g_built && (!InLegacyProvider(digest) || LoadLegacyProvider());
 }
 
 void ReleaseCipherTable()

@@ -153,10 +153,21 @@ extern const EVP_CIPHER* CipherTable[CipherCount][ModeCount];
 const EVP_CIPHER* CellCipher(Cell cell);
 bool IsOffered(Cell cell);
 
-// Loads the default and legacy providers and our IDEA provider, then fills CipherTable.
-// Returns false (and leaves the table empty) when a provider cannot be loaded; ProviderError()
-// (Providers.h) then names it. Must run before anything reads the table.
-[[nodiscard]] bool BuildCipherTable();
+// When OpenSSL's legacy provider, home of Blowfish, CAST5, SEED, DES, DESX and some digests, is
+// loaded: with the others (the window offers every cell from the start), or the first time a cell
+// or digest of it is selected (a command-line run uses one, and loading costs about a third of its
+// start-up).
+enum class LegacyLoading { AtStart, WhenUsed };
+
+// Loads the default provider, our IDEA provider and (as asked) the legacy one, then fills
+// CipherTable. Returns false (and leaves the table empty) when a provider cannot be loaded;
+// ProviderError() (Providers.h) then names it. Must run before anything reads the table. Asked
+// again, it only loads what is still missing.
+[[nodiscard]] bool BuildCipherTable(LegacyLoading legacy = LegacyLoading::AtStart);
+// Makes a built table's cells of the cipher, or the digest, usable: loads the legacy provider when
+// they live there. False when that provider cannot be loaded.
+[[nodiscard]] bool ReadyProvider(CipherId cipher);
+[[nodiscard]] bool ReadyProvider(DigestId digest);
 // Frees the fetched ciphers and unloads the providers.
 void ReleaseCipherTable();
 

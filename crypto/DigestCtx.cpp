@@ -34,6 +34,11 @@ int DigestCtx::Final(uint8_t* out, int requested)
     return EVP_DigestFinal_ex(mdCtx, out, &size) == 1 ? static_cast<int>(size) : 0;
 }
 
+int DigestCtx::Size() const
+{
+    return digest != nullptr ? EVP_MD_get_size(digest) : 0;
+}
+
 int DigestCtx::Compute(const uint8_t* data, int length, uint8_t* out, int requested)
 {
     if (mdCtx == nullptr || out == nullptr || data == nullptr || length < 1)

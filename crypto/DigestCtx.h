@@ -20,6 +20,8 @@ public:
     bool Update(const uint8_t* data, int length);
     int Final(uint8_t* out, int requested);
     int Compute(const uint8_t* data, int length, uint8_t* out, int requested);
+    // Output bytes of the digest; 0 without one.
+    int Size() const;
 
 private:
     EVP_MD_CTX* mdCtx = nullptr;

@@ -3,84 +3,38 @@
 #include <cstring>
 
 #include <openssl/crypto.h>
-#include <openssl/pkcs12.h>
 #include <openssl/rand.h>
 
+#include "Kdf.h"
 #include "buffer/AutoBuff.h"
 
 namespace Veltra {
 
-namespace {
-
-// OpenSSL treats a null pass phrase or salt as "parameter missing" in some of its KDFs, while an
-// empty one is a valid input; both therefore go in as this text with length 0.
-const char kEmpty[] = "";
-
-const char* PassText(const AutoBuff& pass)
+std::span<uint8_t> SymCryptoCtx::KeyStorage()
 {
-    return pass.Length() > 0 ? reinterpret_cast<const char*>(pass.Data()) : kEmpty;
+    const int length = KeyLength();
+    return {key, length > 0 ? static_cast<size_t>(length) : 0};
 }
-
-size_t PassLength(const AutoBuff& pass)
-{
-    return pass.Length() > 0 ? static_cast<size_t>(pass.Length()) : 0;
-}
-
-const uint8_t* SaltBytes(const AutoBuff& salt)
-{
-    return salt.Length() > 0 ? salt.Data() : reinterpret_cast<const uint8_t*>(kEmpty);
-}
-
-int SaltLength(const AutoBuff& salt)
-{
-    return salt.Length() > 0 ? salt.Length() : 0;
-}
-
-// Conversion of a signed parameter to scrypt's unsigned 64-bit one keeps the sign-extended bit
-// pattern, so a negative value becomes a huge number that OpenSSL refuses.
-uint64_t Widen(int32_t value)
-{
-    return static_cast<uint64_t>(static_cast<int64_t>(value));
-}
-
-// XORs the bytes into key, byte i of the run going to key[i % keyLength]; returns the index after
-// the last byte.
-int FoldBytes(uint8_t* key, int keyLength, const AutoBuff& bytes, int i)
-{
-    for (int32_t j = 0; j < bytes.Length(); ++j, ++i)
-        key[i % keyLength] ^= bytes.Data()[j];
-    return i;
-}
-
-} // namespace
 
 bool SymCryptoCtx::DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p,
                                 int32_t maxMemory)
 {
     OPENSSL_cleanse(key, sizeof key);
-    return EVP_PBE_scrypt(PassText(pass), PassLength(pass), SaltBytes(salt),
-                          static_cast<size_t>(SaltLength(salt)), Widen(n), Widen(r), Widen(p),
-                          Widen(maxMemory), key, static_cast<size_t>(KeyLength())) > 0;
+    return Scrypt(pass, salt, n, r, p, maxMemory, KeyStorage());
 }
 
 bool SymCryptoCtx::DerivePbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
                                 int32_t iterations)
 {
     OPENSSL_cleanse(key, sizeof key);
-    return PKCS5_PBKDF2_HMAC(PassText(pass), static_cast<int>(PassLength(pass)), SaltBytes(salt),
-                             SaltLength(salt), iterations, digest, KeyLength(), key) > 0;
+    return Pbkdf2(pass, salt, digest, iterations, KeyStorage());
 }
 
 bool SymCryptoCtx::DerivePkcs12(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
                                 int32_t iterations, int32_t id)
 {
     OPENSSL_cleanse(key, sizeof key);
-    // The bytes stand in for the already-encoded (BMP) password of RFC 7292 B.2: no conversion,
-    // no terminating zero pair.
-    auto* passBytes = reinterpret_cast<unsigned char*>(const_cast<char*>(PassText(pass)));
-    auto* saltBytes = const_cast<unsigned char*>(SaltBytes(salt));
-    return PKCS12_key_gen_uni(passBytes, static_cast<int>(PassLength(pass)), saltBytes, SaltLength(salt), id,
-                              iterations, KeyLength(), key, digest) > 0;
+    return Pkcs12KeyGen(pass, salt, digest, iterations, id, KeyStorage());
 }
 
 bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, const uint8_t* salt,
@@ -103,8 +57,10 @@ bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, 
         saltArg = salt8;
     }
     // The whole pass phrase counts: one given in hex may hold zero bytes.
-    const int result = EVP_BytesToKey(cipher, digest, saltArg, reinterpret_cast<const unsigned char*>(PassText(pass)),
-                                      static_cast<int>(PassLength(pass)), count, key, iv);
+    static const unsigned char kNoPass[] = "";
+    const unsigned char* passBytes = pass.Length() > 0 ? pass.Data() : kNoPass;
+    const int result = EVP_BytesToKey(cipher, digest, saltArg, passBytes,
+                                      pass.Length() > 0 ? pass.Length() : 0, count, key, iv);
     OPENSSL_cleanse(salt8, sizeof salt8);
     return result > 0;
 }
@@ -126,13 +82,8 @@ bool SymCryptoCtx::GenerateRandomIv()
 bool SymCryptoCtx::DeriveSimple(const AutoBuff& pass, const AutoBuff& salt)
 {
     OPENSSL_cleanse(key, sizeof key);
-    const int keyLength = KeyLength();
-    // Without a cipher there is no key to fold into (and no modulus to fold by).
-    if (keyLength < 1)
-        return true;
-    // The salt continues the running index where the pass phrase ended.
-    const int next = FoldBytes(key, keyLength, pass, 0);
-    FoldBytes(key, keyLength, salt, next);
+    // Without a cipher there is no key to fold into.
+    XorFold(pass, salt, KeyStorage());
     return true;
 }
 

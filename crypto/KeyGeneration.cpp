@@ -1,6 +1,7 @@
 #include "KeyGeneration.h"
 
 #include "CatalogueInfo.h"
+#include "Kdf.h"
 #include "SymCryptoCtx.h"
 #include "buffer/AutoBuff.h"
 
@@ -14,6 +15,33 @@ namespace {
 bool UsesKdfDigest(int method)
 {
     return method == kKeyPbkdf2 || method == kKeyPkcs12 || method == kKeyBytesToKey;
+}
+
+// Why a derivation with a digest refused: a count below 1, PKCS#12 with nothing at all to hash, or
+// else the digest.
+KeyGenStatus Refusal(const KeyGenParams& params, const AutoBuff& pass, const AutoBuff& salt)
+{
+    if (params.iterations < 1)
+        return KeyGenStatus::BadIterations;
+    if (params.method == kKeyPkcs12 && pass.IsEmpty() && salt.IsEmpty())
+        return KeyGenStatus::EmptyPassAndSalt;
+    return KeyGenStatus::DigestRefused;
+}
+
+KeyGenStatus CheckScrypt(const KeyGenParams& params)
+{
+    if (params.scryptR < 1)
+        return KeyGenStatus::BadScryptR;
+    if (params.scryptP < 1)
+        return KeyGenStatus::BadScryptP;
+    if (params.scryptExponent > kLargestScryptExponent)
+        return KeyGenStatus::BadScryptN;
+    return KeyGenStatus::Ok;
+}
+
+int32_t ScryptN(const KeyGenParams& params)
+{
+    return int32_t{1} << params.scryptExponent;
 }
 
 KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
@@ -35,15 +63,7 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
         else
             derived = ctx.DerivePkcs12(pass, salt, digest, params.iterations, params.pkcs12Id);
     }
-    if (derived)
-        return KeyGenStatus::Ok;
-    // A count below 1 is refused by the derivation; so is PKCS#12 with nothing at all to hash.
-    // Any other refusal comes from the digest.
-    if (params.iterations < 1)
-        return KeyGenStatus::BadIterations;
-    if (params.method == kKeyPkcs12 && pass.IsEmpty() && salt.IsEmpty())
-        return KeyGenStatus::EmptyPassAndSalt;
-    return KeyGenStatus::DigestRefused;
+    return derived ? KeyGenStatus::Ok : Refusal(params, pass, salt);
 }
 
 KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
@@ -51,14 +71,10 @@ KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const A
 {
     if (ivWanted && !ctx.GenerateRandomIv())
         return KeyGenStatus::RandomFailed;
-    if (params.scryptR < 1)
-        return KeyGenStatus::BadScryptR;
-    if (params.scryptP < 1)
-        return KeyGenStatus::BadScryptP;
-    if (params.scryptExponent > kLargestScryptExponent)
-        return KeyGenStatus::BadScryptN;
-    const int32_t n = int32_t{1} << params.scryptExponent;
-    if (!ctx.DeriveScrypt(pass, salt, n, params.scryptR, params.scryptP, kScryptMemoryLimit))
+    const KeyGenStatus checked = CheckScrypt(params);
+    if (checked != KeyGenStatus::Ok)
+        return checked;
+    if (!ctx.DeriveScrypt(pass, salt, ScryptN(params), params.scryptR, params.scryptP, kScryptMemoryLimit))
         return KeyGenStatus::ScryptRefused;
     return KeyGenStatus::Ok;
 }
@@ -80,6 +96,37 @@ KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const Au
     if (UsesKdfDigest(params.method))
         return DeriveWithDigest(ctx, params, pass, salt, ivWanted);
     return DeriveScrypt(ctx, params, pass, salt, ivWanted);
+}
+
+KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const AutoBuff& salt,
+                         std::span<uint8_t> out)
+{
+    if (params.method == kKeyRandom)
+        return RandomBytes(out) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
+    if (params.method == kKeySimple) {
+        const AutoBuff noSalt;
+        XorFold(pass, noSalt, out);
+        return KeyGenStatus::Ok;
+    }
+    if (params.method == kKeyScrypt) {
+        const KeyGenStatus checked = CheckScrypt(params);
+        if (checked != KeyGenStatus::Ok)
+            return checked;
+        return Scrypt(pass, salt, ScryptN(params), params.scryptR, params.scryptP, kScryptMemoryLimit, out)
+                   ? KeyGenStatus::Ok
+                   : KeyGenStatus::ScryptRefused;
+    }
+    const EVP_MD* digest = FindDigest(params.digest);
+    if (digest == nullptr)
+        return KeyGenStatus::NoDigest;
+    bool derived = false;
+    if (params.method == kKeyPbkdf2)
+        derived = Pbkdf2(pass, salt, digest, params.iterations, out);
+    else if (params.method == kKeyPkcs12)
+        derived = Pkcs12KeyGen(pass, salt, digest, params.iterations, params.pkcs12Id, out);
+    else
+        derived = BytesToKey(pass, salt, digest, params.iterations, out);
+    return derived ? KeyGenStatus::Ok : Refusal(params, pass, salt);
 }
 
 uint64_t ScryptMemoryNeed(uint32_t exponent, int32_t r, int32_t p)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "CipherTable.h"
 
@@ -57,6 +58,12 @@ enum class KeyGenStatus : int {
 // failure the context's key and IV are not a result and must not be shown.
 KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
                          const AutoBuff& salt, bool ivWanted);
+
+// Fills all of out with the raw output of the chosen method, from the parameters GenerateKey takes:
+// scrypt, PBKDF2, PKCS#12 key generation (params.pkcs12Id), BytesToKey (its key-and-IV stream),
+// random bytes, or Simple's folding of the pass phrase. On a failure out is zeroed.
+KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const AutoBuff& salt,
+                         std::span<uint8_t> out);
 
 // Bytes scrypt needs for N = 2^exponent, r and p, as OpenSSL counts them against the limit.
 uint64_t ScryptMemoryNeed(uint32_t exponent, int32_t r, int32_t p);

@@ -36,13 +36,13 @@ bool Load(OSSL_PROVIDER*& provider, const char* name)
 
 } // namespace
 
-bool LoadProviders()
+bool LoadProviders(bool withLegacy)
 {
     g_error[0] = '\0';
     // Loading any provider explicitly turns off OpenSSL's implicit loading of "default".
     if (!Load(g_defaultProvider, "default"))
         return Fail("Cannot load the OpenSSL provider", "default");
-    if (!Load(g_legacyProvider, "legacy"))
+    if (withLegacy && !Load(g_legacyProvider, "legacy"))
         return Fail("Cannot load the OpenSSL provider", "legacy");
     if (!g_ideaRegistered) {
         if (OSSL_PROVIDER_add_builtin(nullptr, kIdeaProviderName, IdeaProviderInit) != 1)
@@ -57,6 +57,16 @@ bool LoadProviders()
             return Fail("Cannot fetch the cipher", kIdeaNames[i]);
     }
     return true;
+}
+
+bool LoadLegacyProvider()
+{
+    if (g_legacyProvider != nullptr)
+        return true;
+    if (Load(g_legacyProvider, "legacy"))
+        return true;
+    std::snprintf(g_error, sizeof g_error, "Cannot load the OpenSSL provider \"legacy\"");
+    return false;
 }
 
 void UnloadProviders()

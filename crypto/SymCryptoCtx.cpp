@@ -60,7 +60,13 @@ const EVP_CIPHER* SymCryptoCtx::BoundCipher() const
 
 bool SymCryptoCtx::SelectCipher(Cell cell)
 {
-    return SelectCipher(CellCipher(cell));
+    const EVP_CIPHER* cellCipher = CellCipher(cell);
+    if (cellCipher != nullptr && !ReadyProvider(cell.cipher)) {
+        ResetContext();
+        cipher = nullptr;
+        return false;
+    }
+    return SelectCipher(cellCipher);
 }
 
 bool SymCryptoCtx::SelectCipher(const EVP_CIPHER* newCipher)

@@ -1,14 +1,51 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 #include "BaseCryptoCtx.h"
+#include "CatalogueInfo.h"
 #include "CipherTable.h"
 
 class AutoBuff;
 
 namespace Veltra {
+
+// What a streamed encryption or decryption step did. No caller may drop one; the attribute has a
+// declaration of its own, which clang-format keeps tidy.
+enum class [[nodiscard]] StreamResult : int;
+enum class StreamResult : int {
+    Ok = 0,
+    NoCipher,       // no cipher is bound, or the library would not start it
+    NotAead,        // a nonce, AAD or tag given to a cipher that is not AEAD
+    BadNonceLength, // a nonce length the mode does not allow
+    BadTagLength,   // a tag length the mode does not allow, or an expected tag of another length
+    TooLong,        // more than a whole-message cipher takes (kWholeMessageLimit, CCM's length field)
+    Misuse,         // a step without a start, an output without the room asked for, or a
+                    // whole-message cipher's message in pieces or of another length than announced
+    NotWholeBlocks, // ECB or CBC without padding, or a padded ciphertext, that is not whole blocks
+    CipherFailed,   // the library refused the data: a bad final padding, an XTS key with equal
+                    // halves, a wrap of a length it does not take, a failed unwrap
+    TagMismatch,    // AEAD decryption: the tag does not match; all output given is to be dropped
+};
+
+// How a streamed operation runs. The spans are read during StartEncryptStream or
+// StartDecryptStream only.
+struct StreamSettings {
+    // ECB and CBC add PKCS#7 padding; without it the message must be whole blocks.
+    bool padding = true;
+    // AEAD ciphers: the tag length (TagLengths in CatalogueInfo.h lists those allowed) and, for
+    // decryption, the tag to check, which must be exactly that long.
+    int tagLength = kAeadTagLength;
+    std::span<const uint8_t> expectedTag;
+    // AEAD ciphers: a nonce of any length NonceLengths allows; empty takes the IV set, of the
+    // cipher's IV length.
+    std::span<const uint8_t> nonce;
+    std::span<const uint8_t> aad;
+    // CCM needs the message's length before its AAD and checks the one update against it.
+    uint64_t messageLength = 0;
+};
 
 // The cipher context with its key and IV: selection, key and IV, the one-shot operations
 // (SymCryptoCtx.cpp) and the key derivations (KeyDerivation.cpp). Its owner keeps it for as long
@@ -51,6 +88,18 @@ public:
     int AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, const uint8_t* tag, int tagLen,
                     const uint8_t* aad, int aadLen);
 
+    // Streamed operations (SymCryptoStream.cpp): start, any number of updates, finish. A cipher
+    // that takes the whole message (TakesWholeMessage in CatalogueInfo.h) takes one update. An
+    // update writes at most StreamRoom(in.size()) bytes and the finish at most StreamRoom(0).
+    // Encryption's finish writes the tag, settings.tagLength bytes, for AEAD ciphers. A failed
+    // step wipes what it wrote. The finish, or a failure, ends the stream and wipes the key schedule
+    // the library holds; the key and IV stay set.
+    StreamResult StartEncryptStream(const StreamSettings& settings);
+    StreamResult StartDecryptStream(const StreamSettings& settings);
+    StreamResult StreamUpdate(std::span<const uint8_t> in, std::span<uint8_t> out, size_t& written);
+    StreamResult FinishStream(std::span<uint8_t> out, size_t& written, std::span<uint8_t> tag);
+    size_t StreamRoom(size_t inLength) const;
+
     [[nodiscard]] bool DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r,
                                     int32_t p, int32_t maxMemory);
     [[nodiscard]] bool DerivePbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
@@ -77,6 +126,7 @@ public:
     const EVP_CIPHER* BoundCipher() const;
 
 private:
+    std::span<uint8_t> KeyStorage();
     void ResetContext();
     bool BindCipher(ENGINE* engine);
     bool BindAead(int encrypt);
@@ -93,9 +143,25 @@ private:
     bool SetTag(const uint8_t* buf, int len);
     const uint8_t* StartIv() const;
     bool IsAead() const;
+    StreamResult StartStream(bool encrypt, const StreamSettings& settings);
+    StreamResult SetAeadLengths(bool encrypt, const StreamSettings& settings);
+    StreamResult EndStream(StreamResult result);
+    bool ChecksWholeBlocks() const;
+
+    // Where a streamed operation stands.
+    struct Stream {
+        bool active = false;
+        bool encrypting = true;
+        bool padding = true;
+        int tagLength = 0;
+        int updates = 0;
+        uint64_t length = 0;        // bytes given so far
+        uint64_t messageLength = 0; // CCM
+    };
 
     uint8_t iv[kIvSize] = {};
     uint8_t key[kKeySize] = {};
+    Stream stream;
 };
 
 } // namespace Veltra

@@ -67,6 +67,13 @@ const OptionValues kOptions[] = {
     {"--digest",
      {"sha256", "SHA3-256", "SipHash", "Poly1305", "shake128", "Blake2-S", "whirlpool", "md5", "nope"}},
     {"--expected", {"000102030405060708090A0B0C0D0E0F", "QUJD", ""}},
+    {"--tag-len", {"16", "12", "8", "4", "1", "5", "17", "0"}},
+    {"--no-pad", {}},
+    {"--salted", {}},
+    {"--md", {"sha256", "md5", "SipHash", "nope"}},
+    {"--pbkdf2", {}},
+    {"--iter", {"1", "1000", "0"}},
+    {"--length", {"1", "32", "65536", "65537", "0"}},
 };
 
 // Derivations whose work grows with a number; larger values only cost time.
@@ -74,7 +81,7 @@ struct Cap {
     const char* option;
     unsigned long long most;
 };
-const Cap kCaps[] = {{"n", 14}, {"r", 8}, {"p", 2}, {"iterations", 10000}};
+const Cap kCaps[] = {{"n", 14}, {"r", 8}, {"p", 2}, {"iterations", 10000}, {"iter", 10000}};
 
 std::filesystem::path g_scratch;
 

@@ -8,6 +8,7 @@ packages=(
   libssl-dev libgcrypt20-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors
+  openssl
   clang libclang-rt-14-dev
   dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "CliRun.h"
+#include "cli/Choices.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 
@@ -137,6 +138,42 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
             ASSERT_TRUE(found);
             EXPECT_TRUE(*found == cell) << Veltra::CellLibraryName(cell);
         }
+    }
+}
+
+// "chacha20", the name list gives the bare stream cell, needs no --mode although the window's
+// ChaCha20 row has two cells.
+TEST(CellNames, BareChaCha20ByItsListedName)
+{
+    const std::vector<std::string> keyAndIv{"--key", kKey256, "--iv", kIv16, "--data", "x"};
+    const CliResult listed = RunArgs(Join({"encrypt", "--cipher", "chacha20"}, keyAndIv));
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    const CliResult windowNames = RunArgs(Join({"encrypt", "--cipher", "ChaCha20", "--mode", "-"}, keyAndIv));
+    EXPECT_EQ(listed.out, windowNames.out);
+    EXPECT_NE(RunArgs({"list"}).out.find(" chacha20 "), std::string::npos);
+}
+
+TEST(Messages, LengthsTakeTheArticleTheyAreSpokenWith)
+{
+    EXPECT_EQ(SizedNoun(8, "IV"), "an 8-byte IV");
+    EXPECT_EQ(SizedNoun(11, "key"), "an 11-byte key");
+    EXPECT_EQ(SizedNoun(18, "key"), "an 18-byte key");
+    EXPECT_EQ(SizedNoun(80, "key"), "an 80-byte key");
+    EXPECT_EQ(SizedNoun(1, "nonce"), "a 1-byte nonce");
+    EXPECT_EQ(SizedNoun(16, "IV"), "a 16-byte IV");
+    EXPECT_EQ(SizedNoun(110, "key"), "a 110-byte key");
+    const CliResult des =
+        RunArgs({"encrypt", "--cipher", "des-cbc", "--key", "0011223344556677", "--data", "x"});
+    EXPECT_NE(des.err.find("DES CBC takes an 8-byte IV (16 hex digits)"), std::string::npos) << des.err;
+}
+
+// Option values in hex in either case and with separators: NIST SP 800-38A F.1.1, first block.
+TEST(HexValues, CaseAndSeparatorsDoNotMatter)
+{
+    for (const char* key : {"2B7E151628AED2A6ABF7158809CF4F3C", "2b7e1516-28aed2a6:abf71588 09cf4f3c"}) {
+        const CliResult result = RunArgs({"encrypt", "--cipher", "aes-128-ecb", "--no-pad", "--key", key,
+                                          "--in-form", "hex", "--data", "6bc1bee22e409f96e93d7e117393172a"});
+        EXPECT_EQ(result.out, "3AD77BB40D7A3660A89ECAF32466EF97\n") << key << result.err;
     }
 }
 
@@ -310,12 +347,21 @@ TEST(VerifyCommand, MatchExitsZeroAndAnyChangeExitsOne)
              {"--key", "0102", "--data", "Test message", "--expected", value.substr(0, 62)},
              {"--key", "0102", "--data", "Test message", "--expected", value + "00"},
              {"--key", "0103", "--data", "Test message", "--expected", value},
-             {"--data", "Test message", "--expected", value},
          }) {
         const CliResult result = RunArgs(Join({"verify"}, args));
         EXPECT_EQ(result.code, 1) << args.back();
         EXPECT_EQ(result.out, "HMAC does NOT match data\n");
     }
+    // Without a key the value is a bare digest, and verify says so rather than "HMAC".
+    const CliResult digest = RunArgs({"verify", "--data", "Test message", "--expected", value});
+    EXPECT_EQ(digest.code, 1);
+    EXPECT_EQ(digest.out, "SHA3-256 digest does NOT match data\n");
+    const std::vector<std::string> sip{"--digest", "SipHash", "--key", kKey128, "--data", "m"};
+    const CliResult sipMac = RunArgs(Join({"mac"}, sip));
+    const CliResult sipMatch =
+        RunArgs(Join(Join({"verify"}, sip), {"--expected", sipMac.out.substr(0, sipMac.out.size() - 1)}));
+    EXPECT_EQ(sipMatch.code, 0);
+    EXPECT_EQ(sipMatch.out, "SipHash matches data\n");
     const CliResult json = RunArgs({"verify", "--json", "--key", "0102", "--data", "x", "--expected", value});
     EXPECT_EQ(json.code, 1);
     EXPECT_NE(json.out.find("\"match\":false"), std::string::npos);
@@ -394,10 +440,15 @@ const ErrorRow kErrorRows[] = {
      2,
      "--iv is missing: AES-128 CBC takes a 16-byte IV"},
     {"IvWrongLength",
-     {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey128, "--iv", kIv16},
+     {"encrypt", "--cipher", "aes-128-cbc", "--key", kKey128, "--iv", kIv12},
      "",
      3,
-     "AES-128 GCM takes a 12-byte IV (24 hex digits)"},
+     "AES-128 CBC takes a 16-byte IV (32 hex digits)"},
+    {"NonceWrongLength",
+     {"encrypt", "--cipher", "aes-128-ccm", "--key", kKey128, "--iv", kIv16.substr(0, 28)},
+     "",
+     3,
+     "AES-128 CCM takes a nonce of 7 to 13 bytes"},
     {"IvForEcb",
      {"encrypt", "--cipher", "aes-128-ecb", "--key", kKey128, "--iv", kIv16},
      "",
@@ -432,13 +483,17 @@ const ErrorRow kErrorRows[] = {
      "",
      3,
      "two halves are equal"},
-    {"EmptyInput", Join({"encrypt"}, Cbc()), "", 3, "the input is empty"},
-    {"InputTooLarge", Join({"encrypt"}, Cbc()), std::string(65535, 'x'), 3, "larger than 65534 bytes"},
-    {"OutputTooLarge",
-     {"encrypt", "--cipher", "chacha20", "--mode", "-", "--key", kKey256, "--iv", kIv16},
-     std::string(65534, 'x'),
+    {"OptionTooLarge", Join({"encrypt", "--aad", std::string(65535, 'x')}, Gcm()), "", 3,
+     "larger than 65534 bytes"},
+    // A cell that takes its message whole takes at most 16 MiB.
+    {"WrapInputTooLarge",
+     {"encrypt", "--cipher", "aes-128-wrap-pad", "--key", kKey128},
+     std::string((size_t{1} << 24) + 1, 'x'),
      3,
-     "more than the 65535-byte buffer holds"},
+     "longer than 16777216 bytes, the most AES-128 Wrap Pad takes"},
+    // An AEAD cleartext for standard output waits in memory for its tag, 16 MiB at most.
+    {"HeldCleartextTooLong", Join({"decrypt", "--in-form", "raw", "--tag", kGcmTag}, Gcm()),
+     std::string((size_t{1} << 24) + 1, '\0'), 3, "give --out FILE"},
     {"HexInputOdd", Join({"decrypt", "--data", "ABC"}, Cbc()), "", 3, "odd number of hex digits"},
     {"Base64InputBroken", Join({"decrypt", "--in-form", "base64", "--data", "AB=C"}, Cbc()), "", 3,
      "not valid Base64"},

@@ -21,6 +21,15 @@ void ExpectResult(Tally& tally, const VectorRecord& record, const char* what, co
         ExpectBytes(tally, record, what, outcome.bytes, expected);
 }
 
+// The window's buffers (which take no empty message) and the command line's stream.
+void ExpectBoth(Tally& tally, const VectorRecord& record, const char* what, Veltra::DigestId d,
+                const Bytes& key, const Bytes& message, const Bytes& expected)
+{
+    if (!message.empty())
+        ExpectResult(tally, record, what, engine::Authenticate(d, key, message), expected);
+    ExpectResult(tally, record, what, engine::StreamAuthenticate(d, key, message), expected);
+}
+
 } // namespace
 
 Check DigestCheck(const char* digestName)
@@ -29,13 +38,11 @@ Check DigestCheck(const char* digestName)
         const long long bits = record.Number({"LEN"});
         if (bits % 8 != 0)
             throw Skip{"bit length"};
-        if (bits == 0)
-            throw Skip{"empty input"};
-        const Bytes message = record.Hex({"MSG"});
+        // An empty message is written as the single byte 00 with Len = 0.
+        const Bytes message = bits == 0 ? Bytes() : record.Hex({"MSG"});
         if (static_cast<long long>(message.size()) * 8 != bits)
             throw Malformed{"message is not Len bits long"};
-        ExpectResult(tally, record, "digest", engine::Authenticate(DigestOf(digestName), Bytes(), message),
-                     record.Hex({"MD"}));
+        ExpectBoth(tally, record, "digest", DigestOf(digestName), Bytes(), message, record.Hex({"MD"}));
     };
 }
 
@@ -47,21 +54,20 @@ Check HmacCheck(const char* digestName)
         if (key.empty())
             throw Skip{"empty key"};
         const Bytes expected = record.Hex({"MD"});
-        const engine::Outcome outcome = engine::Authenticate(DigestOf(digestName), key, record.Hex({"MSG"}));
+        const Bytes message = record.Hex({"MSG"});
+        const engine::Outcome outcome = engine::Authenticate(DigestOf(digestName), key, message);
         if (outcome.ok && outcome.bytes.size() > expected.size())
             throw Skip{"truncated MAC"};
         ExpectResult(tally, record, "HMAC", outcome, expected);
+        ExpectResult(tally, record, "streamed HMAC",
+                     engine::StreamAuthenticate(DigestOf(digestName), key, message), expected);
     };
 }
 
 Check Poly1305Check()
 {
     return [](const VectorRecord& record, Tally& tally) {
-        const Bytes message = record.Hex({"MSG"});
-        if (message.empty())
-            throw Skip{"empty input"};
-        ExpectResult(tally, record, "Poly1305",
-                     engine::Authenticate(DigestOf("Poly1305"), record.Hex({"KEY"}), message),
-                     record.Hex({"TAG"}));
+        ExpectBoth(tally, record, "Poly1305", DigestOf("Poly1305"), record.Hex({"KEY"}),
+                   record.HexOrEmpty({"MSG"}), record.Hex({"TAG"}));
     };
 }

@@ -1,5 +1,6 @@
 #include "CatalogueEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -38,6 +39,50 @@ bool Prepare(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell, const Bytes& key, con
     if (!ctx.SelectCipher(cell) || !ctx.SetKey(key))
         return false;
     return iv.empty() || ctx.SetIv(iv);
+}
+
+// The pieces a streamed message goes in: a few bytes, so that pieces end inside blocks and across
+// them.
+constexpr size_t kPiece = 7;
+
+Outcome Streamed(Veltra::SymCryptoCtx& ctx, bool encrypt, const Veltra::StreamSettings& settings,
+                 const Bytes& in, Bytes* tag)
+{
+    Outcome outcome;
+    Veltra::StreamResult result =
+        encrypt ? ctx.StartEncryptStream(settings) : ctx.StartDecryptStream(settings);
+    const bool whole = Veltra::TakesWholeMessage(ctx.BoundCipher());
+    const size_t piece = whole ? std::max<size_t>(in.size(), 1) : kPiece;
+    Bytes out(ctx.StreamRoom(piece));
+    size_t written = 0;
+    for (size_t at = 0; result == Veltra::StreamResult::Ok && at < in.size(); at += piece) {
+        const size_t n = std::min(piece, in.size() - at);
+        result = ctx.StreamUpdate({in.data() + at, n}, out, written);
+        outcome.bytes.insert(outcome.bytes.end(), out.begin(),
+                             out.begin() + static_cast<std::ptrdiff_t>(written));
+    }
+    if (result == Veltra::StreamResult::Ok) {
+        result =
+            ctx.FinishStream(out, written, tag == nullptr ? std::span<uint8_t>() : std::span<uint8_t>(*tag));
+        outcome.bytes.insert(outcome.bytes.end(), out.begin(),
+                             out.begin() + static_cast<std::ptrdiff_t>(written));
+    }
+    outcome.ok = result == Veltra::StreamResult::Ok;
+    outcome.code = static_cast<int>(result);
+    // What a refused stream gave before its refusal is dropped, as the command line drops it.
+    if (!outcome.ok)
+        outcome.bytes.clear();
+    return outcome;
+}
+
+Outcome StreamPlain(bool encrypt, Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    Veltra::SymCryptoCtx ctx;
+    if (!Prepare(ctx, cell, key, iv))
+        return Outcome{};
+    Veltra::StreamSettings settings;
+    settings.padding = false;
+    return Streamed(ctx, encrypt, settings, in, nullptr);
 }
 
 Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
@@ -135,6 +180,76 @@ Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
     Fill(tagBuff, tag);
     Fill(aadBuff, aad);
     Record(outcome, Veltra::AeadDecryptBuffer(ctx, input, output, tagBuff, aadBuff), output);
+    return outcome;
+}
+
+Outcome StreamEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    return StreamPlain(true, cell, key, iv, in);
+}
+
+Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+{
+    return StreamPlain(false, cell, key, iv, in);
+}
+
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
+                          const Bytes& in, size_t tagLength, Bytes& tag)
+{
+    Veltra::SymCryptoCtx ctx;
+    tag.assign(tagLength, 0);
+    if (!Prepare(ctx, cell, key, Bytes()))
+        return Outcome{};
+    Veltra::StreamSettings settings;
+    settings.nonce = nonce;
+    settings.aad = aad;
+    settings.tagLength = static_cast<int>(tagLength);
+    settings.messageLength = in.size();
+    const Outcome outcome = Streamed(ctx, true, settings, in, &tag);
+    if (!outcome.ok)
+        tag.clear();
+    return outcome;
+}
+
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
+                          const Bytes& in, const Bytes& tag)
+{
+    Veltra::SymCryptoCtx ctx;
+    if (!Prepare(ctx, cell, key, Bytes()))
+        return Outcome{};
+    Veltra::StreamSettings settings;
+    settings.nonce = nonce;
+    settings.aad = aad;
+    settings.tagLength = static_cast<int>(tag.size());
+    settings.expectedTag = tag;
+    settings.messageLength = in.size();
+    return Streamed(ctx, false, settings, in, nullptr);
+}
+
+bool TakesNonceLength(Veltra::Cell cell, size_t length)
+{
+    return length <= INT32_MAX && Veltra::NonceLengths(cell).Holds(static_cast<int>(length));
+}
+
+bool TakesTagLength(Veltra::Cell cell, size_t length)
+{
+    const std::vector<int> allowed = Veltra::TagLengths(cell);
+    return std::find(allowed.begin(), allowed.end(), static_cast<int>(length)) != allowed.end();
+}
+
+Outcome StreamAuthenticate(Veltra::DigestId d, const Bytes& key, const Bytes& data)
+{
+    Veltra::AuthStream stream;
+    AutoBuff output;
+    Veltra::AuthResult result = stream.Start(d, key);
+    for (size_t at = 0; result.Ok() && at < data.size(); at += kPiece)
+        result = stream.Update(std::span(data).subspan(at, std::min(kPiece, data.size() - at)));
+    if (result.Ok())
+        result = stream.Finish(output);
+    Outcome outcome;
+    outcome.ok = result.Ok();
+    outcome.code = result.Code();
+    outcome.bytes = Content(output);
     return outcome;
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 // Every call the conformance test makes into the program's engine, made the way the window makes
-// them: a catalogue cell, a cipher context given its key and IV as bytes, the buffer-level
-// operations, the authentication by catalogue digest and the context's derivations.
+// them (a catalogue cell, a cipher context given its key and IV as bytes, the buffer-level
+// operations, the authentication by catalogue digest and the context's derivations) and the way
+// the command line makes them (the context's streamed operations and the streamed MAC or digest,
+// the message in pieces, with any nonce and tag length the mode allows and empty messages).
 
 #include <cstdint>
 #include <optional>
@@ -36,8 +38,22 @@ Outcome AeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
 Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& aad, const Bytes& in,
                     const Bytes& tag);
 
-// Digest (empty key) or MAC (HMAC, or Poly1305 for its entry) of a catalogue digest.
+// Streamed, the message in pieces of a few bytes (a cell that takes the whole message at once, in
+// one), PKCS#7 padding off; an empty iv or nonce leaves the cell's IV length.
+Outcome StreamEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
+Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
+                          const Bytes& in, size_t tagLength, Bytes& tag);
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
+                          const Bytes& in, const Bytes& tag);
+// The nonce and tag lengths the streamed AEAD operations take for a cell.
+bool TakesNonceLength(Veltra::Cell cell, size_t length);
+bool TakesTagLength(Veltra::Cell cell, size_t length);
+
+// Digest (empty key) or MAC (HMAC, or Poly1305 for its entry) of a catalogue digest: the buffers
+// take no empty data; the stream does.
 Outcome Authenticate(Veltra::DigestId d, const Bytes& key, const Bytes& data);
+Outcome StreamAuthenticate(Veltra::DigestId d, const Bytes& key, const Bytes& data);
 
 // The key the derivation fills for cell, as long as the cell's key.
 Outcome Pbkdf2(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, Veltra::DigestId digest,

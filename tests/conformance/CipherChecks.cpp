@@ -56,11 +56,10 @@ Bytes FromBits(const std::string& bits)
     return bytes;
 }
 
-void ExpectRefused(Tally& tally, const VectorRecord& record, const engine::Outcome& outcome)
+void ExpectRefused(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome)
 {
-    tally.RanInvalid();
     if (outcome.ok || !outcome.bytes.empty())
-        tally.Fault(record.Where(), "invalid row accepted: decryption gave code " +
+        tally.Fault(record.Where(), std::string("invalid row accepted: ") + what + " gave code " +
                                         std::to_string(outcome.code) + " and " + Shown(outcome.bytes));
 }
 
@@ -96,6 +95,10 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     const size_t block = static_cast<size_t>(engine::BlockSize(cell));
     if (pads && clear.size() % block != 0)
         throw Skip{"not whole blocks"};
+
+    // The streamed operations, padding off, give the vector's texts exactly.
+    ExpectSuccess(tally, record, "streamed encryption", engine::StreamEncrypt(cell, key, iv, clear), cipher);
+    ExpectSuccess(tally, record, "streamed decryption", engine::StreamDecrypt(cell, key, iv, cipher), clear);
 
     // The ECB and CBC cells always add PKCS#7 padding, a whole block here; the files' texts are
     // unpadded. The encryption must start with the vector's ciphertext and be one block longer.
@@ -144,7 +147,7 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
     const Bytes key = record.Hex({"KEY"});
     const Veltra::Cell cell = CellForKey(rows, mode, key.size());
     const Bytes nonce = record.Hex({"IV", "NONCE"});
-    if (nonce.size() != static_cast<size_t>(engine::IvLength(cell)))
+    if (!engine::TakesNonceLength(cell, nonce.size()))
         throw Skip{"nonce length"};
     const Bytes aad = AeadField(record, "ALEN", {"AAD", "ADATA", "AD"});
     // Invalid rows give no cleartext.
@@ -164,23 +167,37 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
         tag.assign(cipher.end() - tagLength, cipher.end());
         cipher.erase(cipher.end() - tagLength, cipher.end());
     }
-    if (tag.size() != 16)
+    if (!engine::TakesTagLength(cell, tag.size()))
         throw Skip{"tag length"};
-    if (cipher.empty())
-        throw Skip{"empty input"};
+    // The window takes the cell's IV length, the 16-byte tag and a cleartext of a byte at least;
+    // the streamed operations take every row.
+    const bool windowTakes =
+        nonce.size() == static_cast<size_t>(engine::IvLength(cell)) && tag.size() == 16 && !cipher.empty();
 
     if (invalid) {
-        ExpectRefused(tally, record, engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag));
+        tally.RanInvalid();
+        if (windowTakes)
+            ExpectRefused(tally, record, "decryption",
+                          engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag));
+        ExpectRefused(tally, record, "streamed decryption",
+                      engine::StreamAeadDecrypt(cell, key, nonce, aad, cipher, tag));
         return;
     }
     if (clear.size() != cipher.size())
         throw Malformed{"cleartext and ciphertext differ in length"};
     Bytes madeTag;
-    ExpectSuccess(tally, record, "encryption", engine::AeadEncrypt(cell, key, nonce, aad, clear, madeTag),
-                  cipher);
-    ExpectBytes(tally, record, "tag", madeTag, tag);
-    ExpectSuccess(tally, record, "decryption", engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag),
-                  clear);
+    if (windowTakes) {
+        ExpectSuccess(tally, record, "encryption", engine::AeadEncrypt(cell, key, nonce, aad, clear, madeTag),
+                      cipher);
+        ExpectBytes(tally, record, "tag", madeTag, tag);
+        ExpectSuccess(tally, record, "decryption", engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag),
+                      clear);
+    }
+    ExpectSuccess(tally, record, "streamed encryption",
+                  engine::StreamAeadEncrypt(cell, key, nonce, aad, clear, tag.size(), madeTag), cipher);
+    ExpectBytes(tally, record, "streamed tag", madeTag, tag);
+    ExpectSuccess(tally, record, "streamed decryption",
+                  engine::StreamAeadDecrypt(cell, key, nonce, aad, cipher, tag), clear);
 }
 
 void CheckWrap(ModeId mode, const VectorRecord& record, Tally& tally)
@@ -190,7 +207,9 @@ void CheckWrap(ModeId mode, const VectorRecord& record, Tally& tally)
         CellForKey({CipherId::Aes128, CipherId::Aes192, CipherId::Aes256}, mode, key.size());
     const Bytes wrapped = record.Hex({"C", "OUTPUT"});
     if (record.Has("FAIL")) {
-        ExpectRefused(tally, record, engine::Decrypt(cell, key, Bytes(), wrapped));
+        tally.RanInvalid();
+        ExpectRefused(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped));
+        ExpectRefused(tally, record, "streamed unwrap", engine::StreamDecrypt(cell, key, Bytes(), wrapped));
         return;
     }
     const Bytes clear = record.Hex({"P", "INPUT"});
@@ -198,6 +217,9 @@ void CheckWrap(ModeId mode, const VectorRecord& record, Tally& tally)
         throw Skip{"empty input"};
     ExpectSuccess(tally, record, "wrap", engine::Encrypt(cell, key, Bytes(), clear), wrapped);
     ExpectSuccess(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped), clear);
+    ExpectSuccess(tally, record, "streamed wrap", engine::StreamEncrypt(cell, key, Bytes(), clear), wrapped);
+    ExpectSuccess(tally, record, "streamed unwrap", engine::StreamDecrypt(cell, key, Bytes(), wrapped),
+                  clear);
 }
 
 } // namespace

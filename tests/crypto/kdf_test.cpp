@@ -16,6 +16,7 @@
 
 #include "buffer/AutoBuff.h"
 #include "crypto/CipherTable.h"
+#include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
 
 namespace {
@@ -46,6 +47,36 @@ protected:
 
     SymCryptoCtx ctx;
 };
+
+// Raw output of DeriveBytes, as long as asked, in upper-case hex; empty on a failure.
+std::string RawOutput(Veltra::KeyGenParams params, int method, std::string_view passBytes,
+                      std::string_view saltBytes, size_t length)
+{
+    params.method = method;
+    AutoBuff pass;
+    AutoBuff salt;
+    pass.Assign(passBytes.data(), static_cast<int32_t>(passBytes.size()));
+    salt.Assign(saltBytes.data(), static_cast<int32_t>(saltBytes.size()));
+    std::vector<uint8_t> out(length);
+    if (Veltra::DeriveBytes(params, pass, salt, out) != Veltra::KeyGenStatus::Ok)
+        return "";
+    return ToHex(out.data(), static_cast<int>(out.size()));
+}
+
+Veltra::DigestId CatalogueDigest(std::string_view libraryName)
+{
+    for (const Veltra::DigestId d : Veltra::AllDigests)
+        if (libraryName == Veltra::LibraryName(d))
+            return d;
+    ADD_FAILURE() << libraryName << " is no catalogue digest";
+    return Veltra::DigestId::Sha256;
+}
+
+std::string Bytes(std::string_view hex)
+{
+    const std::vector<uint8_t> bytes = FromHex(hex);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 const std::string kZeroKey(2 * SymCryptoCtx::kKeySize, '0');
 const std::string kZeroIv(2 * SymCryptoCtx::kIvSize, '0');
@@ -96,6 +127,19 @@ TEST_P(ScryptKnownAnswer, MatchesRfc7914)
     ASSERT_TRUE(ctx.DeriveScrypt(pass, salt, c.n, c.r, c.p, kScryptMemoryLimit));
     EXPECT_EQ(Key(), Upper(c.expected));
     EXPECT_EQ(WholeKey().substr(Key().size()), kZeroKey.substr(Key().size()));
+}
+
+TEST_P(ScryptKnownAnswer, RawOutputOfTheVectorsLength)
+{
+    const ScryptCase& c = GetParam();
+    Veltra::KeyGenParams params;
+    params.scryptExponent = 0;
+    while ((int32_t{1} << params.scryptExponent) < c.n)
+        ++params.scryptExponent;
+    params.scryptR = c.r;
+    params.scryptP = c.p;
+    const std::string expected = Upper(c.expected);
+    EXPECT_EQ(RawOutput(params, Veltra::kKeyScrypt, c.pass, c.salt, expected.size() / 2), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc7914, ScryptKnownAnswer, ::testing::ValuesIn(kScryptCases), RowName());
@@ -207,6 +251,16 @@ TEST_P(Pbkdf2KnownAnswer, MatchesPublishedVector)
     EXPECT_EQ(Key().substr(0, expected.size()), expected);
 }
 
+TEST_P(Pbkdf2KnownAnswer, RawOutputOfTheVectorsLength)
+{
+    const Pbkdf2Case& c = GetParam();
+    Veltra::KeyGenParams params;
+    params.digest = CatalogueDigest(c.digest);
+    params.iterations = c.iterations;
+    const std::string expected = Upper(c.expected);
+    EXPECT_EQ(RawOutput(params, Veltra::kKeyPbkdf2, c.pass, c.salt, expected.size() / 2), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(Published, Pbkdf2KnownAnswer, ::testing::ValuesIn(kPbkdf2Cases), RowName());
 
 // ---------------------------------------------------------------------------------------------
@@ -257,6 +311,18 @@ TEST_P(Pkcs12KnownAnswer, MatchesPublishedVectorWithEncodedPassword)
     ASSERT_TRUE(ctx.DerivePkcs12(pass, salt, EVP_sha1(), c.iterations, c.id));
     const std::string expected = c.expected;
     EXPECT_EQ(Key().substr(0, expected.size()), expected);
+}
+
+TEST_P(Pkcs12KnownAnswer, RawOutputOfTheVectorsLength)
+{
+    const Pkcs12Case& c = GetParam();
+    Veltra::KeyGenParams params;
+    params.digest = Veltra::DigestId::Sha1;
+    params.iterations = c.iterations;
+    params.pkcs12Id = c.id;
+    const std::string expected = c.expected;
+    EXPECT_EQ(RawOutput(params, Veltra::kKeyPkcs12, Bytes(c.passHex), Bytes(c.saltHex), expected.size() / 2),
+              expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BouncyCastle, Pkcs12KnownAnswer, ::testing::ValuesIn(kPkcs12Cases), RowName());
@@ -381,8 +447,36 @@ TEST_P(BytesToKeyKnownAnswer, MatchesOpenSslCommandLine)
     EXPECT_EQ(WholeIv().substr(Iv().size()), kZeroIv.substr(Iv().size()));
 }
 
+// The raw output is the key and IV as one stream of bytes.
+TEST_P(BytesToKeyKnownAnswer, RawOutputIsTheKeyThenTheIv)
+{
+    const BytesToKeyCase& c = GetParam();
+    Veltra::KeyGenParams params;
+    params.digest = CatalogueDigest(c.digest);
+    params.iterations = 1;
+    const std::string expected = std::string(c.key) + c.iv;
+    const std::string salt = c.saltHex == nullptr ? "" : Bytes(c.saltHex);
+    EXPECT_EQ(RawOutput(params, Veltra::kKeyBytesToKey, c.pass, salt, expected.size() / 2), expected);
+}
+
 INSTANTIATE_TEST_SUITE_P(CommandLine, BytesToKeyKnownAnswer, ::testing::ValuesIn(kBytesToKeyCases),
                          RowName());
+
+// Past the 48 bytes the command line shows, and with a count of 2: from the definition,
+// Di = SHA-256(SHA-256(D(i-1) || pass || salt)), worked out with Python's hashlib. Simple folds the
+// pass phrase into as many bytes as asked; Random draws them.
+TEST(DeriveBytes, AnyLengthOfBytesToKeySimpleAndRandom)
+{
+    Veltra::KeyGenParams params;
+    params.digest = Veltra::DigestId::Sha256;
+    params.iterations = 2;
+    EXPECT_EQ(RawOutput(params, Veltra::kKeyBytesToKey, "secret", Bytes("0102030405060708"), 40),
+              "3655A920551BB4E8D5B14193E34E3479AB2946BAD866DEB36A53D0CC3E4DAD95F15A9C2804AFC3F4");
+    EXPECT_EQ(RawOutput(params, Veltra::kKeySimple, "abcdefg", "", 5), "0705636465");
+    const std::string random = RawOutput(params, Veltra::kKeyRandom, "", "", 32);
+    EXPECT_EQ(random.size(), 64U);
+    EXPECT_NE(random, RawOutput(params, Veltra::kKeyRandom, "", "", 32));
+}
 
 TEST_F(DerivationTest, BytesToKeyRefusesWhatOpenSslCannotTake)
 {

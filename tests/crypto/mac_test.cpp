@@ -5,8 +5,10 @@
 
 #include "CryptoTestSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,9 +16,12 @@
 #include <openssl/evp.h>
 
 #include "buffer/AutoBuff.h"
+#include "crypto/Authentication.h"
+#include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/DigestCtx.h"
 #include "crypto/Mac.h"
+#include "crypto/MacCtx.h"
 
 namespace {
 
@@ -29,6 +34,17 @@ constexpr TextForm kBase64 = TextForm::Base64;
 std::string Content(const AutoBuff& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.Data()), static_cast<size_t>(buffer.Length()));
+}
+
+std::string ToHex(const AutoBuff& buffer)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const uint8_t byte : buffer.Bytes()) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -101,6 +117,52 @@ TEST_P(DigestKnownAnswer, HexFormMatchesPublishedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, DigestKnownAnswer, ::testing::ValuesIn(kDigestCases), RowName());
+
+std::optional<DigestId> CatalogueDigest(std::string_view libraryName)
+{
+    for (const DigestId d : AllDigests)
+        if (libraryName == LibraryName(d))
+            return d;
+    return std::nullopt;
+}
+
+// The streamed digest, by catalogue digest, fed a byte at a time.
+std::string StreamedValue(DigestId d, std::string_view key, std::string_view message)
+{
+    AuthStream stream;
+    const auto* keyBytes = reinterpret_cast<const uint8_t*>(key.data());
+    EXPECT_TRUE(stream.Start(d, {keyBytes, key.size()}).Ok());
+    for (const char c : message)
+        EXPECT_TRUE(stream.Update({reinterpret_cast<const uint8_t*>(&c), 1}).Ok());
+    AutoBuff out;
+    EXPECT_TRUE(stream.Finish(out).Ok());
+    return out.IsEmpty() ? "" : ToHex(out);
+}
+
+TEST_P(DigestKnownAnswer, StreamedByteByByteMatchesPublishedValue)
+{
+    const DigestCase& c = GetParam();
+    const std::optional<DigestId> d = CatalogueDigest(c.digestName);
+    ASSERT_TRUE(d) << c.digestName;
+    EXPECT_EQ(StreamedValue(*d, "", c.message), Upper(c.expected));
+}
+
+// The empty message, which the window never digests: FIPS 180-4 and FIPS 202 (SHAVS and SHA3VS
+// rows with Len = 0), RFC 1321 A.5; HMAC-SHA-256 with an empty key, as the HMAC article's example
+// and Python's hmac module give it.
+TEST(StreamedDigest, EmptyMessageHasItsPublishedValue)
+{
+    EXPECT_EQ(StreamedValue(DigestId::Sha256, "", ""),
+              Upper("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"));
+    EXPECT_EQ(StreamedValue(DigestId::Sha3_256, "", ""),
+              Upper("a7ffc6f8bf1ed76651c14756a061d662f580ff4de43b49fa82d80a4b80f8434a"));
+    EXPECT_EQ(StreamedValue(DigestId::Md5, "", ""), Upper("d41d8cd98f00b204e9800998ecf8427e"));
+    MacCtx mac;
+    ASSERT_EQ(mac.Start(MacType::Hmac, EVP_sha256(), nullptr, {}), MacResult::Ok);
+    AutoBuff out;
+    ASSERT_EQ(mac.Finish(out), MacResult::Ok);
+    EXPECT_EQ(ToHex(out), Upper("b613679a0814d9ec772f95d778c35fc5ff1697c493715653c6c712144292c5ad"));
+}
 
 TEST(DigestCatalogue, EveryCatalogueDigestHasAKnownAnswer)
 {
@@ -323,6 +385,22 @@ TEST_P(MacKnownAnswer, MatchesPublishedValue)
     AutoBuff expected;
     FillHex(expected, c.expected);
     EXPECT_TRUE(VerifyMacBuffer(expected, data, key, c.type, digest));
+}
+
+TEST_P(MacKnownAnswer, InPiecesMatchesPublishedValue)
+{
+    const MacCase& c = GetParam();
+    const EVP_MD* digest = c.digestName == nullptr ? nullptr : EVP_get_digestbyname(c.digestName);
+    const std::vector<uint8_t> key = FromHex(c.keyHex);
+    const std::vector<uint8_t> data = FromHex(c.dataHex);
+    MacCtx mac;
+    ASSERT_EQ(mac.Start(c.type, digest, nullptr, key), MacResult::Ok);
+    for (size_t at = 0; at < data.size(); at += 7)
+        ASSERT_EQ(mac.Update(std::span(data).subspan(at, std::min<size_t>(7, data.size() - at))),
+                  MacResult::Ok);
+    AutoBuff out;
+    ASSERT_EQ(mac.Finish(out), MacResult::Ok);
+    EXPECT_EQ(ToHex(out), Upper(c.expected));
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, MacKnownAnswer, ::testing::ValuesIn(kMacCases), RowName());

@@ -1,0 +1,131 @@
+#include "CipherPump.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "CipherFailure.h"
+#include "Choices.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/WipeBytes.h"
+
+namespace {
+
+using Veltra::StreamResult;
+
+// Wipes a buffer that held cleartext when it goes, as far as it was used: a short input leaves
+// most of a piece untouched, and wiping it all would cost a small run more than its cipher.
+struct WipedBytes {
+    std::vector<uint8_t> bytes;
+    size_t used = SIZE_MAX; // all of it, unless a piece buffer says how far it was used
+
+    explicit WipedBytes(size_t size) : bytes(size), used(0) {}
+    WipedBytes() = default;
+    ~WipedBytes()
+    {
+        if (!bytes.empty())
+            Veltra::WipeBytes(bytes.data(), std::min(used, bytes.size()));
+    }
+    // n bytes from the start may hold data now.
+    void Use(size_t n) { used = std::max(used, n); }
+};
+
+bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoCtx& ctx, uint64_t length,
+             Problem& problem)
+{
+    const std::string label = CellLabel(job.cell);
+    switch (result) {
+    case StreamResult::Ok:
+        return true;
+    case StreamResult::TooLong: {
+        // CCM's length field takes 15 - nonce length bytes (SP 800-38C §A.1).
+        const size_t nonce =
+            job.settings.nonce.empty() ? static_cast<size_t>(ctx.IvLength()) : job.settings.nonce.size();
+        const uint64_t most = nonce > 7 ? (uint64_t{1} << (8 * (15 - nonce))) - 1 : UINT64_MAX;
+        return problem.Set(
+            kExitBadInput,
+            label + " with a " + std::to_string(nonce) + "-byte nonce takes at most " +
+                std::to_string(std::min<uint64_t>(most, static_cast<uint64_t>(Veltra::kWholeMessageLimit))) +
+                " bytes; the input has " + std::to_string(length) +
+                " (a shorter nonce leaves room for more)");
+    }
+    case StreamResult::NotWholeBlocks: {
+        const std::string block = std::to_string(ctx.BlockSize());
+        if (!job.decrypting)
+            return problem.Set(kExitBadInput, label + " without padding (--no-pad) encrypts whole " + block +
+                                                  "-byte blocks only; the input has " +
+                                                  std::to_string(length) + " bytes");
+        return problem.Set(kExitBadInput, label + " ciphertext comes in whole " + block + "-byte blocks" +
+                                              (job.settings.padding ? ", one at least" : "") +
+                                              "; the input has " + std::to_string(length) + " bytes");
+    }
+    case StreamResult::CipherFailed:
+    case StreamResult::TagMismatch:
+        return ExplainCipherFailure(job.cell, job.decrypting, static_cast<int64_t>(length), ctx.KeyBytes(),
+                                    ctx.KeyLength(), problem);
+    default:
+        return problem.Set(kExitFailed, "the crypto library could not run " + label + " (stream result " +
+                                            std::to_string(static_cast<int>(result)) + ")");
+    }
+}
+
+bool WriteOut(DataWriter& writer, const WipedBytes& out, size_t written, Problem& problem)
+{
+    return written == 0 || writer.Write({out.bytes.data(), written}, problem);
+}
+
+} // namespace
+
+bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, DataWriter& writer,
+               std::vector<uint8_t>& tag, Problem& problem)
+{
+    const bool whole = Veltra::TakesWholeMessage(job.cell);
+    WipedBytes message;
+    if (whole) {
+        if (!reader.ReadAll(message.bytes, static_cast<size_t>(Veltra::kWholeMessageLimit),
+                            CellLabel(job.cell), problem))
+            return false;
+        job.settings.messageLength = message.bytes.size();
+    }
+    const StreamResult started =
+        job.decrypting ? ctx.StartDecryptStream(job.settings) : ctx.StartEncryptStream(job.settings);
+    if (started != StreamResult::Ok)
+        return Explain(started, job, ctx, message.bytes.size(), problem);
+
+    const size_t piece = whole ? message.bytes.size() : kCipherPiece;
+    WipedBytes in(whole ? 0 : kCipherPiece);
+    WipedBytes out(ctx.StreamRoom(piece));
+    size_t written = 0;
+    if (whole) {
+        out.Use(ctx.StreamRoom(message.bytes.size()));
+        const StreamResult result = ctx.StreamUpdate(message.bytes, out.bytes, written);
+        if (result != StreamResult::Ok)
+            return Explain(result, job, ctx, message.bytes.size(), problem);
+        if (!WriteOut(writer, out, written, problem))
+            return false;
+    } else {
+        for (;;) {
+            size_t got = 0;
+            // A failed read still says how far it wrote.
+            const bool read = reader.Read(in.bytes, got, problem);
+            in.Use(got);
+            if (!read)
+                return false;
+            if (got == 0)
+                break;
+            out.Use(ctx.StreamRoom(got));
+            const StreamResult result = ctx.StreamUpdate({in.bytes.data(), got}, out.bytes, written);
+            if (result != StreamResult::Ok)
+                return Explain(result, job, ctx, reader.Count(), problem);
+            if (!WriteOut(writer, out, written, problem))
+                return false;
+        }
+    }
+    tag.assign(
+        Veltra::IsAeadCell(job.cell) && !job.decrypting ? static_cast<size_t>(job.settings.tagLength) : 0, 0);
+    const uint64_t length = whole ? message.bytes.size() : reader.Count();
+    out.Use(ctx.StreamRoom(0));
+    const StreamResult finished = ctx.FinishStream(out.bytes, written, tag);
+    if (finished != StreamResult::Ok)
+        return Explain(finished, job, ctx, length, problem);
+    return WriteOut(writer, out, written, problem);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "DataReader.h"
+#include "DataWriter.h"
+#include "Problem.h"
+#include "crypto/CipherTable.h"
+#include "crypto/SymCryptoCtx.h"
+
+// One encryption or decryption of a command: the cell, its direction and the stream's settings
+// (whose spans must outlive the run).
+struct CipherJob {
+    Veltra::Cell cell{};
+    bool decrypting = false;
+    Veltra::StreamSettings settings;
+};
+
+// The size of the pieces data goes through the cipher in: memory stays about four of them,
+// whatever the size of the data.
+constexpr size_t kCipherPiece = 256 * 1024;
+
+// Starts the stream of ctx (whose key and IV are set), runs the reader's data through it piece by
+// piece into the writer and finishes it, the tag of an AEAD encryption into tag. A cell that takes
+// the whole message at once reads it whole first, at most kWholeMessageLimit bytes. On a failure
+// the problem says why, as precisely as the cell and the data's length allow; the writer is left
+// to the caller.
+bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, DataWriter& writer,
+               std::vector<uint8_t>& tag, Problem& problem);

@@ -1,0 +1,148 @@
+#include "DataReader.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "crypto/WipeBytes.h"
+
+DataReader::~DataReader()
+{
+    if (fd >= 0)
+        ::close(fd);
+    if (!raw.empty())
+        Veltra::WipeBytes(raw.data(), raw.size());
+    if (!ahead.empty())
+        Veltra::WipeBytes(ahead.data(), ahead.size());
+}
+
+bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
+{
+    text = context.options.Value("data");
+    const std::string* path = context.options.Value("in");
+    if (text != nullptr && path != nullptr)
+        return problem.Set(kExitUsage, "--data and --in both give the input; give one");
+    if (text == nullptr && path != nullptr && *path != "-") {
+        what = "the input (" + *path + ")";
+        fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return problem.Set(kExitBadInput,
+                               "the input: cannot read " + *path + ": " + std::strerror(errno));
+    } else if (text == nullptr) {
+        stream = context.input.TakeStdin("the input", problem);
+        if (stream == nullptr)
+            return false;
+    }
+    decoding = form == TextForm::Hex || form == TextForm::Base64;
+    decoder = FormDecoder(form, std::string("the ") + TextFormName(form) + " input");
+    return true;
+}
+
+bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& problem)
+{
+    got = 0;
+    if (text != nullptr) {
+        got = std::min(size, text->size() - textAt);
+        std::memcpy(into, text->data() + textAt, got);
+        textAt += got;
+        return true;
+    }
+    if (fd >= 0) {
+        // A short read is not the end; only 0 is.
+        while (got < size) {
+            const ssize_t n = ::read(fd, into + got, size - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return problem.Set(kExitBadInput, what + ": read error: " + std::strerror(errno));
+            if (n == 0)
+                break;
+            got += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    stream->read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
+    got = static_cast<size_t>(stream->gcount());
+    if (stream->bad())
+        return problem.Set(kExitBadInput, what + ": read error");
+    return true;
+}
+
+bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
+{
+    assert(buffer.size() > 3);
+    got = 0;
+    if (!ahead.empty()) {
+        got = std::min(ahead.size(), buffer.size());
+        std::memcpy(buffer.data(), ahead.data(), got);
+        Veltra::WipeBytes(ahead.data(), got);
+        ahead.erase(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(got));
+        count += got;
+        return true;
+    }
+    if (!decoding) {
+        if (!ReadRaw(buffer.data(), buffer.size(), got, problem))
+            return false;
+        count += got;
+        return true;
+    }
+    // A piece of text may decode to nothing (white space), so pieces are read until one gives
+    // bytes or the text ends.
+    raw.resize(buffer.size() - 3);
+    while (got == 0) {
+        size_t read = 0;
+        if (!ReadRaw(raw.data(), raw.size(), read, problem))
+            return false;
+        if (read == 0)
+            return decoder.Finish(problem);
+        if (!decoder.Feed({raw.data(), read}, buffer.data(), got, problem))
+            return false;
+    }
+    count += got;
+    return true;
+}
+
+bool DataReader::ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem)
+{
+    got = 0;
+    uint8_t piece[64];
+    bool ok = true;
+    while (ok && got < out.size()) {
+        size_t n = 0;
+        ok = Read(piece, n, problem);
+        if (!ok || n == 0)
+            break;
+        const size_t take = std::min(n, out.size() - got);
+        std::memcpy(out.data() + got, piece, take);
+        got += take;
+        // What is left of the piece comes before anything still ahead.
+        ahead.insert(ahead.begin(), piece + take, piece + n);
+        count -= n - take;
+    }
+    Veltra::WipeBytes(piece, sizeof piece);
+    return ok;
+}
+
+bool DataReader::ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem)
+{
+    constexpr size_t kPiece = 64 * 1024;
+    // Room for all at once: a reallocation would leave copies of the data unwiped.
+    all.reserve(limit + kPiece);
+    for (;;) {
+        const size_t at = all.size();
+        all.resize(at + kPiece);
+        size_t got = 0;
+        if (!Read({all.data() + at, kPiece}, got, problem))
+            return false;
+        all.resize(at + got);
+        if (got == 0)
+            return true;
+        if (all.size() > limit)
+            return problem.Set(kExitBadInput, "the input is longer than " + std::to_string(limit) +
+                                                  " bytes, the most " + why + " takes; nothing was done");
+    }
+}

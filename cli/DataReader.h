@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "CommandContext.h"
+#include "FormDecoder.h"
+#include "TextForms.h"
+
+// The data a command works on, read in pieces of any size: --data TEXT, --in FILE or standard
+// input (also --in -), in the form --in-form names, decoded as it comes. Memory stays the size of
+// the pieces whatever the size of the data; what passed through is wiped.
+class DataReader
+{
+public:
+    DataReader() = default;
+    ~DataReader();
+
+    DataReader(const DataReader&) = delete;
+    DataReader& operator=(const DataReader&) = delete;
+
+    bool Open(CommandContext& context, TextForm form, Problem& problem);
+    // Fills the start of buffer (more than 3 bytes) with decoded data; got is 0 only at the end,
+    // where the text is checked to be complete.
+    bool Read(std::span<uint8_t> buffer, size_t& got, Problem& problem);
+    // Fills out whole unless the data ends first (got says how far); what was decoded beyond it
+    // is given out by the next Read. For a header before the data.
+    bool ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem);
+    // Reads what is left whole into all, refused when longer than limit bytes; why says what
+    // needs it whole. The caller wipes all.
+    bool ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem);
+    // Bytes given out so far.
+    uint64_t Count() const { return count; }
+
+private:
+    bool ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& problem);
+
+    std::string what = "the input";
+    const std::string* text = nullptr; // --data
+    size_t textAt = 0;
+    int fd = -1; // --in FILE
+    std::istream* stream = nullptr;
+    FormDecoder decoder{TextForm::Raw, ""};
+    bool decoding = false;
+    std::vector<uint8_t> raw;   // text read before decoding
+    std::vector<uint8_t> ahead; // decoded beyond what ReadExactly was asked for
+    uint64_t count = 0;
+};

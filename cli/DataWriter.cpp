@@ -1,0 +1,183 @@
+#include "DataWriter.h"
+
+#include <algorithm>
+
+#include "buffer/Base64Codec.h"
+#include "buffer/HexCodec.h"
+#include "crypto/WipeBytes.h"
+
+namespace {
+
+// Output goes to the stream or file in pieces of this size.
+constexpr size_t kPiece = 64 * 1024;
+
+void Wipe(std::vector<uint8_t>& bytes)
+{
+    if (!bytes.empty())
+        Veltra::WipeBytes(bytes.data(), bytes.size());
+    bytes.clear();
+}
+
+// Appends without leaving an unwiped copy behind when the storage grows.
+void AppendWiping(std::vector<uint8_t>& to, const uint8_t* bytes, size_t size)
+{
+    if (to.size() + size > to.capacity()) {
+        std::vector<uint8_t> larger;
+        larger.reserve(std::max(2 * to.capacity(), to.size() + size));
+        larger.assign(to.begin(), to.end());
+        Wipe(to);
+        to.swap(larger);
+    }
+    to.insert(to.end(), bytes, bytes + size);
+}
+
+} // namespace
+
+DataWriter::~DataWriter()
+{
+    Wipe(text);
+    Wipe(pending);
+    Wipe(kept);
+    Veltra::WipeBytes(carry, sizeof carry);
+}
+
+bool DataWriter::Open(const std::string* path, std::ostream& outStream, TextForm textForm, size_t width,
+                      Mode mode, std::string tooLongText, Problem& problem)
+{
+    out = &outStream;
+    form = textForm;
+    lineWidth = form == TextForm::Base64 ? width : 0;
+    tooLong = std::move(tooLongText);
+    toFile = path != nullptr && mode != Mode::Collect;
+    if (toFile && !file.Open(*path, problem))
+        return false;
+    collecting = mode == Mode::Collect;
+    inMemory = collecting || (mode == Mode::Hold && (!toFile || file.Direct()));
+    return true;
+}
+
+bool DataWriter::Write(std::span<const uint8_t> bytes, Problem& problem)
+{
+    dataBytes += bytes.size();
+    if (inMemory && dataBytes > kMostHeld) {
+        Abandon();
+        return problem.Set(kExitBadInput, tooLong);
+    }
+    return Encode(bytes, problem);
+}
+
+bool DataWriter::Encode(std::span<const uint8_t> bytes, Problem& problem)
+{
+    if (form == TextForm::Hex) {
+        for (size_t at = 0; at < bytes.size(); at += kPiece) {
+            const size_t n = std::min(kPiece, bytes.size() - at);
+            text.resize(2 * n + 1);
+            const int32_t made = HexEncode(text.data(), static_cast<int32_t>(text.size()), bytes.data() + at,
+                                           static_cast<int32_t>(n), true);
+            if (!Emit(text.data(), static_cast<size_t>(made), problem))
+                return false;
+        }
+        return true;
+    }
+    if (form != TextForm::Base64)
+        return Emit(bytes.data(), bytes.size(), problem);
+    // Base64 encodes whole groups of three bytes; the rest waits for the next piece or the end.
+    while (!bytes.empty()) {
+        uint8_t group[kPiece + 2];
+        size_t n = carried;
+        std::copy(carry, carry + carried, group);
+        const size_t take = std::min(bytes.size(), kPiece);
+        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take), group + n);
+        n += take;
+        bytes = bytes.subspan(take);
+        const size_t whole = n - n % 3;
+        carried = n - whole;
+        std::copy(group + whole, group + n, carry);
+        text.resize(static_cast<size_t>(Base64EncodedSize(static_cast<int32_t>(whole))) + 1);
+        const int32_t made = whole == 0 ? 0
+                                        : Base64Encode(text.data(), static_cast<int32_t>(text.size()), group,
+                                                       static_cast<int32_t>(whole));
+        Veltra::WipeBytes(group, n);
+        if (!EmitLines(text.data(), static_cast<size_t>(made), problem))
+            return false;
+    }
+    return true;
+}
+
+bool DataWriter::EmitLines(const uint8_t* chars, size_t size, Problem& problem)
+{
+    if (lineWidth == 0)
+        return Emit(chars, size, problem);
+    static const uint8_t kBreak = '\n';
+    while (size > 0) {
+        const size_t n = std::min(size, lineWidth - column);
+        if (!Emit(chars, n, problem))
+            return false;
+        chars += n;
+        size -= n;
+        column += n;
+        if (column == lineWidth) {
+            if (!Emit(&kBreak, 1, problem))
+                return false;
+            column = 0;
+        }
+    }
+    return true;
+}
+
+bool DataWriter::Emit(const uint8_t* bytes, size_t size, Problem& problem)
+{
+    if (inMemory) {
+        AppendWiping(kept, bytes, size);
+        return true;
+    }
+    AppendWiping(pending, bytes, size);
+    return pending.size() < kPiece || Flush(problem);
+}
+
+bool DataWriter::Flush(Problem& problem)
+{
+    if (toFile && !file.Write(pending, problem))
+        return false;
+    if (!toFile)
+        out->write(reinterpret_cast<const char*>(pending.data()),
+                   static_cast<std::streamsize>(pending.size()));
+    Wipe(pending);
+    return true;
+}
+
+bool DataWriter::Commit(Problem& problem)
+{
+    if (form == TextForm::Base64 && carried > 0) {
+        text.resize(8);
+        const int32_t made = Base64Encode(text.data(), static_cast<int32_t>(text.size()), carry,
+                                          static_cast<int32_t>(carried));
+        carried = 0;
+        if (!EmitLines(text.data(), static_cast<size_t>(made), problem))
+            return false;
+    }
+    if (collecting) {
+        // Collected text goes into JSON without a last line break.
+        if (!kept.empty() && kept.back() == '\n')
+            kept.pop_back();
+        return true;
+    }
+    static const uint8_t kBreak = '\n';
+    const bool textual = form == TextForm::Hex || form == TextForm::Base64;
+    if (textual && (lineWidth == 0 || column > 0) && !Emit(&kBreak, 1, problem))
+        return false;
+    if (inMemory) {
+        Wipe(pending);
+        pending.swap(kept);
+    }
+    if (!pending.empty() && !Flush(problem))
+        return false;
+    return !toFile || file.Commit(problem);
+}
+
+void DataWriter::Abandon()
+{
+    file.Abandon();
+    Wipe(pending);
+    Wipe(kept);
+}

@@ -1,0 +1,135 @@
+#include "SaltedFormat.h"
+
+#include <cstring>
+#include <vector>
+
+#include "Choices.h"
+#include "DataInput.h"
+#include "buffer/AutoBuff.h"
+#include "crypto/CatalogueInfo.h"
+#include "crypto/CryptoLibrary.h"
+#include "crypto/KeyGeneration.h"
+#include "crypto/WipeBytes.h"
+
+namespace {
+
+constexpr char kMagic[] = "Salted__";
+constexpr size_t kMagicLength = 8;
+constexpr uint32_t kDefaultIterations = 10000;
+
+} // namespace
+
+bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& problem)
+{
+    const bool salted = options.Has("salted");
+    for (const char* option : {"pass", "pass-form", "md", "pbkdf2", "iter", "salt"})
+        if (options.Has(option) && !salted)
+            return problem.Set(kExitUsage, std::string("--") + option + " goes with --salted");
+    if (!salted)
+        return true;
+    for (const char* option : {"key", "iv", "pad-key"})
+        if (options.Has(option))
+            return problem.Set(kExitUsage,
+                               std::string("--salted derives the key and IV from --pass; leave out --") +
+                                   option);
+    if (!options.Has("pass"))
+        return problem.Set(kExitUsage,
+                           "--pass is missing: --salted derives the key and IV from a pass phrase");
+    if (options.Has("iter") && !options.Has("pbkdf2"))
+        return problem.Set(kExitUsage, "--iter goes with --pbkdf2");
+    if (Veltra::IsAeadCell(cell) || Veltra::TakesWholeMessage(cell))
+        return problem.Set(kExitUsage, "--salted: " + CellLabel(cell) +
+                                           " cannot be used; openssl enc files hold no tag and are read in "
+                                           "pieces, so AEAD, key-wrap and XTS cells are out");
+    return true;
+}
+
+bool ChooseSalt(CommandContext& context, Salt& salt, Problem& problem)
+{
+    const std::string* value = context.options.Value("salt");
+    if (value == nullptr) {
+        if (!Veltra::RandomBytes(salt.data(), static_cast<int>(salt.size())))
+            return problem.Set(kExitFailed, "the random generator gave no salt");
+        return true;
+    }
+    AutoBuff bytes;
+    if (!context.input.ReadOption("--salt", *value, bytes, problem) || !DecodeHex(bytes, "--salt", problem))
+        return false;
+    if (bytes.Length() != static_cast<int32_t>(salt.size()))
+        return problem.Set(kExitBadInput,
+                           "--salt has " + std::to_string(bytes.Length()) +
+                               " bytes; the openssl enc format takes an 8-byte salt (16 hex digits)");
+    std::memcpy(salt.data(), bytes.Data(), salt.size());
+    return true;
+}
+
+std::array<uint8_t, 16> SaltedHeader(const Salt& salt)
+{
+    std::array<uint8_t, 16> header{};
+    std::memcpy(header.data(), kMagic, kMagicLength);
+    std::memcpy(header.data() + kMagicLength, salt.data(), salt.size());
+    return header;
+}
+
+bool ReadSaltedHeader(DataReader& reader, Salt& salt, Problem& problem)
+{
+    std::array<uint8_t, 16> header{};
+    size_t have = 0;
+    if (!reader.ReadExactly(header, have, problem))
+        return false;
+    if (have < header.size() || std::memcmp(header.data(), kMagic, kMagicLength) != 0)
+        return problem.Set(kExitBadInput,
+                           "the input is not in the openssl enc format: it does not start with "
+                           "\"Salted__\" and an 8-byte salt");
+    std::memcpy(salt.data(), header.data() + kMagicLength, salt.size());
+    return true;
+}
+
+bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& salt, Veltra::SymCryptoCtx& ctx,
+                     Problem& problem)
+{
+    Veltra::DigestId md = Veltra::DigestId::Sha256;
+    if (const std::string* name = context.options.Value("md"))
+        if (!ChooseDigest(*name, Veltra::KeyGenParams::kFirstKdfDigest, md, problem))
+            return false;
+    AutoBuff pass;
+    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem))
+        return false;
+    if (!ctx.SelectCipher(cell))
+        return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));
+    const std::string method = context.options.Has("pbkdf2") ? "PBKDF2" : "BytesToKey";
+
+    if (!context.options.Has("pbkdf2")) {
+        // One round, as openssl enc derives.
+        if (!ctx.DeriveBytesToKey(pass, Veltra::FindDigest(md), salt.data(),
+                                  static_cast<int32_t>(salt.size()), 1))
+            return problem.Set(kExitFailed,
+                               "BytesToKey with " + std::string(Veltra::DisplayName(md)) + " failed");
+        return true;
+    }
+    uint32_t iterations = kDefaultIterations;
+    if (const std::string* text = context.options.Value("iter"))
+        if (!ParseCount("iter", *text, iterations, problem))
+            return false;
+    Veltra::KeyGenParams params;
+    params.method = Veltra::kKeyPbkdf2;
+    params.digest = md;
+    params.iterations = static_cast<int32_t>(iterations);
+    AutoBuff saltBytes;
+    saltBytes.Assign(salt.data(), static_cast<int32_t>(salt.size()));
+    const size_t keyLength = static_cast<size_t>(ctx.KeyLength());
+    const size_t ivLength = Veltra::CellTakesIv(cell) ? static_cast<size_t>(ctx.IvLength()) : 0;
+    std::vector<uint8_t> derived(keyLength + ivLength);
+    const Veltra::KeyGenStatus status = Veltra::DeriveBytes(params, pass, saltBytes, derived);
+    if (status == Veltra::KeyGenStatus::Ok) {
+        ctx.SetKey(std::span(derived).first(keyLength));
+        if (ivLength > 0)
+            ctx.SetIv(std::span(derived).subspan(keyLength));
+    }
+    Veltra::WipeBytes(derived.data(), derived.size());
+    if (status == Veltra::KeyGenStatus::BadIterations)
+        return problem.Set(kExitFailed, "PBKDF2 needs --iter of at least 1");
+    if (status != Veltra::KeyGenStatus::Ok)
+        return problem.Set(kExitFailed, method + " with " + Veltra::DisplayName(md) + " failed");
+    return true;
+}
