@@ -167,8 +167,10 @@ INSTANTIATE_TEST_SUITE_P(Cells, OpensslEnc, testing::ValuesIn(kEncRows),
 TEST(SaltedFormat, RefusesWhatIsNotItsOwn)
 {
     const std::vector<std::string> cbc{"--cipher", "aes-256-cbc", "--salted", "--pass", kPass};
-    const CliResult sealed =
-        RunArgs({"encrypt", "--cipher", "aes-256-cbc", "--salted", "--pass", kPass, "--data", "secret"});
+    // A fixed salt: with a random one, the wrong pass phrase would give a valid padding one time
+    // in about 256.
+    const CliResult sealed = RunArgs({"encrypt", "--cipher", "aes-256-cbc", "--salted", "--pass", kPass,
+                                      "--salt", "0001020304050607", "--data", "secret"});
     ASSERT_EQ(sealed.code, 0) << sealed.err;
     EXPECT_EQ(sealed.out.rfind("U2FsdGVkX1", 0), 0U) << sealed.out; // "Salted__" in Base64
     const CliResult wrong =
