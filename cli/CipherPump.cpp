@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "CipherFailure.h"
+#include "PieceBuffer.h"
 #include "Choices.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/WipeBytes.h"
@@ -12,21 +13,14 @@ namespace {
 
 using Veltra::StreamResult;
 
-// Wipes a buffer that held cleartext when it goes, as far as it was used: a short input leaves
-// most of a piece untouched, and wiping it all would cost a small run more than its cipher.
-struct WipedBytes {
+// The whole message of a cell that takes it at once, wiped when it goes.
+struct WholeMessage {
     std::vector<uint8_t> bytes;
-    size_t used = SIZE_MAX; // all of it, unless a piece buffer says how far it was used
-
-    explicit WipedBytes(size_t size) : bytes(size), used(0) {}
-    WipedBytes() = default;
-    ~WipedBytes()
+    ~WholeMessage()
     {
         if (!bytes.empty())
-            Veltra::WipeBytes(bytes.data(), std::min(used, bytes.size()));
+            Veltra::WipeBytes(bytes.data(), bytes.size());
     }
-    // n bytes from the start may hold data now.
-    void Use(size_t n) { used = std::max(used, n); }
 };
 
 bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoCtx& ctx, uint64_t length,
@@ -68,9 +62,9 @@ bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoC
     }
 }
 
-bool WriteOut(DataWriter& writer, const WipedBytes& out, size_t written, Problem& problem)
+bool WriteOut(DataWriter& writer, const PieceBuffer& out, size_t written, Problem& problem)
 {
-    return written == 0 || writer.Write({out.bytes.data(), written}, problem);
+    return written == 0 || writer.Write({out.Data(), written}, problem);
 }
 
 } // namespace
@@ -79,7 +73,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
                std::vector<uint8_t>& tag, Problem& problem)
 {
     const bool whole = Veltra::TakesWholeMessage(job.cell);
-    WipedBytes message;
+    WholeMessage message;
     if (whole) {
         if (!reader.ReadAll(message.bytes, static_cast<size_t>(Veltra::kWholeMessageLimit),
                             CellLabel(job.cell), problem))
@@ -92,12 +86,12 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
         return Explain(started, job, ctx, message.bytes.size(), problem);
 
     const size_t piece = whole ? message.bytes.size() : kCipherPiece;
-    WipedBytes in(whole ? 0 : kCipherPiece);
-    WipedBytes out(ctx.StreamRoom(piece));
+    PieceBuffer in(whole ? 0 : kCipherPiece);
+    PieceBuffer out(ctx.StreamRoom(piece));
     size_t written = 0;
     if (whole) {
         out.Use(ctx.StreamRoom(message.bytes.size()));
-        const StreamResult result = ctx.StreamUpdate(message.bytes, out.bytes, written);
+        const StreamResult result = ctx.StreamUpdate(message.bytes, out.Span(), written);
         if (result != StreamResult::Ok)
             return Explain(result, job, ctx, message.bytes.size(), problem);
         if (!WriteOut(writer, out, written, problem))
@@ -106,14 +100,14 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
         for (;;) {
             size_t got = 0;
             // A failed read still says how far it wrote.
-            const bool read = reader.Read(in.bytes, got, problem);
+            const bool read = reader.Read(in.Span(), got, problem);
             in.Use(got);
             if (!read)
                 return false;
             if (got == 0)
                 break;
             out.Use(ctx.StreamRoom(got));
-            const StreamResult result = ctx.StreamUpdate({in.bytes.data(), got}, out.bytes, written);
+            const StreamResult result = ctx.StreamUpdate({in.Data(), got}, out.Span(), written);
             if (result != StreamResult::Ok)
                 return Explain(result, job, ctx, reader.Count(), problem);
             if (!WriteOut(writer, out, written, problem))
@@ -124,7 +118,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
         Veltra::IsAeadCell(job.cell) && !job.decrypting ? static_cast<size_t>(job.settings.tagLength) : 0, 0);
     const uint64_t length = whole ? message.bytes.size() : reader.Count();
     out.Use(ctx.StreamRoom(0));
-    const StreamResult finished = ctx.FinishStream(out.bytes, written, tag);
+    const StreamResult finished = ctx.FinishStream(out.Span(), written, tag);
     if (finished != StreamResult::Ok)
         return Explain(finished, job, ctx, length, problem);
     return WriteOut(writer, out, written, problem);

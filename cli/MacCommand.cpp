@@ -1,17 +1,15 @@
 #include "MacCommand.h"
 
-#include <vector>
-
 #include "CipherPump.h"
 #include "Choices.h"
 #include "DataInput.h"
 #include "DataReader.h"
 #include "JsonObject.h"
+#include "PieceBuffer.h"
 #include "buffer/AutoBuff.h"
 #include "crypto/Authentication.h"
 #include "crypto/CipherTable.h"
 #include "crypto/MacCtx.h"
-#include "crypto/WipeBytes.h"
 
 namespace {
 
@@ -80,15 +78,15 @@ bool Authenticate(CommandContext& context, Veltra::DigestId d, const AutoBuff& k
         return false;
     Veltra::AuthStream stream;
     Veltra::AuthResult result = stream.Start(d, key.Bytes());
-    std::vector<uint8_t> piece(kCipherPiece);
+    PieceBuffer piece(kCipherPiece);
     bool read = true;
     for (size_t got = 1; result.Ok() && got > 0;) {
-        read = reader.Read(piece, got, problem);
+        read = reader.Read(piece.Span(), got, problem);
+        piece.Use(got);
         if (!read)
             break;
-        result = stream.Update({piece.data(), got});
+        result = stream.Update({piece.Data(), got});
     }
-    Veltra::WipeBytes(piece.data(), piece.size());
     if (!read)
         return false;
     if (result.Ok())

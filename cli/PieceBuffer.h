@@ -1,0 +1,33 @@
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "crypto/WipeBytes.h"
+
+// A buffer for one piece of data on its way through a cipher or MAC, wiped when it goes as far
+// as it was used. Its memory is left uninitialised and wiped only where data reached it: a short
+// input touches little of a piece, and zeroing or wiping the rest (or even mapping its pages)
+// would cost a small run more than its cipher.
+class PieceBuffer
+{
+public:
+    explicit PieceBuffer(size_t length) : bytes(new uint8_t[length]), size(length) {}
+    ~PieceBuffer() { Veltra::WipeBytes(bytes.get(), used); }
+
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+
+    std::span<uint8_t> Span() { return {bytes.get(), size}; }
+    const uint8_t* Data() const { return bytes.get(); }
+    // n bytes from the start may hold data now.
+    void Use(size_t n) { used = std::max(used, std::min(n, size)); }
+
+private:
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size;
+    size_t used = 0;
+};
