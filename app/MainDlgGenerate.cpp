@@ -23,8 +23,9 @@ platform::Window MainDlg::OnGenerate(Window dialog)
         platform::EnableWindow(generateButton, false);
         failed = DeriveKey(dialog, ivWanted);
         // Back as the rules have it: a rewritten pass phrase box may have emptied it.
-        platform::EnableWindow(generateButton, platform::ComboGetCurSel(algorithmCombo) == Veltra::kKeyRandom ||
-                                                   platform::GetWindowTextLength(passPhraseEdit) > 0);
+        platform::EnableWindow(generateButton,
+                               platform::ComboGetCurSel(algorithmCombo) == Veltra::kKeyRandom ||
+                                   platform::GetWindowTextLength(passPhraseEdit) > 0);
         platform::SetCursor(previous);
     }
 

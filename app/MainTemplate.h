@@ -62,4 +62,3 @@ constexpr int kCiphertextCount = 1160;
 constexpr int kCleartext = 1170;
 constexpr int kClear = 1181;
 } // namespace MainIds
-

@@ -103,8 +103,9 @@ bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, 
         saltArg = salt8;
     }
     // The whole pass phrase counts: one given in hex may hold zero bytes.
-    const int result = EVP_BytesToKey(cipher, digest, saltArg, reinterpret_cast<const unsigned char*>(PassText(pass)),
-                                      static_cast<int>(PassLength(pass)), count, key, iv);
+    const int result =
+        EVP_BytesToKey(cipher, digest, saltArg, reinterpret_cast<const unsigned char*>(PassText(pass)),
+                       static_cast<int>(PassLength(pass)), count, key, iv);
     OPENSSL_cleanse(salt8, sizeof salt8);
     return result > 0;
 }

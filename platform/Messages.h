@@ -88,11 +88,26 @@ constexpr uint32_t kVkF24 = 0x87;
 // Bit 31 of a keyboard hook's LParam: the key is being released.
 constexpr LParam kKeyReleasedBit = LParam(1) << 31;
 
-inline uint32_t LowWord(uintptr_t value) { return static_cast<uint32_t>(value & 0xFFFF); }
-inline uint32_t HighWord(uintptr_t value) { return static_cast<uint32_t>((value >> 16) & 0xFFFF); }
-inline int SignedLowWord(uintptr_t value) { return static_cast<int16_t>(value & 0xFFFF); }
-inline int SignedHighWord(uintptr_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
-inline WParam MakeWParam(uint32_t low, uint32_t high) { return (WParam(high & 0xFFFF) << 16) | (low & 0xFFFF); }
+inline uint32_t LowWord(uintptr_t value)
+{
+    return static_cast<uint32_t>(value & 0xFFFF);
+}
+inline uint32_t HighWord(uintptr_t value)
+{
+    return static_cast<uint32_t>((value >> 16) & 0xFFFF);
+}
+inline int SignedLowWord(uintptr_t value)
+{
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+inline int SignedHighWord(uintptr_t value)
+{
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
+}
+inline WParam MakeWParam(uint32_t low, uint32_t high)
+{
+    return (WParam(high & 0xFFFF) << 16) | (low & 0xFFFF);
+}
 inline LParam MakeLParam(int low, int high)
 {
     return static_cast<LParam>((uint32_t(high & 0xFFFF) << 16) | uint32_t(low & 0xFFFF));
