@@ -54,7 +54,7 @@ protected:
     {
         platform::testing::ChooseComboItem(Item(kCipher), Veltra::Index(cell.cipher));
         const Window modes = Item(kMode);
-        for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
+        for (int item = 0; item < platform::testing::ListCount(modes); ++item) {
             if (platform::ComboGetItemData(modes, item) == Veltra::Index(cell.mode)) {
                 platform::testing::ChooseComboItem(modes, item);
                 platform::testing::ProcessEvents();

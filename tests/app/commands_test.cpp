@@ -79,8 +79,8 @@ protected:
     {
         EXPECT_TRUE(platform::testing::IsTooltipVisible());
         EXPECT_EQ(platform::testing::TooltipTitle(), "Unexpected data");
-        EXPECT_EQ(platform::GetFocus(), Item(id))
-            << "focus on control " << platform::GetDlgCtrlId(platform::GetFocus());
+        EXPECT_EQ(platform::testing::FocusedControl(), Item(id))
+            << "focus on control " << platform::testing::ControlId(platform::testing::FocusedControl());
         HideBalloonTip();
     }
 };

@@ -10,7 +10,7 @@
 #include "crypto/CryptoLibrary.h"
 #include "dialog/DlgAbout.h"
 #include "dialog/Instance.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
 
 using namespace platform;
 using namespace dialogtest;

@@ -12,7 +12,7 @@
 #include "TestDialog.h"
 #include "platform/HandleTable.h"
 #include "platform/MultiLineEdit.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
 
 using namespace platform;
 using namespace testdialog;

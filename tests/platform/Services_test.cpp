@@ -14,7 +14,7 @@
 #include "platform/Bubble.h"
 #include "platform/DisplayProbe.h"
 #include "platform/HandleTable.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
 
 using namespace platform;
 using namespace testdialog;
@@ -188,21 +188,10 @@ TEST_F(ServicesTest, TimerCallsItsProcedureOnTheGuiThread)
     EXPECT_FALSE(KillTimer(dialog, 7));
 }
 
-TEST_F(ServicesTest, TimerWithoutProcedureSendsTimerMessages)
+TEST_F(ServicesTest, TimerWithoutProcedureIsRefused)
 {
-    SetTimer(dialog, 3, 5, nullptr);
-    const auto timerMessages = [] {
-        int count = 0;
-        for (const Message& m : Received()) {
-            count += m.message == kWmTimer && m.wParam == 3 ? 1 : 0;
-        }
-        return count;
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timerMessages() >= 2; }, 2000)); // it repeats
-    EXPECT_TRUE(KillTimer(dialog, 3));
-    const int count = timerMessages();
-    QTest::qWait(30);
-    EXPECT_EQ(timerMessages(), count);
+    EXPECT_EQ(SetTimer(dialog, 3, 5, nullptr), 0u);
+    EXPECT_FALSE(KillTimer(dialog, 3));
 }
 
 // --- Tooltip bubble --------------------------------------------------------------------------------
@@ -223,7 +212,7 @@ TEST_F(ServicesTest, BalloonPointsAtTheControlCentreWithoutTakingTheFocus)
     QWidget* control = HandleTable::Widget(Item(kCountEditId));
     auto* bubble = qobject_cast<Bubble*>(HandleTable::Widget(tip));
     EXPECT_EQ(bubble->TipOnScreen(), control->mapToGlobal(control->rect().center()));
-    EXPECT_EQ(GetFocus(), Item(kNameEditId));
+    EXPECT_EQ(driver::FocusedControl(), Item(kNameEditId));
 
     TooltipPop(tip);
     EXPECT_FALSE(driver::IsTooltipVisible());
