@@ -326,6 +326,6 @@ const uint8_t kLogoPng[] = {
 } // namespace
 
 // A white padlock on a blue rounded square.
-const platform::ImageResource kProgramIcon = {104, kIconPng, static_cast<int>(sizeof(kIconPng))};
+const platform::ImageResource kProgramIcon = {kProgramIconId, kIconPng, static_cast<int>(sizeof(kIconPng))};
 // The padlock beside the "Varnel" wordmark.
-const platform::ImageResource kAboutLogo = {108, kLogoPng, static_cast<int>(sizeof(kLogoPng))};
+const platform::ImageResource kAboutLogo = {kAboutLogoId, kLogoPng, static_cast<int>(sizeof(kLogoPng))};

@@ -8,7 +8,6 @@ extern const platform::DialogTemplate kMainTemplate;
 
 // System menu entry that opens the About box.
 constexpr int kAboutCommand = 16;
-constexpr int kProgramIconId = 104;
 
 namespace MainIds {
 constexpr int kCipher = 1010;

@@ -6,15 +6,7 @@
 
 namespace Veltra {
 
-const char* const KeyMethodNames[KeyMethodCount] = {"SCrypt",     "PBKDF2", "PKCS12",
-                                                    "BytesToKey", "Random", "Simple"};
-
 namespace {
-
-bool UsesKdfDigest(int method)
-{
-    return method == kKeyPbkdf2 || method == kKeyPkcs12 || method == kKeyBytesToKey;
-}
 
 KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
                               const AutoBuff& salt, bool ivWanted)
@@ -24,13 +16,13 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
         return KeyGenStatus::NoDigest;
 
     bool derived = false;
-    if (params.method == kKeyBytesToKey) {
+    if (params.method == KeyMethod::BytesToKey) {
         derived = ctx.DeriveBytesToKey(pass, digest, salt.IsEmpty() ? nullptr : salt.Data(), salt.Length(),
                                        params.iterations);
     } else {
         if (ivWanted && !ctx.GenerateRandomIv())
             return KeyGenStatus::RandomFailed;
-        if (params.method == kKeyPbkdf2)
+        if (params.method == KeyMethod::Pbkdf2)
             derived = ctx.DerivePbkdf2(pass, salt, digest, params.iterations);
         else
             derived = ctx.DerivePkcs12(pass, salt, digest, params.iterations, params.pkcs12Id);
@@ -41,7 +33,7 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
     // Any other refusal comes from the digest.
     if (params.iterations < 1)
         return KeyGenStatus::BadIterations;
-    if (params.method == kKeyPkcs12 && pass.IsEmpty() && salt.IsEmpty())
+    if (params.method == KeyMethod::Pkcs12 && pass.IsEmpty() && salt.IsEmpty())
         return KeyGenStatus::EmptyPassAndSalt;
     return KeyGenStatus::DigestRefused;
 }
@@ -68,16 +60,16 @@ KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const A
 KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
                          const AutoBuff& salt, bool ivWanted)
 {
-    if (params.method == kKeyRandom)
+    if (params.method == KeyMethod::Random)
         return ctx.GenerateRandom(ivWanted) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
-    if (params.method == kKeySimple) {
+    if (params.method == KeyMethod::Simple) {
         if (ivWanted && !ctx.GenerateRandomIv())
             return KeyGenStatus::RandomFailed;
         const AutoBuff noSalt;
         ctx.DeriveSimple(pass, noSalt);
         return KeyGenStatus::Ok;
     }
-    if (UsesKdfDigest(params.method))
+    if (UsesDigest(params.method))
         return DeriveWithDigest(ctx, params, pass, salt, ivWanted);
     return DeriveScrypt(ctx, params, pass, salt, ivWanted);
 }

@@ -220,9 +220,9 @@ def main():
         "// clang-format on\n",
         "\n} // namespace\n\n",
         "// A white padlock on a blue rounded square.\n",
-        "const platform::ImageResource kProgramIcon = {104, kIconPng, static_cast<int>(sizeof(kIconPng))};\n",
+        "const platform::ImageResource kProgramIcon = {kProgramIconId, kIconPng, static_cast<int>(sizeof(kIconPng))};\n",
         "// The padlock beside the \"Varnel\" wordmark.\n",
-        "const platform::ImageResource kAboutLogo = {108, kLogoPng, static_cast<int>(sizeof(kLogoPng))};\n",
+        "const platform::ImageResource kAboutLogo = {kAboutLogoId, kLogoPng, static_cast<int>(sizeof(kLogoPng))};\n",
     ]
     with open(ARTWORK_CPP, "w") as f:
         f.write("".join(source))
