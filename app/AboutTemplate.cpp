@@ -29,8 +29,10 @@ constexpr ControlTemplate kAboutControls[] = {
     {-1, ControlKind::Bitmap, "Varnel logo", 94, 75, 100, 25, 0, kAboutLogoId},
 };
 
+constexpr int kAboutControlCount = static_cast<int>(std::size(kAboutControls));
+
 } // namespace
 
 const DialogTemplate kAboutTemplate = {
-    kAboutTemplateId, "About Quillon", 236, 109, false, kAboutControls, static_cast<int>(std::size(kAboutControls)),
+    kAboutTemplateId, "About Quillon", 236, 109, false, kAboutControls, kAboutControlCount,
 };

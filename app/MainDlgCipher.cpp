@@ -35,9 +35,9 @@ void MainDlg::OnEncrypt()
     CipherResult result = CipherResult::Ok;
     if (form.Aead()) {
         result = Veltra::AeadEncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
-        const int32_t encoded = result != CipherResult::Ok                  ? 0
+        const int32_t encoded = result != CipherResult::Ok                ? 0
                                 : form.ciphertextForm == TextForm::Base64 ? Base64Encode(ciphertextBuff)
-                                                                            : HexEncode(ciphertextBuff, true);
+                                                                          : HexEncode(ciphertextBuff, true);
         if (result == CipherResult::Ok && encoded == 0)
             result = CipherResult::FormFailed;
     } else {

@@ -42,7 +42,8 @@ platform::Window MainDlg::OnGenerate()
 platform::Window MainDlg::DeriveKey(const MainForm& form)
 {
     const Veltra::KeyMethod method = form.keyGen.method;
-    if (Veltra::UsesPassPhrase(method) && !ReadDerivationInput(passPhraseEdit, form.passPhraseHex, passPhraseBuff))
+    if (Veltra::UsesPassPhrase(method) &&
+        !ReadDerivationInput(passPhraseEdit, form.passPhraseHex, passPhraseBuff))
         return passPhraseEdit;
     saltBuff.Clear();
     if (Veltra::UsesSalt(method) && form.saltTicked && !ReadDerivationInput(saltEdit, form.saltHex, saltBuff))

@@ -27,7 +27,8 @@ void MainDlg::OnAuthenticate()
     if (!ReadMacKey(form))
         return;
 
-    if (!Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, form.macDigest, form.ciphertextForm)
+    if (!Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, form.macDigest,
+                                    form.ciphertextForm)
              .Ok())
         ciphertextBuff.AssignText("--- Authentication failed\r\n:-(");
     WriteWindowText(ciphertextEdit, ciphertextBuff);

@@ -136,7 +136,8 @@ void MainDlg::FillLists()
             ComboAddString(kdfDigestCombo, DisplayName(digest));
         ComboAddString(macDigestCombo, DisplayName(digest));
     }
-    ComboSetCurSel(kdfDigestCombo, Index(MainDefaults::kKeyGen.digest) - Index(KeyGenParams::kFirstKdfDigest));
+    ComboSetCurSel(kdfDigestCombo,
+                   Index(MainDefaults::kKeyGen.digest) - Index(KeyGenParams::kFirstKdfDigest));
     ComboSetCurSel(macDigestCombo, Index(MainDefaults::kMacDigest));
 
     for (const KeyMethod method : AllKeyMethods)

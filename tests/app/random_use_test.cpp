@@ -316,7 +316,8 @@ protected:
         if (Items(kMode) != modes)
             problems.push_back("the Mode list is not the modes of " +
                                std::string(Veltra::DisplayName(cipher)));
-        for (int i = 0; i < platform::testing::ListCount(Item(kMode)) && i < static_cast<int>(data.size()); ++i)
+        for (int i = 0; i < platform::testing::ListCount(Item(kMode)) && i < static_cast<int>(data.size());
+             ++i)
             if (platform::ComboGetItemData(Item(kMode), i) != data[static_cast<size_t>(i)])
                 problems.push_back("Mode item " + std::to_string(i) + " has the wrong mode index");
         const auto mode = static_cast<ModeId>(c.mode);
