@@ -14,6 +14,7 @@
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace dialogtest;
@@ -134,8 +135,7 @@ TEST_P(SwallowedKeyTest, ClosesTheBubbleAndGoesNoFurther)
     EXPECT_EQ(Text(first), "12x345");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest, ::testing::ValuesIn(kSwallowedKeys),
-                         [](const ::testing::TestParamInfo<KeyCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest, ::testing::ValuesIn(kSwallowedKeys), RowName());
 
 TEST_F(BalloonTest, TypedLetterClosesTheBubbleAndReachesTheBox)
 {
@@ -223,8 +223,7 @@ TEST_P(MouseHookTest, ClosesOnButtonDownsAndWheelOnlyAndNeverSwallows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, MouseHookTest, ::testing::ValuesIn(kMouseCases),
-                         [](const ::testing::TestParamInfo<MouseCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Messages, MouseHookTest, ::testing::ValuesIn(kMouseCases), RowName());
 
 TEST_F(BalloonTest, NegativeKeyboardCodeIsOnlyPassedOn)
 {
@@ -353,7 +352,6 @@ TEST_P(SettingTest, ChoosesTheBubbleShape)
     EXPECT_EQ(driver::IsTooltipBalloon(), c.balloon);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SettingTest, ::testing::ValuesIn(kSettingCases),
-                         [](const ::testing::TestParamInfo<SettingCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, SettingTest, ::testing::ValuesIn(kSettingCases), RowName());
 
 } // namespace

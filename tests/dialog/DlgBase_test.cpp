@@ -8,6 +8,7 @@
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace dialogtest;
@@ -121,8 +122,7 @@ TEST_P(DispatchTest, CallsTheHandlerWithSplitParametersAndAnswers)
     EXPECT_EQ(recorder.calls, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, DispatchTest, ::testing::ValuesIn(kDispatchCases),
-                         [](const ::testing::TestParamInfo<DispatchCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Messages, DispatchTest, ::testing::ValuesIn(kDispatchCases), RowName());
 
 TEST(DialogProcTest, InitBindsTheObjectGivenAtCreation)
 {
@@ -260,8 +260,7 @@ TEST_P(RunModalTest, RunsTheTemplateAndReturnsTheEndResult)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Numbers, RunModalTest, ::testing::ValuesIn(kRunCases),
-                         [](const ::testing::TestParamInfo<RunCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Numbers, RunModalTest, ::testing::ValuesIn(kRunCases), RowName());
 
 TEST(RunModalTest, SystemCloseStillReachesTheDefaultProcessing)
 {

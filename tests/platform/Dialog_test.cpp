@@ -9,6 +9,7 @@
 #include "platform/DialogUnits.h"
 #include "platform/HandleTable.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace testdialog;
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Focus, EnterKeyTest,
                                            EnterCase{"List", kKindListId, {{kIdOk, kBnClicked}}},
                                            EnterCase{"CheckBox", kCheckId, {{kIdOk, kBnClicked}}},
                                            EnterCase{"PushButton", kPressId, {{kPressId, kBnClicked}}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         RowName());
 
 TEST_F(DialogTest, EnterInAWantReturnBoxBreaksTheLine)
 {
@@ -408,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, DlgItemIntTest,
                                            IntCase{"MinusSigned", "-1", true, true, 0xFFFFFFFFu},
                                            IntCase{"Largest", "4294967295", false, true, 0xFFFFFFFFu},
                                            IntCase{"TooLarge", "4294967296", false, false, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         RowName());
 
 TEST(StaleHandleTest, EveryCallFailsQuietly)
 {

@@ -15,6 +15,7 @@
 #include "platform/DisplayProbe.h"
 #include "platform/HandleTable.h"
 #include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace testdialog;
@@ -472,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"Comment", "# EnableBalloonTips=0\n", false, 0},
                       SettingCase{"TrailingComment", "EnableBalloonTips=0   # rectangles\n", true, 0},
                       SettingCase{"Quoted", "EnableBalloonTips=\"0\"\n", true, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 // The forms a person writes a settings file in, read for the pass phrase ("-" when missing).
 struct SettingLineCase {
@@ -513,8 +514,7 @@ TEST_P(SettingLineTest, ReadsTheValueAsWritten)
     EXPECT_EQ(ReadSettingText("DefaultPassPhrase", "-"), GetParam().passPhrase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SettingLineTest, ::testing::ValuesIn(kSettingLineCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, SettingLineTest, ::testing::ValuesIn(kSettingLineCases), RowName());
 
 // The example in the README, copied as it stands, must configure what it says.
 TEST(SettingsReadmeTest, ExampleWorksWhenCopied)
@@ -609,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"MissingKey", "\\StringFileInfo\\000904b0\\Comments", nullptr},
                       QueryCase{"NoKey", "\\StringFileInfo\\000904b0", nullptr},
                       QueryCase{"OtherRoot", "\\VarFileInfo\\Translation", nullptr}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(VersionSizeTest, NoTableNoBlock)
 {
