@@ -2,6 +2,8 @@
 
 #include "platform/DialogTemplate.h"
 
-// The program's own artwork as PNG bytes: the program icon (104) and the About box logo (108).
+// The program's own artwork as PNG bytes: the program icon and the About box logo, by number.
+constexpr int kProgramIconId = 104;
+constexpr int kAboutLogoId = 108;
 extern const platform::ImageResource kProgramIcon;
 extern const platform::ImageResource kAboutLogo;

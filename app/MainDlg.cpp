@@ -3,178 +3,131 @@
 #include <cstdio>
 
 #include "MainTemplate.h"
+#include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
-#include "crypto/Authentication.h"
-#include "crypto/CryptoLibrary.h"
-#include "crypto/KeyGeneration.h"
-#include "dialog/DlgAbout.h"
-#include "dialog/Instance.h"
+#include "dialog/BalloonTip.h"
 
 using namespace platform;
 using namespace MainIds;
+using Veltra::TextForm;
 
 namespace {
 
-constexpr int kSaltBytes = 8;
+// A command that runs whatever notification the control sends.
+constexpr uint32_t kAnyCode = UINT32_MAX;
+
+bool IsTicked(Window button)
+{
+    return ButtonGetCheck(button) == kBstChecked;
+}
 
 } // namespace
 
-MainDlg::Result MainDlg::OnInitDialog(Window dialog, WParam, LParam)
+struct MainDlg::CommandBinding {
+    int id;
+    uint32_t code; // the notification that runs it, or kAnyCode
+    void (*run)(MainDlg& dlg);
+};
+
+// What each control's command runs. Ids left out are ignored, Escape's command 2 among them: it
+// does not close the window.
+const MainDlg::CommandBinding MainDlg::kCommands[] = {
+    {kIdOk, kAnyCode, [](MainDlg& d) { EndDialog(d.dialogWindow, 1); }},
+    {kCipher, kCbnSelChange, [](MainDlg& d) { d.FillModeList(); }},
+    {kMode, kCbnSelChange, [](MainDlg& d) { d.UpdateModeControls(); }},
+    {kPassPhrase, kAnyCode, [](MainDlg& d) { d.UpdateGenerate(); }},
+    {kAlgorithm, kAnyCode, [](MainDlg& d) { d.UpdateAlgorithmControls(); }},
+    {kScryptN, kEnKillFocus, [](MainDlg& d) { d.RestoreDefault(kScryptN); }},
+    {kScryptR, kEnKillFocus, [](MainDlg& d) { d.RestoreDefault(kScryptR); }},
+    {kScryptP, kEnKillFocus, [](MainDlg& d) { d.RestoreDefault(kScryptP); }},
+    {kIteration, kEnKillFocus, [](MainDlg& d) { d.RestoreDefault(kIteration); }},
+    {kPkcs12Id, kEnKillFocus, [](MainDlg& d) { d.RestoreDefault(kPkcs12Id); }},
+    {kSalt, kAnyCode, [](MainDlg& d) { d.UpdateSaltControls(); }},
+    {kSaltEdit, kEnKillFocus, [](MainDlg& d) { d.DropEmptySalt(); }},
+    {kRand, kAnyCode, [](MainDlg& d) { d.OnRand(); }},
+    {kGenerate, kAnyCode,
+     [](MainDlg& d) {
+         if (Window bad = d.OnGenerate())
+             ShowInputError(bad);
+     }},
+    {kKey, kEnKillFocus, [](MainDlg& d) { static_cast<void>(d.ReadHexBox(d.keyEdit, d.keyBuff, true)); }},
+    {kIv, kEnKillFocus, [](MainDlg& d) { static_cast<void>(d.ReadHexBox(d.ivEdit, d.ivBuff, true)); }},
+    {kTag, kEnKillFocus, [](MainDlg& d) { static_cast<void>(d.ReadHexBox(d.tagEdit, d.tagBuff, true)); }},
+    {kCleartext, kEnChange,
+     [](MainDlg& d) { d.WriteCount(d.cleartextCount, GetWindowTextLength(d.cleartextEdit)); }},
+    {kCiphertext, kEnChange,
+     [](MainDlg& d) { d.WriteCount(d.ciphertextCount, GetWindowTextLength(d.ciphertextEdit)); }},
+    {kEncrypt, kAnyCode, [](MainDlg& d) { d.OnEncrypt(); }},
+    {kDecrypt, kAnyCode, [](MainDlg& d) { d.OnDecrypt(); }},
+    {kAuthenticate, kAnyCode, [](MainDlg& d) { d.OnAuthenticate(); }},
+    {kVerify, kAnyCode, [](MainDlg& d) { d.OnVerify(); }},
+    {kClear, kAnyCode, [](MainDlg& d) { d.Clear(); }},
+};
+
+MainDlg::Result MainDlg::OnCommand(Window, uint32_t id, LParam, uint32_t code)
 {
-    dialogWindow = dialog;
-
-    AppendSystemMenu(dialog, 0, nullptr);
-    AppendSystemMenu(dialog, kAboutCommand, "&About ...");
-    SetDialogIcon(dialog, g_instance, kProgramIconId);
-
-    cipherCombo = GetDlgItem(dialog, kCipher);
-    modeCombo = GetDlgItem(dialog, kMode);
-    macDigestCombo = GetDlgItem(dialog, kMacDigest);
-    passPhraseLabel = GetDlgItem(dialog, kPassPhraseLabel);
-    passPhraseEdit = GetDlgItem(dialog, kPassPhrase);
-    passPhraseHexCheck = GetDlgItem(dialog, kPassPhraseHex);
-    kdfDigestLabel = GetDlgItem(dialog, kKdfDigestLabel);
-    kdfDigestCombo = GetDlgItem(dialog, kKdfDigest);
-    iterationLabel = GetDlgItem(dialog, kIterationLabel);
-    iterationEdit = GetDlgItem(dialog, kIteration);
-    iterationSpin = GetDlgItem(dialog, kIterationSpin);
-    algorithmCombo = GetDlgItem(dialog, kAlgorithm);
-    scryptNLabel = GetDlgItem(dialog, kScryptNLabel);
-    scryptNEdit = GetDlgItem(dialog, kScryptN);
-    scryptNSpin = GetDlgItem(dialog, kScryptNSpin);
-    scryptRLabel = GetDlgItem(dialog, kScryptRLabel);
-    scryptREdit = GetDlgItem(dialog, kScryptR);
-    scryptRSpin = GetDlgItem(dialog, kScryptRSpin);
-    scryptPLabel = GetDlgItem(dialog, kScryptPLabel);
-    scryptPEdit = GetDlgItem(dialog, kScryptP);
-    scryptPSpin = GetDlgItem(dialog, kScryptPSpin);
-    pkcs12IdLabel = GetDlgItem(dialog, kPkcs12IdLabel);
-    pkcs12IdEdit = GetDlgItem(dialog, kPkcs12Id);
-    pkcs12IdSpin = GetDlgItem(dialog, kPkcs12IdSpin);
-    saltCheck = GetDlgItem(dialog, kSalt);
-    saltEdit = GetDlgItem(dialog, kSaltEdit);
-    saltHexCheck = GetDlgItem(dialog, kSaltHex);
-    randButton = GetDlgItem(dialog, kRand);
-    generateButton = GetDlgItem(dialog, kGenerate);
-    keyEdit = GetDlgItem(dialog, kKey);
-    ivLabel = GetDlgItem(dialog, kIvLabel);
-    ivEdit = GetDlgItem(dialog, kIv);
-    aadLabel = GetDlgItem(dialog, kAadLabel);
-    aadEdit = GetDlgItem(dialog, kAad);
-    tagLabel = GetDlgItem(dialog, kTagLabel);
-    tagEdit = GetDlgItem(dialog, kTag);
-    cleartextEdit = GetDlgItem(dialog, kCleartext);
-    cleartextCount = GetDlgItem(dialog, kCleartextCount);
-    cleartextTextRadio = GetDlgItem(dialog, kCleartextText);
-    cleartextBase64Radio = GetDlgItem(dialog, kCleartextBase64);
-    cleartextHexRadio = GetDlgItem(dialog, kCleartextHex);
-    ciphertextEdit = GetDlgItem(dialog, kCiphertext);
-    ciphertextCount = GetDlgItem(dialog, kCiphertextCount);
-    ciphertextBase64Radio = GetDlgItem(dialog, kCiphertextBase64);
-    ciphertextHexRadio = GetDlgItem(dialog, kCiphertextHex);
-
-    EditLimitText(tagEdit, 48);
-    const std::string passPhrase =
-        ReadSettingText("DefaultPassPhrase", "Wow, a demo pass phrase for trials!");
-    SetWindowText(passPhraseEdit, passPhrase.c_str());
-    SetWindowText(cleartextEdit, "Test message");
-    WriteCount(cleartextCount, GetWindowTextLength(cleartextEdit));
-
-    for (const Veltra::DigestId digest : Veltra::AllDigests) {
-        if (digest >= Veltra::KeyGenParams::kFirstKdfDigest)
-            ComboAddString(kdfDigestCombo, Veltra::DisplayName(digest));
-        ComboAddString(macDigestCombo, Veltra::DisplayName(digest));
+    for (const CommandBinding& command : kCommands) {
+        if (command.id == static_cast<int>(id) && (command.code == kAnyCode || command.code == code))
+            command.run(*this);
     }
-    ComboSetCurSel(kdfDigestCombo, 0);
-    ComboSetCurSel(macDigestCombo, Veltra::Index(Veltra::kDefaultAuthDigest));
-
-    for (const char* name : Veltra::KeyMethodNames)
-        ComboAddString(algorithmCombo, name);
-    ComboSetCurSel(algorithmCombo, Veltra::kKeyScrypt);
-
-    SetWindowText(scryptNEdit, "14");
-    SetWindowText(scryptREdit, "8");
-    SetWindowText(scryptPEdit, "1");
-    SetWindowText(pkcs12IdEdit, "1");
-    for (Window box : {scryptNEdit, scryptREdit, scryptPEdit, pkcs12IdEdit})
-        EditLimitText(box, 2);
-    UpDownSetBuddy(scryptNSpin, scryptNEdit);
-    UpDownSetBuddy(scryptRSpin, scryptREdit);
-    UpDownSetBuddy(scryptPSpin, scryptPEdit);
-    UpDownSetBuddy(pkcs12IdSpin, pkcs12IdEdit);
-    UpDownSetRange(scryptNSpin, 1, 19);
-    UpDownSetRange(scryptRSpin, 1, 99);
-    UpDownSetRange(scryptPSpin, 1, 99);
-    UpDownSetRange(pkcs12IdSpin, 1, 99);
-
-    ButtonSetCheck(saltCheck, kBstChecked);
-
-    SetWindowText(iterationEdit, "1000");
-    EditLimitText(iterationEdit, 6);
-    UpDownSetBuddy(iterationSpin, iterationEdit);
-    UpDownSetRange(iterationSpin, 1, 32767);
-
-    EditLimitText(passPhraseEdit, 512);
-    EditLimitText(saltEdit, 128);
-    EditLimitText(keyEdit, 256);
-    EditLimitText(ivEdit, 64);
-
-    // A failed reserve costs nothing but a later allocation: the buffers grow as needed.
-    static_cast<void>(passPhraseBuff.Reserve(512, true));
-    static_cast<void>(saltBuff.Reserve(128, true));
-    static_cast<void>(keyBuff.Reserve(256, true));
-    static_cast<void>(ivBuff.Reserve(64, true));
-
-    OnRand();
-
-    ButtonSetCheck(cleartextTextRadio, kBstChecked);
-    ButtonSetCheck(ciphertextHexRadio, kBstChecked);
-
-    for (const char* name : Veltra::CipherDisplayNames)
-        ComboAddString(cipherCombo, name);
-    ComboSetCurSel(cipherCombo, 0);
-
-    UpdateAlgorithmControls();
-    FillModeList();
-    return 1;
-}
-
-MainDlg::Result MainDlg::OnSysCommand(Window dialog, WParam command, int, int)
-{
-    // The close command is matched whole; the About entry by its masked value.
-    if (command == kScClose)
-        EndDialog(dialog, 1);
-    else if ((command & 0xFFF0) == kAboutCommand)
-        ShowAboutDialog(dialog);
     return 0;
 }
 
-MainDlg::Result MainDlg::OnDestroy(Window)
+// --- The form --------------------------------------------------------------------------------
+
+MainForm MainDlg::ReadForm() const
 {
-    passPhraseBuff.Release();
-    aadBuff.Release();
-    tagBuff.Release();
-    saltBuff.Release();
-    ivBuff.Release();
-    keyBuff.Release();
-    cleartextBuff.Release();
-    ciphertextBuff.Release();
-    return 0;
+    using namespace Veltra;
+    MainForm form;
+    form.cell = SelectedCell();
+
+    const int method = ComboGetCurSel(algorithmCombo);
+    if (method >= 0 && method < KeyMethodCount)
+        form.keyGen.method = AllKeyMethods[method];
+    // The derivation's list starts at the first digest a derivation may use.
+    form.keyGen.digest =
+        static_cast<DigestId>(ComboGetCurSel(kdfDigestCombo) + Index(KeyGenParams::kFirstKdfDigest));
+    bool ok = false;
+    form.keyGen.iterations = static_cast<int32_t>(GetDlgItemInt(dialogWindow, kIteration, &ok, false));
+    form.keyGen.pkcs12Id = static_cast<int32_t>(GetDlgItemInt(dialogWindow, kPkcs12Id, &ok, false));
+    form.keyGen.scryptExponent = GetDlgItemInt(dialogWindow, kScryptN, &ok, false);
+    form.keyGen.scryptR = static_cast<int32_t>(GetDlgItemInt(dialogWindow, kScryptR, &ok, false));
+    form.keyGen.scryptP = static_cast<int32_t>(GetDlgItemInt(dialogWindow, kScryptP, &ok, false));
+
+    form.passPhraseGiven = GetWindowTextLength(passPhraseEdit) > 0;
+    form.passPhraseHex = IsTicked(passPhraseHexCheck);
+    form.saltTicked = IsTicked(saltCheck);
+    form.saltHex = IsTicked(saltHexCheck);
+    // The MAC list holds the whole catalogue, in its order.
+    form.macDigest = static_cast<DigestId>(ComboGetCurSel(macDigestCombo));
+    form.cleartextForm = IsTicked(cleartextTextRadio)     ? TextForm::Raw
+                         : IsTicked(cleartextBase64Radio) ? TextForm::Base64
+                                                          : TextForm::Hex;
+    form.ciphertextForm = IsTicked(ciphertextBase64Radio) ? TextForm::Base64 : TextForm::Hex;
+    return form;
 }
 
-void MainDlg::OnRand()
+std::optional<Veltra::Cell> MainDlg::SelectedCell() const
 {
-    uint8_t bytes[kSaltBytes];
-    if (!Veltra::RandomBytes(bytes, kSaltBytes)) {
-        // A salt that is not random must not pass for one: the box is left empty instead.
-        saltBuff.Clear();
-        SetWindowText(saltEdit, "");
-        return;
-    }
-    HexEncode(saltBuff, bytes, kSaltBytes, true);
-    WriteWindowText(saltEdit, saltBuff);
-    ButtonSetCheck(saltHexCheck, kBstChecked);
+    const int cipher = ComboGetCurSel(cipherCombo);
+    const int item = ComboGetCurSel(modeCombo);
+    if (cipher < 0 || cipher >= Veltra::CipherCount || item < 0)
+        return std::nullopt;
+    const LParam mode = ComboGetItemData(modeCombo, item);
+    if (mode < 0 || mode >= Veltra::ModeCount)
+        return std::nullopt;
+    const Veltra::Cell cell{static_cast<Veltra::CipherId>(cipher), static_cast<Veltra::ModeId>(mode)};
+    if (!Veltra::IsOffered(cell))
+        return std::nullopt;
+    return cell;
 }
+
+bool MainDlg::BindSelectedCipher(const MainForm& form)
+{
+    return form.cell && cipherCtx.SelectCipher(*form.cell);
+}
+
+// --- The boxes -------------------------------------------------------------------------------
 
 bool MainDlg::ReadWindowText(Window window, AutoBuff& buffer)
 {
@@ -206,4 +159,56 @@ void MainDlg::WriteCount(Window counter, int count)
 {
     std::snprintf(countText, sizeof(countText), "%d", count);
     SetWindowText(counter, countText);
+}
+
+// Reads a box of hex digits, cleaning out the spacing between them. True when the digits are usable:
+// an even count, and none only when the box was empty and that is allowed.
+bool MainDlg::ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed)
+{
+    if (!ReadWindowText(box, buffer))
+        return false;
+    // Text that is not hex ("pepper") stays as typed, for the user to mend, instead of turning into
+    // the digits it happens to hold; so does an odd count of digits.
+    const int32_t typed = buffer.Length();
+    if (!IsSpacedHex(buffer) || StripNonHex(buffer) % 2 != 0 || (buffer.IsEmpty() && typed > 0))
+        return false;
+    // Writing back shows the user exactly the digits that will be used.
+    if (buffer.Length() < typed)
+        WriteWindowText(box, buffer);
+    return !buffer.IsEmpty() || emptyAllowed;
+}
+
+bool MainDlg::PointAt(Window box)
+{
+    ShowInputError(box);
+    return false;
+}
+
+bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, TextForm form)
+{
+    const bool base64 = form == TextForm::Base64;
+    if (!ReadBox(box, buffer) || buffer.IsEmpty())
+        return false;
+    // Pasted text often carries line breaks and spaces, which do not count; any other stray
+    // character means the text is not in the chosen form.
+    if (!(base64 ? IsSpacedBase64(buffer) : IsSpacedHex(buffer)))
+        return PointAt(box);
+    if (base64)
+        StripNonBase64(buffer);
+    else
+        StripNonHex(buffer);
+    if (!buffer.IsEmpty()) {
+        if (base64)
+            Base64Decode(buffer);
+        else
+            HexDecode(buffer);
+    }
+    return !buffer.IsEmpty() || PointAt(box);
+}
+
+bool MainDlg::ReadCleartext(const MainForm& form)
+{
+    if (form.cleartextForm == TextForm::Raw)
+        return ReadBox(cleartextEdit, cleartextBuff) && !cleartextBuff.IsEmpty();
+    return ReadEncodedBox(cleartextEdit, cleartextBuff, form.cleartextForm);
 }

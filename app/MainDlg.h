@@ -2,16 +2,19 @@
 
 #include <optional>
 
+#include "MainForm.h"
 #include "buffer/AutoBuff.h"
 #include "crypto/BufferCipher.h"
-#include "crypto/CipherTable.h"
 #include "crypto/SymCryptoCtx.h"
 #include "dialog/DlgBase.h"
 
-// The main window: template 130, its set-up and system menu (MainDlg.cpp), the control-state rules
-// and command dispatch (MainDlgRules.cpp), the key, IV and hex boxes (MainDlgKeys.cpp), Generate
-// (MainDlgGenerate.cpp), Encrypt and Decrypt (MainDlgCipher.cpp), Authenticate and Verify
-// (MainDlgMac.cpp).
+// The main window (template 130). Its files:
+//   MainDlgSetup.cpp     set-up from tables, the system menu, the end
+//   MainDlg.cpp          the command table OnCommand dispatches on; the form and boxes read and written
+//   MainDlgRules.cpp     which controls the chosen cell and method enable; Clear
+//   MainDlgGenerate.cpp  Generate
+//   MainDlgCipher.cpp    Encrypt and Decrypt, with the key and IV they load
+//   MainDlgMac.cpp       Authenticate and Verify
 class MainDlg : public DlgBase
 {
 public:
@@ -27,42 +30,52 @@ public:
     const Veltra::SymCryptoCtx& CipherContext() const { return cipherCtx; }
 
 private:
-    // Set-up and window texts.
-    void OnRand();
+    struct ControlBinding;
+    struct CommandBinding;
+    struct TextLimit;
+    static const ControlBinding kControls[];
+    static const CommandBinding kCommands[];
+    static const TextLimit kTextLimits[];
+
+    // The form and the boxes.
+    MainForm ReadForm() const;
+    std::optional<Veltra::Cell> SelectedCell() const;
+    [[nodiscard]] bool BindSelectedCipher(const MainForm& form);
     [[nodiscard]] static bool ReadWindowText(Window window, AutoBuff& buffer);
     [[nodiscard]] bool ReadBox(Window box, AutoBuff& buffer);
     static bool WriteWindowText(Window window, const AutoBuff& buffer);
     void WriteCount(Window counter, int count);
+    [[nodiscard]] bool ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed);
+    static bool PointAt(Window box);
+    [[nodiscard]] bool ReadEncodedBox(Window box, AutoBuff& buffer, Veltra::TextForm form);
+    [[nodiscard]] bool ReadCleartext(const MainForm& form);
+
+    // Set-up.
+    void FillLists();
+    void OnRand();
 
     // Control-state rules.
     void FillModeList();
     void UpdateModeControls();
     void UpdateAlgorithmControls();
+    void UpdateSaltControls();
+    void UpdateGenerate();
     void DropEmptySalt();
-    void RestoreDefault(Window box, const char* text);
+    void RestoreDefault(int id);
     void Clear();
-    std::optional<Veltra::Cell> SelectedCell() const; // the chosen cipher and mode, when offered
-
-    // Key, IV and hex boxes.
-    bool BindSelectedCipher();
-    [[nodiscard]] bool ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed);
-    static bool PointAt(Window box);
-    bool ApplyKeyAndIv();
 
     // Commands.
-    Window OnGenerate(Window dialog);
-    Window DeriveKey(Window dialog, bool ivWanted);
-    [[nodiscard]] bool ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer);
+    Window OnGenerate();
+    Window DeriveKey(const MainForm& form);
+    [[nodiscard]] bool ReadDerivationInput(Window box, bool hex, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();
-    void ShowEncryptionFailure(Veltra::CipherResult result, bool base64);
-    bool ReadEncodedBox(Window box, AutoBuff& buffer, bool base64);
-    bool ReadCleartext();
+    void ShowEncryptionFailure(Veltra::CipherResult result, Veltra::TextForm form);
+    [[nodiscard]] bool ApplyKeyAndIv(const MainForm& form);
     void OnAuthenticate();
     void OnVerify();
-    Veltra::DigestId SelectedMacDigest() const;
     void NormaliseMacKey(Veltra::DigestId d);
-    bool ReadMacKey(Veltra::DigestId d);
+    [[nodiscard]] bool ReadMacKey(const MainForm& form);
 
     Window dialogWindow = nullptr;
 

@@ -4,84 +4,51 @@
 #include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CatalogueInfo.h"
-#include "dialog/BalloonTip.h"
+
+using Veltra::CipherResult;
+using Veltra::TextForm;
 
 namespace {
 
 // Below one block some modes (the key wraps above all) refuse to work; the hint says so.
 constexpr int32_t kShortMessage = 16;
 
-using Veltra::CipherResult;
-
-bool IsChecked(platform::Window button)
-{
-    return platform::ButtonGetCheck(button) == platform::kBstChecked;
-}
+// A key longer than this many hex digits is shown on two lines, so a 32-byte key fits the box.
+constexpr int kKeyLineLength = 32;
 
 } // namespace
 
-bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, bool base64)
-{
-    if (!ReadBox(box, buffer) || buffer.IsEmpty())
-        return false;
-    // Pasted text often carries line breaks and spaces, which do not count; any other stray
-    // character means the text is not in the chosen form.
-    if (!(base64 ? IsSpacedBase64(buffer) : IsSpacedHex(buffer)))
-        return PointAt(box);
-    if (base64)
-        StripNonBase64(buffer);
-    else
-        StripNonHex(buffer);
-    if (!buffer.IsEmpty()) {
-        if (base64)
-            Base64Decode(buffer);
-        else
-            HexDecode(buffer);
-    }
-    return !buffer.IsEmpty() || PointAt(box);
-}
-
-bool MainDlg::ReadCleartext()
-{
-    if (IsChecked(cleartextTextRadio))
-        return ReadBox(cleartextEdit, cleartextBuff) && !cleartextBuff.IsEmpty();
-    return ReadEncodedBox(cleartextEdit, cleartextBuff, IsChecked(cleartextBase64Radio));
-}
-
 void MainDlg::OnEncrypt()
 {
+    const MainForm form = ReadForm();
     platform::SetWindowText(ciphertextEdit, "");
     platform::SetWindowText(ciphertextCount, "");
-
-    const bool aead = platform::IsWindowEnabled(aadEdit);
-    if (aead) {
+    if (form.Aead()) {
         // A tag is shown only beside the ciphertext it belongs to.
         platform::SetWindowText(tagEdit, "");
         if (!ReadBox(aadEdit, aadBuff))
             return;
     }
-    if (!ApplyKeyAndIv() || !ReadCleartext())
+    if (!ApplyKeyAndIv(form) || !ReadCleartext(form))
         return;
 
-    const bool base64 = IsChecked(ciphertextBase64Radio);
     CipherResult result = CipherResult::Ok;
-    if (aead) {
+    if (form.Aead()) {
         result = Veltra::AeadEncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
-        const int32_t encoded = result != CipherResult::Ok ? 0
-                                : base64                   ? Base64Encode(ciphertextBuff)
-                                                           : HexEncode(ciphertextBuff, true);
+        const int32_t encoded = result != CipherResult::Ok                ? 0
+                                : form.ciphertextForm == TextForm::Base64 ? Base64Encode(ciphertextBuff)
+                                                                          : HexEncode(ciphertextBuff, true);
         if (result == CipherResult::Ok && encoded == 0)
             result = CipherResult::FormFailed;
     } else {
-        result = Veltra::EncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff,
-                                       base64 ? Veltra::TextForm::Base64 : Veltra::TextForm::Hex);
+        result = Veltra::EncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, form.ciphertextForm);
     }
 
     if (result != CipherResult::Ok) {
-        ShowEncryptionFailure(result, base64);
+        ShowEncryptionFailure(result, form.ciphertextForm);
         return;
     }
-    if (aead) {
+    if (form.Aead()) {
         AutoBuff tagHex;
         HexEncode(tagHex, tagBuff, true);
         WriteWindowText(tagEdit, tagHex);
@@ -90,10 +57,10 @@ void MainDlg::OnEncrypt()
     WriteCount(ciphertextCount, ciphertextBuff.Length());
 }
 
-void MainDlg::ShowEncryptionFailure(CipherResult result, bool base64)
+void MainDlg::ShowEncryptionFailure(CipherResult result, TextForm form)
 {
     ciphertextBuff.AssignText("--- Encryption failed\r\n:-(");
-    if (result == CipherResult::FormFailed && !base64)
+    if (result == CipherResult::FormFailed && form == TextForm::Hex)
         ciphertextBuff.AppendText("\r\nThe ciphertext is too long for this form: choose Base 64");
     else if (result == CipherResult::FormFailed || result == CipherResult::NoRoom)
         ciphertextBuff.AppendText("\r\nThe ciphertext is too long: choose a shorter cleartext");
@@ -105,11 +72,10 @@ void MainDlg::ShowEncryptionFailure(CipherResult result, bool base64)
 
 void MainDlg::OnDecrypt()
 {
+    const MainForm form = ReadForm();
     platform::SetWindowText(cleartextEdit, "");
     platform::SetWindowText(cleartextCount, "");
-
-    const bool aead = platform::IsWindowEnabled(aadEdit);
-    if (aead) {
+    if (form.Aead()) {
         if (!ReadBox(aadEdit, aadBuff))
             return;
         // Exactly the tag Encrypt writes: OpenSSL would check only as many bytes as it is given, and
@@ -117,24 +83,24 @@ void MainDlg::OnDecrypt()
         if (!ReadHexBox(tagEdit, tagBuff, false) || tagBuff.Length() != 2 * Veltra::kAeadTagLength)
             return static_cast<void>(PointAt(tagEdit));
     }
-    if (!ApplyKeyAndIv() || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, IsChecked(ciphertextBase64Radio)))
+    if (!ApplyKeyAndIv(form) || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, form.ciphertextForm))
         return;
 
     CipherResult result = CipherResult::Ok;
-    if (aead) {
+    if (form.Aead()) {
         HexDecode(tagBuff);
         result = Veltra::AeadDecryptBuffer(cipherCtx, ciphertextBuff, cleartextBuff, tagBuff, aadBuff);
     } else {
-        result = Veltra::DecryptBuffer(cipherCtx, ciphertextBuff, cleartextBuff, Veltra::TextForm::Raw);
+        result = Veltra::DecryptBuffer(cipherCtx, ciphertextBuff, cleartextBuff, TextForm::Raw);
     }
 
     // Success may be an empty cleartext (a ciphertext of padding alone); only the result tells.
     if (result != CipherResult::Ok) {
         // Shown as it is, whatever form the cleartext box is set to.
         cleartextBuff.AssignText("--- Decryption failed\r\n:-(");
-    } else if (!cleartextBuff.IsEmpty() && !IsChecked(cleartextTextRadio)) {
-        const int32_t shown =
-            IsChecked(cleartextBase64Radio) ? Base64Encode(cleartextBuff) : HexEncode(cleartextBuff, true);
+    } else if (!cleartextBuff.IsEmpty() && form.cleartextForm != TextForm::Raw) {
+        const int32_t shown = form.cleartextForm == TextForm::Base64 ? Base64Encode(cleartextBuff)
+                                                                     : HexEncode(cleartextBuff, true);
         // A cleartext whose text form would pass the buffer limit must not leave the box silently empty.
         if (shown == 0) {
             cleartextBuff.AssignText("--- Decryption failed\r\n:-(");
@@ -143,4 +109,38 @@ void MainDlg::OnDecrypt()
     }
     WriteWindowText(cleartextEdit, cleartextBuff);
     WriteCount(cleartextCount, cleartextBuff.Length());
+}
+
+// Loads the IV and key boxes into the context as bytes, then shows them as the context holds them:
+// padded or cut to the cell's lengths, in upper-case hex.
+bool MainDlg::ApplyKeyAndIv(const MainForm& form)
+{
+    if (!BindSelectedCipher(form))
+        return false;
+
+    // The IV goes first: a command with both boxes wrong points at the IV box.
+    if (form.TakesIv()) {
+        if (!ReadHexBox(ivEdit, ivBuff, false))
+            return PointAt(ivEdit);
+        HexDecode(ivBuff);
+        cipherCtx.SetIv(ivBuff.Bytes());
+        cipherCtx.IvToHex(ivBuff);
+        WriteWindowText(ivEdit, ivBuff);
+    } else {
+        platform::SetWindowText(ivEdit, "");
+    }
+
+    if (!ReadHexBox(keyEdit, keyBuff, false))
+        return PointAt(keyEdit);
+    // The results of SetIv and SetKey do not matter: the boxes are rewritten with what the context
+    // now holds.
+    HexDecode(keyBuff);
+    cipherCtx.SetKey(keyBuff.Bytes());
+    cipherCtx.KeyToHex(keyBuff);
+    WriteWindowText(keyEdit, keyBuff);
+    if (keyBuff.Length() > kKeyLineLength) {
+        platform::EditSetSel(keyEdit, kKeyLineLength, kKeyLineLength);
+        platform::EditReplaceSel(keyEdit, "\r\n");
+    }
+    return true;
 }

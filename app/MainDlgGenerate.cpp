@@ -1,30 +1,21 @@
 #include "MainDlg.h"
 
-#include "MainTemplate.h"
 #include "buffer/HexCodec.h"
 #include "crypto/KeyGeneration.h"
 
-namespace {
+using Veltra::KeyGenStatus;
 
-uint32_t ReadNumber(platform::Window dialog, int id)
+platform::Window MainDlg::OnGenerate()
 {
-    bool ok = false;
-    return platform::GetDlgItemInt(dialog, id, &ok, false);
-}
-
-} // namespace
-
-platform::Window MainDlg::OnGenerate(Window dialog)
-{
-    const bool ivWanted = platform::IsWindowEnabled(ivEdit);
+    const MainForm form = ReadForm();
     Window failed = nullptr;
-    if (BindSelectedCipher()) {
+    if (BindSelectedCipher(form)) {
         const platform::Cursor previous = platform::SetCursor(platform::Cursor::Wait);
         platform::EnableWindow(generateButton, false);
-        failed = DeriveKey(dialog, ivWanted);
-        // Back as the rules have it: a rewritten pass phrase box may have emptied it.
-        platform::EnableWindow(generateButton, platform::ComboGetCurSel(algorithmCombo) == Veltra::kKeyRandom ||
-                                                   platform::GetWindowTextLength(passPhraseEdit) > 0);
+        failed = DeriveKey(form);
+        // Back as the rules have it, on the form as the command left it: a rewritten pass phrase
+        // box may have emptied it.
+        platform::EnableWindow(generateButton, ReadForm().CanGenerate());
         platform::SetCursor(previous);
     }
 
@@ -39,7 +30,7 @@ platform::Window MainDlg::OnGenerate(Window dialog)
 
     cipherCtx.KeyToHex(keyBuff);
     WriteWindowText(keyEdit, keyBuff);
-    if (ivWanted)
+    if (form.TakesIv())
         cipherCtx.IvToHex(ivBuff);
     else
         ivBuff.Clear();
@@ -48,47 +39,37 @@ platform::Window MainDlg::OnGenerate(Window dialog)
 }
 
 // Runs the chosen method on the bound cipher; returns the control to point at when it fails.
-platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
+platform::Window MainDlg::DeriveKey(const MainForm& form)
 {
-    Veltra::KeyGenParams params;
-    params.method = platform::ComboGetCurSel(algorithmCombo);
-    if (params.method != Veltra::kKeyRandom &&
-        !ReadDerivationInput(passPhraseEdit, passPhraseHexCheck, passPhraseBuff))
+    const Veltra::KeyMethod method = form.keyGen.method;
+    if (Veltra::UsesPassPhrase(method) &&
+        !ReadDerivationInput(passPhraseEdit, form.passPhraseHex, passPhraseBuff))
         return passPhraseEdit;
     saltBuff.Clear();
-    if (params.method != Veltra::kKeyRandom && params.method != Veltra::kKeySimple &&
-        platform::ButtonGetCheck(saltCheck) == platform::kBstChecked &&
-        !ReadDerivationInput(saltEdit, saltHexCheck, saltBuff))
+    if (Veltra::UsesSalt(method) && form.saltTicked && !ReadDerivationInput(saltEdit, form.saltHex, saltBuff))
         return saltEdit;
-    params.digest = static_cast<Veltra::DigestId>(platform::ComboGetCurSel(kdfDigestCombo) +
-                                                  Veltra::Index(Veltra::KeyGenParams::kFirstKdfDigest));
-    params.iterations = static_cast<int32_t>(ReadNumber(dialog, MainIds::kIteration));
-    params.pkcs12Id = static_cast<int32_t>(ReadNumber(dialog, MainIds::kPkcs12Id));
-    params.scryptExponent = ReadNumber(dialog, MainIds::kScryptN);
-    params.scryptR = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptR));
-    params.scryptP = static_cast<int32_t>(ReadNumber(dialog, MainIds::kScryptP));
 
-    switch (Veltra::GenerateKey(cipherCtx, params, passPhraseBuff, saltBuff, ivWanted)) {
-    case Veltra::KeyGenStatus::Ok:
+    switch (Veltra::GenerateKey(cipherCtx, form.keyGen, passPhraseBuff, saltBuff, form.TakesIv())) {
+    case KeyGenStatus::Ok:
         return nullptr;
     // A random number generator that fails is nothing the user typed; Generate is where a retry
     // starts.
-    case Veltra::KeyGenStatus::RandomFailed:
+    case KeyGenStatus::RandomFailed:
         return generateButton;
-    case Veltra::KeyGenStatus::NoDigest:
-    case Veltra::KeyGenStatus::DigestRefused:
+    case KeyGenStatus::NoDigest:
+    case KeyGenStatus::DigestRefused:
         return kdfDigestCombo;
-    case Veltra::KeyGenStatus::EmptyPassAndSalt:
+    case KeyGenStatus::EmptyPassAndSalt:
         return passPhraseEdit;
-    case Veltra::KeyGenStatus::BadIterations:
+    case KeyGenStatus::BadIterations:
         return iterationEdit;
-    case Veltra::KeyGenStatus::BadScryptR:
+    case KeyGenStatus::BadScryptR:
         return scryptREdit;
-    case Veltra::KeyGenStatus::BadScryptP:
+    case KeyGenStatus::BadScryptP:
         return scryptPEdit;
-    case Veltra::KeyGenStatus::BadScryptN:
+    case KeyGenStatus::BadScryptN:
     // Beyond the limit, N is too large for the memory limit or (with r = 1) for scrypt itself.
-    case Veltra::KeyGenStatus::ScryptRefused:
+    case KeyGenStatus::ScryptRefused:
         return scryptNEdit;
     }
     return generateButton;
@@ -96,9 +77,9 @@ platform::Window MainDlg::DeriveKey(Window dialog, bool ivWanted)
 
 // The pass phrase or salt as typed, or the bytes its hex text stands for. False when the text is
 // not what its form says (hex that cleans to nothing or to an odd count) or too long to read.
-bool MainDlg::ReadDerivationInput(Window box, Window hexCheck, AutoBuff& buffer)
+bool MainDlg::ReadDerivationInput(Window box, bool hex, AutoBuff& buffer)
 {
-    if (platform::ButtonGetCheck(hexCheck) != platform::kBstChecked)
+    if (!hex)
         return ReadWindowText(box, buffer);
     if (!ReadHexBox(box, buffer, true))
         return false;

@@ -3,12 +3,6 @@
 #include "buffer/HexCodec.h"
 #include "crypto/Authentication.h"
 
-Veltra::DigestId MainDlg::SelectedMacDigest() const
-{
-    // The box lists the whole catalogue, in its order.
-    return static_cast<Veltra::DigestId>(platform::ComboGetCurSel(macDigestCombo));
-}
-
 void MainDlg::NormaliseMacKey(Veltra::DigestId d)
 {
     if (Veltra::NormaliseAuthKey(keyBuff, d))
@@ -16,28 +10,26 @@ void MainDlg::NormaliseMacKey(Veltra::DigestId d)
 }
 
 // Leaves the key bytes in keyBuff (empty for a plain digest) and the data in cleartextBuff.
-bool MainDlg::ReadMacKey(Veltra::DigestId d)
+bool MainDlg::ReadMacKey(const MainForm& form)
 {
-    if (!ReadHexBox(keyEdit, keyBuff, !Veltra::AuthNeedsKey(d)))
+    if (!ReadHexBox(keyEdit, keyBuff, !Veltra::AuthNeedsKey(form.macDigest)))
         return PointAt(keyEdit);
-    NormaliseMacKey(d);
+    NormaliseMacKey(form.macDigest);
     HexDecode(keyBuff);
-    return ReadCleartext();
+    return ReadCleartext(form);
 }
 
 void MainDlg::OnAuthenticate()
 {
+    const MainForm form = ReadForm();
     platform::SetWindowText(ciphertextEdit, "");
     platform::SetWindowText(ciphertextCount, "");
-
-    const Veltra::DigestId d = SelectedMacDigest();
-    if (!ReadMacKey(d))
+    if (!ReadMacKey(form))
         return;
 
-    const Veltra::TextForm form = platform::ButtonGetCheck(ciphertextBase64Radio) == platform::kBstChecked
-                                      ? Veltra::TextForm::Base64
-                                      : Veltra::TextForm::Hex;
-    if (!Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, d, form).Ok())
+    if (!Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, form.macDigest,
+                                    form.ciphertextForm)
+             .Ok())
         ciphertextBuff.AssignText("--- Authentication failed\r\n:-(");
     WriteWindowText(ciphertextEdit, ciphertextBuff);
     WriteCount(ciphertextCount, ciphertextBuff.Length());
@@ -45,14 +37,11 @@ void MainDlg::OnAuthenticate()
 
 void MainDlg::OnVerify()
 {
-    const Veltra::DigestId d = SelectedMacDigest();
-    if (!ReadMacKey(d))
-        return;
-    const bool base64 = platform::ButtonGetCheck(ciphertextBase64Radio) == platform::kBstChecked;
-    if (!ReadEncodedBox(ciphertextEdit, ciphertextBuff, base64))
+    const MainForm form = ReadForm();
+    if (!ReadMacKey(form) || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, form.ciphertextForm))
         return;
 
-    const bool match = Veltra::VerifyAuthentication(ciphertextBuff, cleartextBuff, keyBuff, d);
+    const bool match = Veltra::VerifyAuthentication(ciphertextBuff, cleartextBuff, keyBuff, form.macDigest);
     // Owned by the main window, so the window cannot start another command while the answer is up.
     if (match)
         platform::MessageBox(dialogWindow, "HMAC matches data", "Verification succeeded !",

@@ -1,14 +1,12 @@
 #include "MainDlg.h"
 
 #include <initializer_list>
+#include <string>
 
-#include "MainTemplate.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/KeyGeneration.h"
-#include "dialog/BalloonTip.h"
+#include "MainDefaults.h"
 
 using namespace platform;
-using namespace MainIds;
+using Veltra::KeyMethod;
 
 namespace {
 
@@ -25,103 +23,7 @@ void EnableAll(std::initializer_list<Window> windows, bool enable)
 
 } // namespace
 
-MainDlg::Result MainDlg::OnCommand(Window dialog, uint32_t id, LParam, uint32_t code)
-{
-    const bool killFocus = code == kEnKillFocus;
-    switch (id) {
-    case kIdOk:
-        EndDialog(dialog, 1);
-        break;
-    case kCipher:
-        if (code == kCbnSelChange)
-            FillModeList();
-        break;
-    case kMode:
-        if (code == kCbnSelChange)
-            UpdateModeControls();
-        break;
-    case kPassPhrase:
-        EnableWindow(generateButton, HasText(passPhraseEdit));
-        break;
-    case kIteration:
-        if (killFocus)
-            RestoreDefault(iterationEdit, "1000");
-        break;
-    case kAlgorithm:
-        UpdateAlgorithmControls();
-        break;
-    case kScryptN:
-        if (killFocus)
-            RestoreDefault(scryptNEdit, "14");
-        break;
-    case kScryptR:
-        if (killFocus)
-            RestoreDefault(scryptREdit, "8");
-        break;
-    case kScryptP:
-        if (killFocus)
-            RestoreDefault(scryptPEdit, "1");
-        break;
-    case kPkcs12Id:
-        if (killFocus)
-            RestoreDefault(pkcs12IdEdit, "1");
-        break;
-    case kSalt:
-        EnableAll({saltEdit, randButton, saltHexCheck}, ButtonGetCheck(saltCheck) == kBstChecked);
-        break;
-    case kSaltEdit:
-        if (killFocus)
-            DropEmptySalt();
-        break;
-    case kRand:
-        OnRand();
-        break;
-    case kGenerate:
-        if (Window bad = OnGenerate(dialog))
-            ShowInputError(bad);
-        break;
-    case kKey:
-        if (killFocus)
-            static_cast<void>(ReadHexBox(keyEdit, keyBuff, true));
-        break;
-    case kIv:
-        if (killFocus)
-            static_cast<void>(ReadHexBox(ivEdit, ivBuff, true));
-        break;
-    case kTag:
-        if (killFocus)
-            static_cast<void>(ReadHexBox(tagEdit, tagBuff, true));
-        break;
-    case kCiphertext:
-        if (code == kEnChange)
-            WriteCount(ciphertextCount, GetWindowTextLength(ciphertextEdit));
-        break;
-    case kCleartext:
-        if (code == kEnChange)
-            WriteCount(cleartextCount, GetWindowTextLength(cleartextEdit));
-        break;
-    case kEncrypt:
-        OnEncrypt();
-        break;
-    case kAuthenticate:
-        OnAuthenticate();
-        break;
-    case kDecrypt:
-        OnDecrypt();
-        break;
-    case kVerify:
-        OnVerify();
-        break;
-    case kClear:
-        Clear();
-        break;
-    default:
-        // Escape (command 2) among them: it does not close the window.
-        break;
-    }
-    return 0;
-}
-
+// The cipher has changed: its modes are listed, the previous one kept when the cipher offers it.
 void MainDlg::FillModeList()
 {
     const int selected = ComboGetCurSel(modeCombo);
@@ -146,44 +48,48 @@ void MainDlg::FillModeList()
 
 void MainDlg::UpdateModeControls()
 {
-    const std::optional<Veltra::Cell> cell = SelectedCell();
-    const int item = ComboGetCurSel(modeCombo);
-    const bool aead = cell && Veltra::IsAeadCell(*cell);
-    const bool wrap = cell && Veltra::IsWrapCell(*cell);
-    const bool ecb = item >= 0 && ComboGetItemData(modeCombo, item) == Veltra::Index(Veltra::ModeId::Ecb);
-
-    EnableAll({aadLabel, aadEdit, tagLabel, tagEdit}, aead);
+    const MainForm form = ReadForm();
+    EnableAll({aadLabel, aadEdit, tagLabel, tagEdit}, form.Aead());
 
     // Key wrap takes bytes, never typed text, so the cleartext form moves to hex.
-    EnableWindow(cleartextTextRadio, !wrap);
-    if (wrap && ButtonGetCheck(cleartextTextRadio) == kBstChecked) {
+    EnableWindow(cleartextTextRadio, !form.Wrap());
+    if (form.Wrap() && form.cleartextForm == Veltra::TextForm::Raw) {
         ButtonSetCheck(cleartextTextRadio, kBstUnchecked);
         ButtonSetCheck(cleartextHexRadio, kBstChecked);
     }
 
-    EnableAll({ivLabel, ivEdit}, !ecb && !wrap);
+    EnableAll({ivLabel, ivEdit}, form.TakesIv());
 }
 
 void MainDlg::UpdateAlgorithmControls()
 {
-    const int method = ComboGetCurSel(algorithmCombo);
-    const bool derived = method != Veltra::kKeyRandom;
-    const bool digested =
-        method == Veltra::kKeyPbkdf2 || method == Veltra::kKeyPkcs12 || method == Veltra::kKeyBytesToKey;
-    const bool salted = method >= Veltra::kKeyScrypt && method <= Veltra::kKeyBytesToKey;
-    const bool saltTicked = ButtonGetCheck(saltCheck) == kBstChecked;
-
-    EnableAll({passPhraseLabel, passPhraseEdit}, derived);
-    EnableAll({kdfDigestLabel, kdfDigestCombo, iterationLabel, iterationEdit}, digested);
-    EnableWindow(saltCheck, salted);
-    EnableAll({saltEdit, saltHexCheck, randButton}, salted && saltTicked);
+    const MainForm form = ReadForm();
+    const KeyMethod method = form.keyGen.method;
+    EnableAll({passPhraseLabel, passPhraseEdit}, Veltra::UsesPassPhrase(method));
+    EnableAll({kdfDigestLabel, kdfDigestCombo, iterationLabel, iterationEdit}, Veltra::UsesDigest(method));
+    EnableWindow(saltCheck, Veltra::UsesSalt(method));
+    EnableAll({saltEdit, saltHexCheck, randButton}, Veltra::UsesSalt(method) && form.saltTicked);
     EnableAll({scryptNLabel, scryptNEdit, scryptNSpin, scryptRLabel, scryptREdit, scryptRSpin, scryptPLabel,
                scryptPEdit, scryptPSpin},
-              method == Veltra::kKeyScrypt);
-    EnableAll({pkcs12IdLabel, pkcs12IdEdit, pkcs12IdSpin}, method == Veltra::kKeyPkcs12);
-    EnableWindow(generateButton, !derived || HasText(passPhraseEdit));
+              Veltra::UsesScryptCost(method));
+    EnableAll({pkcs12IdLabel, pkcs12IdEdit, pkcs12IdSpin}, Veltra::UsesPkcs12Id(method));
+    EnableWindow(generateButton, form.CanGenerate());
 }
 
+// Salt ticked or not: the salt box, Rand and the salt's Hexa follow the tick alone.
+void MainDlg::UpdateSaltControls()
+{
+    EnableAll({saltEdit, randButton, saltHexCheck}, ReadForm().saltTicked);
+}
+
+// The pass phrase has changed: Generate follows its text alone, the method not consulted, so Clear
+// disables Generate under Random too until the method list is used again.
+void MainDlg::UpdateGenerate()
+{
+    EnableWindow(generateButton, ReadForm().passPhraseGiven);
+}
+
+// The focus has left the salt box: an empty one means no salt.
 void MainDlg::DropEmptySalt()
 {
     if (HasText(saltEdit))
@@ -193,10 +99,14 @@ void MainDlg::DropEmptySalt()
     EnableAll({saltEdit, randButton}, false);
 }
 
-void MainDlg::RestoreDefault(Window box, const char* text)
+// The focus has left a number box: an empty one gets back the number it started with.
+void MainDlg::RestoreDefault(int id)
 {
-    if (!HasText(box))
-        SetWindowText(box, text);
+    const Window box = GetDlgItem(dialogWindow, id);
+    for (const MainDefaults::NumberBox& number : MainDefaults::kNumberBoxes) {
+        if (number.box == id && !HasText(box))
+            SetWindowText(box, std::to_string(number.start).c_str());
+    }
 }
 
 void MainDlg::Clear()
@@ -209,19 +119,4 @@ void MainDlg::Clear()
          {&passPhraseBuff, &aadBuff, &tagBuff, &saltBuff, &keyBuff, &ivBuff, &cleartextBuff, &ciphertextBuff})
         buffer->Release();
     cipherCtx.WipeSecrets();
-}
-
-std::optional<Veltra::Cell> MainDlg::SelectedCell() const
-{
-    const int cipher = ComboGetCurSel(cipherCombo);
-    const int item = ComboGetCurSel(modeCombo);
-    if (cipher < 0 || cipher >= Veltra::CipherCount || item < 0)
-        return std::nullopt;
-    const LParam mode = ComboGetItemData(modeCombo, item);
-    if (mode < 0 || mode >= Veltra::ModeCount)
-        return std::nullopt;
-    const Veltra::Cell cell{static_cast<Veltra::CipherId>(cipher), static_cast<Veltra::ModeId>(mode)};
-    if (!Veltra::IsOffered(cell))
-        return std::nullopt;
-    return cell;
 }

@@ -8,7 +8,6 @@ extern const platform::DialogTemplate kMainTemplate;
 
 // System menu entry that opens the About box.
 constexpr int kAboutCommand = 16;
-constexpr int kProgramIconId = 104;
 
 namespace MainIds {
 constexpr int kCipher = 1010;
@@ -62,4 +61,3 @@ constexpr int kCiphertextCount = 1160;
 constexpr int kCleartext = 1170;
 constexpr int kClear = 1181;
 } // namespace MainIds
-

@@ -16,8 +16,6 @@
 
 namespace {
 
-constexpr int kAboutTemplateId = 120;
-
 int Usage()
 {
     std::fputs("usage: varnel-screenshot <main|about|balloon> <out.png>\n"

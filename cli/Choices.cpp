@@ -142,11 +142,11 @@ bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::Diges
     return problem.Set(kExitUsage, "unknown digest '" + name + "'; known: " + known);
 }
 
-bool ChooseMethod(const std::string& name, int& method, Problem& problem)
+bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& problem)
 {
-    for (int k = 0; k < Veltra::KeyMethodCount; ++k) {
-        if (SameName(name, Veltra::KeyMethodNames[k])) {
-            method = k;
+    for (const Veltra::KeyMethod m : Veltra::AllKeyMethods) {
+        if (SameName(name, Veltra::DisplayName(m))) {
+            method = m;
             return true;
         }
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "crypto/CipherTable.h"
+#include "crypto/KeyGeneration.h"
 
 #include "Options.h"
 #include "Problem.h"
@@ -19,7 +20,7 @@ bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem);
 bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::DigestId& digest,
                   Problem& problem);
 // A key generation method by the window's name, ignoring case ("scrypt", "BytesToKey").
-bool ChooseMethod(const std::string& name, int& method, Problem& problem);
+bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& problem);
 // An unsigned decimal option value, at most INT32_MAX.
 bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem);
 // "a 16-byte IV", "an 8-byte key": a length and a noun with the article its number is spoken with.

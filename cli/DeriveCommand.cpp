@@ -28,19 +28,19 @@ const OptionSpec kDeriveOptions[] = {
 constexpr uint32_t kMostDerived = 65536;
 
 // Which options each method reads; any other derivation option is a mistake worth saying.
-bool MethodUses(int method, const std::string& option)
+bool MethodUses(Veltra::KeyMethod method, const std::string& option)
 {
     using namespace Veltra;
     if (option == "pass" || option == "pass-form")
-        return method != kKeyRandom;
+        return UsesPassPhrase(method);
     if (option == "salt" || option == "salt-form")
-        return method != kKeyRandom && method != kKeySimple;
+        return UsesSalt(method);
     if (option == "n" || option == "r" || option == "p")
-        return method == kKeyScrypt;
+        return UsesScryptCost(method);
     if (option == "iterations" || option == "digest")
-        return method == kKeyPbkdf2 || method == kKeyPkcs12 || method == kKeyBytesToKey;
+        return UsesDigest(method);
     if (option == "id")
-        return method == kKeyPkcs12;
+        return UsesPkcs12Id(method);
     return true;
 }
 
@@ -59,7 +59,7 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
          {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "iterations", "id", "digest"})
         if (options.Has(option) && !MethodUses(params.method, option))
             return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
-                                               Veltra::KeyMethodNames[params.method]);
+                                               Veltra::DisplayName(params.method));
 
     uint32_t r = static_cast<uint32_t>(params.scryptR);
     uint32_t p = static_cast<uint32_t>(params.scryptP);
@@ -89,7 +89,7 @@ std::string MiB(uint64_t bytes)
 bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& params, Problem& problem)
 {
     using Veltra::KeyGenStatus;
-    const std::string method = Veltra::KeyMethodNames[params.method];
+    const std::string method = Veltra::DisplayName(params.method);
     const std::string digest = Veltra::DisplayName(params.digest);
     switch (status) {
     case KeyGenStatus::Ok:
@@ -168,7 +168,7 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
     }
     if (context.reporter.Json()) {
         JsonObject json;
-        json.Add("method", Veltra::KeyMethodNames[params.method]).Add("length", int64_t{length});
+        json.Add("method", Veltra::DisplayName(params.method)).Add("length", int64_t{length});
         json.Add("form", TextFormName(form));
         if (inlineJson)
             json.Add("bytes", writer.Collected());
@@ -197,9 +197,9 @@ int RunDerive(CommandContext& context)
     if ((!raw && !ChooseCell(context.options, cell, problem)) ||
         !ReadParams(context.options, params, problem))
         return context.reporter.Fail(problem);
-    if (params.method != Veltra::kKeyRandom && !context.options.Has("pass"))
+    if (params.method != Veltra::KeyMethod::Random && !context.options.Has("pass"))
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
-                                                      Veltra::KeyMethodNames[params.method] +
+                                                      Veltra::DisplayName(params.method) +
                                                       " derives the key from a pass phrase"});
     if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem) ||
         !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
@@ -223,7 +223,7 @@ int RunDerive(CommandContext& context)
     if (context.reporter.Json()) {
         JsonObject json;
         json.Add("cipher", Veltra::DisplayName(cell.cipher)).Add("mode", Veltra::DisplayName(cell.mode));
-        json.Add("method", Veltra::KeyMethodNames[params.method]).Add("key", key.Text());
+        json.Add("method", Veltra::DisplayName(params.method)).Add("key", key.Text());
         if (ivWanted)
             json.Add("iv", iv.Text());
         std::string text = json.Text();

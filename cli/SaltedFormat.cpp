@@ -112,7 +112,7 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
         if (!ParseCount("iter", *text, iterations, problem))
             return false;
     Veltra::KeyGenParams params;
-    params.method = Veltra::kKeyPbkdf2;
+    params.method = Veltra::KeyMethod::Pbkdf2;
     params.digest = md;
     params.iterations = static_cast<int32_t>(iterations);
     AutoBuff saltBytes;

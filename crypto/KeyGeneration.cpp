@@ -7,15 +7,7 @@
 
 namespace Veltra {
 
-const char* const KeyMethodNames[KeyMethodCount] = {"SCrypt",     "PBKDF2", "PKCS12",
-                                                    "BytesToKey", "Random", "Simple"};
-
 namespace {
-
-bool UsesKdfDigest(int method)
-{
-    return method == kKeyPbkdf2 || method == kKeyPkcs12 || method == kKeyBytesToKey;
-}
 
 // Why a derivation with a digest refused: a count below 1, PKCS#12 with nothing at all to hash, or
 // else the digest.
@@ -23,7 +15,7 @@ KeyGenStatus Refusal(const KeyGenParams& params, const AutoBuff& pass, const Aut
 {
     if (params.iterations < 1)
         return KeyGenStatus::BadIterations;
-    if (params.method == kKeyPkcs12 && pass.IsEmpty() && salt.IsEmpty())
+    if (params.method == KeyMethod::Pkcs12 && pass.IsEmpty() && salt.IsEmpty())
         return KeyGenStatus::EmptyPassAndSalt;
     return KeyGenStatus::DigestRefused;
 }
@@ -52,13 +44,13 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
         return KeyGenStatus::NoDigest;
 
     bool derived = false;
-    if (params.method == kKeyBytesToKey) {
+    if (params.method == KeyMethod::BytesToKey) {
         derived = ctx.DeriveBytesToKey(pass, digest, salt.IsEmpty() ? nullptr : salt.Data(), salt.Length(),
                                        params.iterations);
     } else {
         if (ivWanted && !ctx.GenerateRandomIv())
             return KeyGenStatus::RandomFailed;
-        if (params.method == kKeyPbkdf2)
+        if (params.method == KeyMethod::Pbkdf2)
             derived = ctx.DerivePbkdf2(pass, salt, digest, params.iterations);
         else
             derived = ctx.DerivePkcs12(pass, salt, digest, params.iterations, params.pkcs12Id);
@@ -84,16 +76,16 @@ KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const A
 KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
                          const AutoBuff& salt, bool ivWanted)
 {
-    if (params.method == kKeyRandom)
+    if (params.method == KeyMethod::Random)
         return ctx.GenerateRandom(ivWanted) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
-    if (params.method == kKeySimple) {
+    if (params.method == KeyMethod::Simple) {
         if (ivWanted && !ctx.GenerateRandomIv())
             return KeyGenStatus::RandomFailed;
         const AutoBuff noSalt;
         ctx.DeriveSimple(pass, noSalt);
         return KeyGenStatus::Ok;
     }
-    if (UsesKdfDigest(params.method))
+    if (UsesDigest(params.method))
         return DeriveWithDigest(ctx, params, pass, salt, ivWanted);
     return DeriveScrypt(ctx, params, pass, salt, ivWanted);
 }
@@ -101,14 +93,14 @@ KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const Au
 KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const AutoBuff& salt,
                          std::span<uint8_t> out)
 {
-    if (params.method == kKeyRandom)
+    if (params.method == KeyMethod::Random)
         return RandomBytes(out) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
-    if (params.method == kKeySimple) {
+    if (params.method == KeyMethod::Simple) {
         const AutoBuff noSalt;
         XorFold(pass, noSalt, out);
         return KeyGenStatus::Ok;
     }
-    if (params.method == kKeyScrypt) {
+    if (params.method == KeyMethod::Scrypt) {
         const KeyGenStatus checked = CheckScrypt(params);
         if (checked != KeyGenStatus::Ok)
             return checked;
@@ -120,9 +112,9 @@ KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const
     if (digest == nullptr)
         return KeyGenStatus::NoDigest;
     bool derived = false;
-    if (params.method == kKeyPbkdf2)
+    if (params.method == KeyMethod::Pbkdf2)
         derived = Pbkdf2(pass, salt, digest, params.iterations, out);
-    else if (params.method == kKeyPkcs12)
+    else if (params.method == KeyMethod::Pkcs12)
         derived = Pkcs12KeyGen(pass, salt, digest, params.iterations, params.pkcs12Id, out);
     else
         derived = BytesToKey(pass, salt, digest, params.iterations, out);

@@ -10,13 +10,6 @@ using namespace platform;
 
 namespace {
 
-constexpr uint32_t kAboutTemplateNumber = 120;
-constexpr int kProductNameField = 1410;
-constexpr int kFileVersionField = 1411;
-constexpr int kCompanyNameField = 1412;
-constexpr int kBuildTimeField = 1413;
-constexpr int kLibraryVersionField = 1450;
-
 // "Mmm dd yyyy hh:mm:ss": fixed when this file is compiled.
 constexpr const char* kBuildTime = __DATE__ " " __TIME__;
 
@@ -26,9 +19,9 @@ struct VersionField {
 };
 
 constexpr VersionField kVersionFields[] = {
-    {"\\StringFileInfo\\000904b0\\ProductName", kProductNameField},
-    {"\\StringFileInfo\\000904b0\\FileVersion", kFileVersionField},
-    {"\\StringFileInfo\\000904b0\\CompanyName", kCompanyNameField},
+    {"\\StringFileInfo\\000904b0\\ProductName", AboutIds::kProductName},
+    {"\\StringFileInfo\\000904b0\\FileVersion", AboutIds::kFileVersion},
+    {"\\StringFileInfo\\000904b0\\CompanyName", AboutIds::kCompanyName},
 };
 
 void FillVersionFields(Window dialog, uint32_t size)
@@ -57,8 +50,8 @@ DlgBase::Result DlgAbout::OnInitDialog(Window dialog, WParam, LParam)
         return 1;
     }
     FillVersionFields(dialog, size);
-    SetDlgItemText(dialog, kBuildTimeField, kBuildTime);
-    SetDlgItemText(dialog, kLibraryVersionField, Veltra::LibraryVersionText());
+    SetDlgItemText(dialog, AboutIds::kBuildTime, kBuildTime);
+    SetDlgItemText(dialog, AboutIds::kLibraryVersion, Veltra::LibraryVersionText());
     return 1;
 }
 
@@ -72,5 +65,5 @@ DlgBase::Result DlgAbout::OnCommand(Window dialog, uint32_t, LParam, uint32_t)
 void ShowAboutDialog(Window owner)
 {
     DlgAbout about;
-    about.RunModal(g_instance, kAboutTemplateNumber, owner);
+    about.RunModal(g_instance, kAboutTemplateId, owner);
 }

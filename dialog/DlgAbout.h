@@ -2,6 +2,17 @@
 
 #include "DlgBase.h"
 
+// The About box's template number and the fields OnInitDialog fills; the program's template
+// places them.
+constexpr int kAboutTemplateId = 120;
+namespace AboutIds {
+constexpr int kProductName = 1410;
+constexpr int kFileVersion = 1411;
+constexpr int kCompanyName = 1412;
+constexpr int kBuildTime = 1413;
+constexpr int kLibraryVersion = 1450;
+} // namespace AboutIds
+
 // The About box (template 120): product, version and maker from the version table, the build's
 // date and time and the crypto library's version. Any command closes it.
 class DlgAbout : public DlgBase

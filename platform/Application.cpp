@@ -23,12 +23,3 @@ bool Application::notify(QObject* receiver, QEvent* event)
 }
 
 } // namespace platform
-
-// Fontconfig keeps its configuration until process exit without freeing it; the leak checker of
-// sanitizer builds reads this list and leaves that library's blocks alone. Other builds never
-// call it.
-extern "C" const char* __lsan_default_suppressions();
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}

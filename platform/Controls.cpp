@@ -217,12 +217,6 @@ void ComboResetContent(Window combo)
     }
 }
 
-int ComboGetCount(Window combo)
-{
-    auto* list = As<DropDownList>(combo);
-    return list != nullptr ? list->count() : 0;
-}
-
 int ComboGetCurSel(Window combo)
 {
     auto* list = As<DropDownList>(combo);
@@ -252,15 +246,6 @@ LParam ComboGetItemData(Window combo, int index)
         return -1;
     }
     return static_cast<LParam>(list->itemData(index).toLongLong());
-}
-
-std::string ComboGetItemText(Window combo, int index)
-{
-    auto* list = As<DropDownList>(combo);
-    if (list == nullptr || index < 0 || index >= list->count()) {
-        return std::string();
-    }
-    return ToBytes(list->itemText(index));
 }
 
 void ButtonSetCheck(Window button, int state)
@@ -295,13 +280,6 @@ void UpDownSetRange(Window upDown, int lower, int upper)
 {
     if (auto* arrows = As<UpDown>(upDown)) {
         arrows->SetRange(lower, upper);
-    }
-}
-
-void UpDownStep(Window upDown, int delta)
-{
-    if (auto* arrows = As<UpDown>(upDown)) {
-        arrows->Step(delta);
     }
 }
 

@@ -16,23 +16,23 @@ enum class ControlKind {
     CheckBox,      // auto check box
     RadioButton,   // auto radio button; a group starts at a control with kGroup
     PushButton,
-    UpDown,        // arrows beside a buddy edit box holding a number
-    Icon,          // image resource by number
-    Bitmap,        // image resource by number
+    UpDown, // arrows beside a buddy edit box holding a number
+    Icon,   // image resource by number
+    Bitmap, // image resource by number
 };
 
 // Control styles of note.
 enum ControlStyle : uint32_t {
     kTabStop = 1u << 0,
     kGroup = 1u << 1,
-    kAlignRight = 1u << 2,   // text right-aligned (static, edit) or laid out from the right
-    kNumbersOnly = 1u << 3,  // edit accepts digits only from the keyboard
+    kAlignRight = 1u << 2,  // text right-aligned (static, edit) or laid out from the right
+    kNumbersOnly = 1u << 3, // edit accepts digits only from the keyboard
     kAutoHScroll = 1u << 4,
     kAutoVScroll = 1u << 5,
     kVScroll = 1u << 6,
-    kTextLeft = 1u << 7,     // check or radio mark to the right of its text
-    kButtonRight = 1u << 8,  // check box text right-aligned
-    kWantReturn = 1u << 9,   // Enter in a multi-line edit inserts a line break
+    kTextLeft = 1u << 7,    // check or radio mark to the right of its text
+    kButtonRight = 1u << 8, // check box text right-aligned
+    kWantReturn = 1u << 9,  // Enter in a multi-line edit inserts a line break
     kUpDownWrap = 1u << 10,
     kUpDownSetBuddyInt = 1u << 11,
     kUpDownArrowKeys = 1u << 12,

@@ -11,18 +11,12 @@ using LParam = intptr_t;
 using Result = intptr_t;
 
 constexpr uint32_t kWmDestroy = 0x0002;
-constexpr uint32_t kWmShowWindow = 0x0018;
-constexpr uint32_t kWmDrawItem = 0x002B;
-constexpr uint32_t kWmNotify = 0x004E;
 constexpr uint32_t kWmNcLButtonDown = 0x00A1;
 constexpr uint32_t kWmNcRButtonDown = 0x00A4;
 constexpr uint32_t kWmNcMButtonDown = 0x00A7;
 constexpr uint32_t kWmInitDialog = 0x0110;
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kWmSysCommand = 0x0112;
-constexpr uint32_t kWmTimer = 0x0113;
-constexpr uint32_t kWmHScroll = 0x0114;
-constexpr uint32_t kWmCtlColorStatic = 0x0138;
 constexpr uint32_t kWmMouseMove = 0x0200;
 constexpr uint32_t kWmLButtonDown = 0x0201;
 constexpr uint32_t kWmLButtonUp = 0x0202;
@@ -32,11 +26,6 @@ constexpr uint32_t kWmRButtonUp = 0x0205;
 constexpr uint32_t kWmMButtonDown = 0x0207;
 constexpr uint32_t kWmMButtonUp = 0x0208;
 constexpr uint32_t kWmMouseWheel = 0x020A;
-constexpr uint32_t kWmDropFiles = 0x0233;
-constexpr uint32_t kWmApp = 0x8000;
-constexpr uint32_t kWmAppLast = 0xBFFF;
-
-constexpr uint32_t kCtlColorStatic = 6;
 
 // Command ids the dialog manager sends for Enter and Escape.
 constexpr int kIdOk = 1;
@@ -88,11 +77,26 @@ constexpr uint32_t kVkF24 = 0x87;
 // Bit 31 of a keyboard hook's LParam: the key is being released.
 constexpr LParam kKeyReleasedBit = LParam(1) << 31;
 
-inline uint32_t LowWord(uintptr_t value) { return static_cast<uint32_t>(value & 0xFFFF); }
-inline uint32_t HighWord(uintptr_t value) { return static_cast<uint32_t>((value >> 16) & 0xFFFF); }
-inline int SignedLowWord(uintptr_t value) { return static_cast<int16_t>(value & 0xFFFF); }
-inline int SignedHighWord(uintptr_t value) { return static_cast<int16_t>((value >> 16) & 0xFFFF); }
-inline WParam MakeWParam(uint32_t low, uint32_t high) { return (WParam(high & 0xFFFF) << 16) | (low & 0xFFFF); }
+inline uint32_t LowWord(uintptr_t value)
+{
+    return static_cast<uint32_t>(value & 0xFFFF);
+}
+inline uint32_t HighWord(uintptr_t value)
+{
+    return static_cast<uint32_t>((value >> 16) & 0xFFFF);
+}
+inline int SignedLowWord(uintptr_t value)
+{
+    return static_cast<int16_t>(value & 0xFFFF);
+}
+inline int SignedHighWord(uintptr_t value)
+{
+    return static_cast<int16_t>((value >> 16) & 0xFFFF);
+}
+inline WParam MakeWParam(uint32_t low, uint32_t high)
+{
+    return (WParam(high & 0xFFFF) << 16) | (low & 0xFFFF);
+}
 inline LParam MakeLParam(int low, int high)
 {
     return static_cast<LParam>((uint32_t(high & 0xFFFF) << 16) | uint32_t(low & 0xFFFF));

@@ -4,7 +4,6 @@
 #include <QTimer>
 #include <map>
 
-#include "DialogWindow.h"
 #include "HandleTable.h"
 
 namespace platform {
@@ -20,13 +19,8 @@ std::map<TimerKey, QPointer<QTimer>>& Timers()
 
 void Fire(Window window, uintptr_t id, TimerProcedure procedure)
 {
-    if (HandleTable::Find(window) == nullptr) {
-        return;
-    }
-    if (procedure != nullptr) {
+    if (HandleTable::Find(window) != nullptr) {
         procedure(window, id);
-    } else if (auto* dialog = qobject_cast<DialogWindow*>(HandleTable::Widget(window))) {
-        dialog->Send(kWmTimer, id, 0);
     }
 }
 
@@ -35,7 +29,7 @@ void Fire(Window window, uintptr_t id, TimerProcedure procedure)
 uintptr_t TimerTable::Set(Window window, uintptr_t id, uint32_t milliseconds, TimerProcedure procedure)
 {
     QWidget* widget = HandleTable::Widget(window);
-    if (widget == nullptr || id == 0) {
+    if (widget == nullptr || id == 0 || procedure == nullptr) {
         return 0;
     }
     Kill(window, id);

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// Repeating timers per window and id; each calls its procedure, or sends kWmTimer to a dialog
-// when it has none, on the GUI thread. A window's timers go with it.
+// Repeating timers per window and id; each calls its procedure on the GUI thread. A window's
+// timers go with it.
 class TimerTable
 {
 public:

@@ -221,12 +221,6 @@ Window GetDlgItem(Window dialog, int id)
     return window != nullptr ? window->ControlById(id) : nullptr;
 }
 
-int GetDlgCtrlId(Window control)
-{
-    const WindowEntry* entry = HandleTable::Find(control);
-    return entry != nullptr && entry->role == WindowRole::Control ? entry->id : 0;
-}
-
 Window GetParent(Window window)
 {
     const WindowEntry* entry = HandleTable::Find(window);
@@ -264,14 +258,9 @@ Window SetFocus(Window window)
     if (widget == nullptr) {
         return nullptr;
     }
-    const Window previous = GetFocus();
+    const Window previous = HandleTable::HandleOf(QApplication::focusWidget());
     widget->setFocus(Qt::OtherFocusReason);
     return previous;
-}
-
-Window GetFocus()
-{
-    return HandleTable::HandleOf(QApplication::focusWidget());
 }
 
 void SetDialogIcon(Window dialog, Instance instance, int imageId)

@@ -45,7 +45,6 @@ void SetUserData(Window dialog, LParam value);
 // --- Windows and controls ------------------------------------------------------------------------
 
 Window GetDlgItem(Window dialog, int id);
-int GetDlgCtrlId(Window control);
 Window GetParent(Window window);
 bool IsWindow(Window window);
 
@@ -60,7 +59,6 @@ uint32_t GetDlgItemInt(Window dialog, int id, bool* ok, bool isSigned);
 bool EnableWindow(Window window, bool enable);
 bool IsWindowEnabled(Window window);
 Window SetFocus(Window window); // returns the window that had the focus
-Window GetFocus();
 
 // The dialog's icon in the title bar and task switcher.
 void SetDialogIcon(Window dialog, Instance instance, int imageId);
@@ -76,12 +74,10 @@ void EditReplaceSel(Window edit, const char* text);
 // Drop-down lists. Setting the selection from the program sends no notification.
 int ComboAddString(Window combo, const char* text); // returns the new item's index
 void ComboResetContent(Window combo);
-int ComboGetCount(Window combo);
 int ComboGetCurSel(Window combo); // -1 when nothing is selected
 bool ComboSetCurSel(Window combo, int index);
 bool ComboSetItemData(Window combo, int index, LParam data);
 LParam ComboGetItemData(Window combo, int index); // -1 for a bad index
-std::string ComboGetItemText(Window combo, int index);
 
 // Check boxes and radio buttons. Checking a radio button from the program leaves the others of
 // its group as they are, as the desktop does.
@@ -91,7 +87,6 @@ int ButtonGetCheck(Window button);
 // Up-down controls.
 void UpDownSetBuddy(Window upDown, Window buddy);
 void UpDownSetRange(Window upDown, int lower, int upper);
-void UpDownStep(Window upDown, int delta); // as a click on an arrow (tests and arrow keys)
 
 // --- Message boxes and cursor --------------------------------------------------------------------
 
@@ -103,6 +98,8 @@ Cursor SetCursor(Cursor cursor); // returns the previous one
 
 // --- Timers and hooks ----------------------------------------------------------------------------
 
+// A repeating timer that calls the procedure with the window and id; returns the id, or 0 when
+// the window, the id or the procedure is missing.
 using TimerProcedure = void (*)(Window window, uintptr_t id);
 uintptr_t SetTimer(Window window, uintptr_t id, uint32_t milliseconds, TimerProcedure procedure);
 bool KillTimer(Window window, uintptr_t id);

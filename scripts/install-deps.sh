@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors
   openssl
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian desktop-file-utils appstream
 )
 

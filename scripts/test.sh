@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and runs every test: the normal build (benchmarks built,
-# not run), its Debian package (lintian, then the packaged programs run from a scratch folder), the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded run of each
-# fuzz target.
+# Installs what is needed, checks the house rules (the layering of includes, the formatting), then
+# builds with warnings as errors and runs every test: the normal build (benchmarks built, not run),
+# its Debian package (lintian, then the packaged programs run from a scratch folder), the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short bounded run of each fuzz
+# target.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -14,8 +15,12 @@ trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 
 jobs=$(nproc)
 
+echo "== house rules"
+bash scripts/check-layers.sh
+bash scripts/check-format.sh
+
 echo "== normal build"
-cmake -S . -B build -G Ninja
+cmake -S . -B build -G Ninja -DVARNEL_WERROR=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
@@ -23,14 +28,16 @@ echo "== Debian package"
 bash scripts/check-package.sh build
 
 echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+cmake -S . -B build-asan -G Ninja -DVARNEL_SANITIZE=ON -DVARNEL_BENCH=OFF -DVARNEL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp":print_suppressions=0 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVARNEL_FUZZ=ON -DCMAKE_BUILD_TYPE=Debug
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DVARNEL_FUZZ=ON -DVARNEL_WERROR=ON \
+  -DCMAKE_BUILD_TYPE=Debug
 cmake --build build-fuzz -j "$jobs"
 for target in build-fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue

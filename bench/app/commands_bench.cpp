@@ -31,6 +31,7 @@
 #include "crypto/Mac.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
+#include "tests/support/TestDriver.h"
 
 using namespace MainIds;
 
@@ -91,7 +92,7 @@ public:
     {
         Choose(kCipher, Veltra::Index(cell.cipher));
         const platform::Window modes = Item(kMode);
-        for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
+        for (int item = 0; item < platform::testing::ListCount(modes); ++item) {
             if (platform::ComboGetItemData(modes, item) == Veltra::Index(cell.mode))
                 Choose(kMode, item);
         }

@@ -27,7 +27,7 @@
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
 #include "dialog/Instance.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
 #include "platform/Window.h"
 
 namespace {

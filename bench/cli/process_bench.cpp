@@ -114,7 +114,7 @@ bool SameFile(const std::string& a, const std::string& b)
 struct Pair {
     std::vector<std::string> ours;
     std::vector<std::string> reference;
-    std::string oursOut;      // output files to compare; empty where the output is a printed line
+    std::string oursOut; // output files to compare; empty where the output is a printed line
     std::string referenceOut;
 };
 
@@ -162,10 +162,9 @@ void RunPair(benchmark::State& state, const Pair& pair, size_t bytes)
 Pair EncryptPair(const std::string& library, const char* key, const std::string& input)
 {
     const std::string ours = ScratchPath("ours.out"), reference = ScratchPath("openssl.out");
-    return {{VARNEL_CLI, "encrypt", "--cipher", library, "--key", key, "--iv", kIv, "--in", input,
-             "--out", ours, "--out-form", "raw"},
-            {OPENSSL_COMMAND, "enc", "-" + library, "-K", key, "-iv", kIv, "-in", input, "-out",
-             reference},
+    return {{VARNEL_CLI, "encrypt", "--cipher", library, "--key", key, "--iv", kIv, "--in", input, "--out",
+             ours, "--out-form", "raw"},
+            {OPENSSL_COMMAND, "enc", "-" + library, "-K", key, "-iv", kIv, "-in", input, "-out", reference},
             ours,
             reference};
 }

@@ -10,7 +10,7 @@
 #include "app/Resources.h"
 #include "crypto/CipherTable.h"
 #include "dialog/Instance.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
 #include "platform/Window.h"
 
 // Opens the window system and builds the catalogue once per test program, as the entry point does.
@@ -92,13 +92,13 @@ protected:
     int Selection(int comboId) const { return platform::ComboGetCurSel(Item(comboId)); }
     std::string SelectedText(int comboId) const
     {
-        return platform::ComboGetItemText(Item(comboId), Selection(comboId));
+        return platform::testing::ListItemText(Item(comboId), Selection(comboId));
     }
     std::vector<std::string> Items(int comboId) const
     {
         std::vector<std::string> items;
-        for (int i = 0; i < platform::ComboGetCount(Item(comboId)); ++i)
-            items.push_back(platform::ComboGetItemText(Item(comboId), i));
+        for (int i = 0; i < platform::testing::ListCount(Item(comboId)); ++i)
+            items.push_back(platform::testing::ListItemText(Item(comboId), i));
         return items;
     }
     // A user's choice of the item with this text; fails the test when the list lacks it.

@@ -231,7 +231,7 @@ TEST_F(AccessibilityTest, InputErrorIsAnAlertWithItsTitleAndText)
     EXPECT_EQ(alert->text(QAccessible::Description).toStdString(),
               "Please, enter a correct value for this information.");
     EXPECT_FALSE(alert->state().focused);
-    EXPECT_EQ(platform::GetFocus(), Item(kIv));
+    EXPECT_EQ(platform::testing::FocusedControl(), Item(kIv));
     EXPECT_TRUE(InterfaceOf(Item(kIv))->state().focused);
 }
 

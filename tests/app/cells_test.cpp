@@ -8,6 +8,7 @@
 
 #include "MainWindowFixture.h"
 #include "crypto/CatalogueInfo.h"
+#include "tests/support/NamedRows.h"
 
 using namespace MainIds;
 
@@ -26,23 +27,10 @@ struct FormCase {
     int radio;
 };
 
-void PrintTo(const FormCase& form, std::ostream* out)
-{
-    *out << form.name;
-}
-
 bool InAlphabet(const std::string& text, const std::string& alphabet)
 {
     return !text.empty() && text.find_first_not_of(alphabet) == std::string::npos;
 }
-
-// Test names from the table rows' names.
-struct RowName {
-    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
-    {
-        return row.param.name;
-    }
-};
 
 } // namespace
 
@@ -54,7 +42,7 @@ protected:
     {
         platform::testing::ChooseComboItem(Item(kCipher), Veltra::Index(cell.cipher));
         const Window modes = Item(kMode);
-        for (int item = 0; item < platform::ComboGetCount(modes); ++item) {
+        for (int item = 0; item < platform::testing::ListCount(modes); ++item) {
             if (platform::ComboGetItemData(modes, item) == Veltra::Index(cell.mode)) {
                 platform::testing::ChooseComboItem(modes, item);
                 platform::testing::ProcessEvents();

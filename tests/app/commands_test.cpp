@@ -11,6 +11,7 @@
 
 #include "MainWindowFixture.h"
 #include "dialog/BalloonTip.h"
+#include "tests/support/NamedRows.h"
 
 using namespace MainIds;
 
@@ -36,16 +37,6 @@ std::string Repeat(const std::string& unit, size_t length)
         text += unit;
     return text.substr(0, length);
 }
-
-// Test names from the table rows' names.
-struct RowName {
-    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
-    {
-        return row.param.name;
-    }
-};
-
-} // namespace
 
 class CommandsTest : public MainWindowFixture
 {
@@ -79,8 +70,8 @@ protected:
     {
         EXPECT_TRUE(platform::testing::IsTooltipVisible());
         EXPECT_EQ(platform::testing::TooltipTitle(), "Unexpected data");
-        EXPECT_EQ(platform::GetFocus(), Item(id))
-            << "focus on control " << platform::GetDlgCtrlId(platform::GetFocus());
+        EXPECT_EQ(platform::testing::FocusedControl(), Item(id))
+            << "focus on control " << platform::testing::ControlId(platform::testing::FocusedControl());
         HideBalloonTip();
     }
 };
@@ -641,3 +632,5 @@ TEST_F(CommandsTest, AuthenticateWithEmptyCleartextLeavesTheOutputEmpty)
     EXPECT_EQ(Text(kCiphertextCount), "");
     EXPECT_FALSE(platform::testing::IsTooltipVisible());
 }
+
+} // namespace

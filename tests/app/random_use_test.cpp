@@ -316,7 +316,8 @@ protected:
         if (Items(kMode) != modes)
             problems.push_back("the Mode list is not the modes of " +
                                std::string(Veltra::DisplayName(cipher)));
-        for (int i = 0; i < platform::ComboGetCount(Item(kMode)) && i < static_cast<int>(data.size()); ++i)
+        for (int i = 0; i < platform::testing::ListCount(Item(kMode)) && i < static_cast<int>(data.size());
+             ++i)
             if (platform::ComboGetItemData(Item(kMode), i) != data[static_cast<size_t>(i)])
                 problems.push_back("Mode item " + std::to_string(i) + " has the wrong mode index");
         const auto mode = static_cast<ModeId>(c.mode);
@@ -348,7 +349,7 @@ protected:
 
         // A number box left empty gets its default back when the focus leaves it.
         for (int id : {kIteration, kScryptN, kScryptR, kScryptP, kPkcs12Id})
-            if (Text(id).empty() && platform::GetFocus() != Item(id))
+            if (Text(id).empty() && platform::testing::FocusedControl() != Item(id))
                 problems.push_back("number box " + std::to_string(id) + " left empty");
         return problems;
     }
@@ -432,7 +433,7 @@ protected:
             const int list = kLists[texts.Below(std::size(kLists))];
             if (!Enabled(list))
                 return "";
-            const int item = texts.Below(platform::ComboGetCount(Item(list)));
+            const int item = texts.Below(platform::testing::ListCount(Item(list)));
             driver::FocusControl(Item(list));
             driver::ChooseComboItem(Item(list), item);
             driver::ProcessEvents();
@@ -512,8 +513,8 @@ protected:
         // Keys: Escape takes a balloon down (and is ignored otherwise); Tab moves through the tab
         // stops; arrows change lists and radio groups. Not the arrows in a number box, whose
         // wrapping up-down would ask for a derivation of minutes.
-        const platform::Window focus = platform::GetFocus();
-        const int focusId = focus != nullptr ? platform::GetDlgCtrlId(focus) : 0;
+        const platform::Window focus = platform::testing::FocusedControl();
+        const int focusId = focus != nullptr ? platform::testing::ControlId(focus) : 0;
         const bool numberBox = focusId == kIteration || focusId == kScryptN || focusId == kScryptR ||
                                focusId == kScryptP || focusId == kPkcs12Id;
         const int which = texts.Below(4);

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "tests/support/NamedRows.h"
 
 using namespace MainIds;
 namespace driver = platform::testing;
+
+namespace {
 
 // --- The Mode list follows the cipher ----------------------------------------------------------
 
@@ -49,8 +52,7 @@ const ModeFollowCase kModeFollowCases[] = {
     {"ChaCha20StreamToAesTakesOcb", "ChaCha20", "-", "AES-128", "OCB", {}},
 };
 
-INSTANTIATE_TEST_SUITE_P(MainWindow, ModeListTest, ::testing::ValuesIn(kModeFollowCases),
-                         [](const auto& rowInfo) { return std::string(rowInfo.param.name); });
+INSTANTIATE_TEST_SUITE_P(MainWindow, ModeListTest, ::testing::ValuesIn(kModeFollowCases), RowName());
 
 // --- The AEAD, IV and text-form controls follow the mode ----------------------------------------
 
@@ -116,7 +118,7 @@ TEST_F(ModeControlsTest, EcbDisablesTheIvButKeepsItsText)
 // --- The derivation controls follow the method --------------------------------------------------
 
 struct MethodCase {
-    const char* method;
+    const char* name; // the method, as its list shows it
     bool passPhrase, digest, saltCheck, salt, scrypt, pkcs12Id;
 };
 
@@ -126,14 +128,14 @@ protected:
     void ExpectGroup(std::initializer_list<int> ids, bool enabled, const char* group)
     {
         for (int id : ids)
-            EXPECT_EQ(Enabled(id), enabled) << GetParam().method << ": " << group << " control " << id;
+            EXPECT_EQ(Enabled(id), enabled) << GetParam().name << ": " << group << " control " << id;
     }
 };
 
 TEST_P(MethodControlsTest, EnablesTheControlsTheMethodReads)
 {
     const MethodCase& row = GetParam();
-    Choose(kAlgorithm, row.method);
+    Choose(kAlgorithm, row.name);
     ExpectGroup({kPassPhraseLabel, kPassPhrase}, row.passPhrase, "pass phrase");
     ExpectGroup({kKdfDigestLabel, kKdfDigest, kIterationLabel, kIteration}, row.digest, "digest");
     ExpectGroup({kSalt}, row.saltCheck, "salt check");
@@ -150,7 +152,7 @@ TEST_P(MethodControlsTest, SaltControlsFollowTheSaltTick)
 {
     const MethodCase& row = GetParam();
     Click(kSalt); // untick
-    Choose(kAlgorithm, row.method);
+    Choose(kAlgorithm, row.name);
     ExpectGroup({kSaltEdit, kSaltHex, kRand}, false, "salt unticked");
     EXPECT_EQ(Enabled(kSalt), row.saltCheck);
 }
@@ -165,8 +167,7 @@ const MethodCase kMethodCases[] = {
     {"Simple", true, false, false, false, false, false},
 };
 
-INSTANTIATE_TEST_SUITE_P(MainWindow, MethodControlsTest, ::testing::ValuesIn(kMethodCases),
-                         [](const auto& rowInfo) { return std::string(rowInfo.param.method); });
+INSTANTIATE_TEST_SUITE_P(MainWindow, MethodControlsTest, ::testing::ValuesIn(kMethodCases), RowName());
 
 // --- Generate follows the pass phrase ------------------------------------------------------------
 
@@ -323,3 +324,5 @@ TEST_F(CounterTest, GenerateAfterClearWithRandom)
     EXPECT_EQ(Text(kKey).size(), 64u); // ChaCha20: 32-byte key
     EXPECT_EQ(Text(kIv).size(), 24u);  // Poly1305: 12-byte nonce
 }
+
+} // namespace

@@ -165,9 +165,9 @@ TEST_F(StartupTest, UpDownsWrapAroundTheirRanges)
     };
     for (const auto& row : kRows) {
         SetText(row.box, row.top);
-        platform::UpDownStep(Item(row.spin), 1);
+        platform::testing::StepUpDown(Item(row.spin), 1);
         EXPECT_EQ(Text(row.box), "1") << "spin " << row.spin;
-        platform::UpDownStep(Item(row.spin), -1);
+        platform::testing::StepUpDown(Item(row.spin), -1);
         EXPECT_EQ(Text(row.box), row.top) << "spin " << row.spin;
     }
 }

@@ -10,6 +10,7 @@
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
+#include "tests/support/TestDriver.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool g_closeSent = false;
 // Fires inside the main window's modal loop: the focused control's dialog is the main window.
 void CloseMainWindow(platform::Window host, uintptr_t id)
 {
-    platform::Window focus = platform::GetFocus();
+    platform::Window focus = platform::testing::FocusedControl();
     platform::Window main = platform::GetParent(focus);
     if (platform::GetDlgItem(main, MainIds::kCipher) == nullptr)
         return; // not up yet: try again on the next tick

@@ -1,36 +1,13 @@
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BufferTestSupport.h"
 #include "buffer/AutoBuff.h"
 
 namespace {
-
-template <typename Row> std::string RowName(const testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
-}
-
-// Shows a row by its name in test output rather than as raw bytes.
-template <typename Row>
-requires requires(const Row& row)
-{
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-std::string Content(const AutoBuff& buffer)
-{
-    if (buffer.Data() == nullptr)
-        return {};
-    return {reinterpret_cast<const char*>(buffer.Data()), static_cast<size_t>(buffer.Length())};
-}
 
 // The NUL the buffer promises after its content.
 bool NulAfterContent(const AutoBuff& buffer)
@@ -235,8 +212,7 @@ const ReallocateCase kReallocateCases[] = {
     {"NegativeReleases", -3, false, 0, ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Rows, AutoBuffReallocate, testing::ValuesIn(kReallocateCases),
-                         RowName<ReallocateCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, AutoBuffReallocate, testing::ValuesIn(kReallocateCases), RowName());
 
 TEST(AutoBuff, ReallocateWritesNoNul)
 {

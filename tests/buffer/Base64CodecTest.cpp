@@ -1,37 +1,14 @@
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BufferTestSupport.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 
 namespace {
-
-template <typename Row> std::string RowName(const testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
-}
-
-// Shows a row by its name in test output rather than as raw bytes.
-template <typename Row>
-requires requires(const Row& row)
-{
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-std::string Content(const AutoBuff& buffer)
-{
-    if (buffer.Data() == nullptr)
-        return {};
-    return {reinterpret_cast<const char*>(buffer.Data()), static_cast<size_t>(buffer.Length())};
-}
 
 const uint8_t* Bytes(const char* text)
 {
@@ -109,7 +86,7 @@ TEST_P(Base64Rows, EncodesAndDecodesInEveryForm)
     EXPECT_EQ(buffer.Data()[count], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Rows, testing::ValuesIn(kBase64Cases), RowName<Base64Case>);
+INSTANTIATE_TEST_SUITE_P(Rfc4648, Base64Rows, testing::ValuesIn(kBase64Cases), RowName());
 
 // "=" is padding of the last group only: a decoder that takes it as the value 0 anywhere would
 // turn two pasted texts, or a stray "=", into wrong bytes reported as success.
@@ -165,8 +142,7 @@ TEST_P(Base64DecodeRejects, AllForms)
     EXPECT_EQ(source.Data()[0], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, Base64DecodeRejects, testing::ValuesIn(kBadBase64Cases),
-                         RowName<BadBase64Case>);
+INSTANTIATE_TEST_SUITE_P(Rows, Base64DecodeRejects, testing::ValuesIn(kBadBase64Cases), RowName());
 
 TEST(Base64Codec, RawDecodeWritesWholeGroupsAndNulOnlyWhenThereIsRoom)
 {
@@ -330,7 +306,7 @@ TEST_P(StripNonBase64Rows, BufferAndTextForms)
     EXPECT_STREQ(text.c_str(), row.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, StripNonBase64Rows, testing::ValuesIn(kStripCases), RowName<StripCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, StripNonBase64Rows, testing::ValuesIn(kStripCases), RowName());
 
 TEST(StripNonBase64, BufferWithoutStorageOrContent)
 {

@@ -1,37 +1,14 @@
 #include <cstring>
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "BufferTestSupport.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
 
 namespace {
-
-template <typename Row> std::string RowName(const testing::TestParamInfo<Row>& row)
-{
-    return row.param.name;
-}
-
-// Shows a row by its name in test output rather than as raw bytes.
-template <typename Row>
-requires requires(const Row& row)
-{
-    row.name;
-}
-void PrintTo(const Row& row, std::ostream* os)
-{
-    *os << row.name;
-}
-
-std::string Content(const AutoBuff& buffer)
-{
-    if (buffer.Data() == nullptr)
-        return {};
-    return {reinterpret_cast<const char*>(buffer.Data()), static_cast<size_t>(buffer.Length())};
-}
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -79,7 +56,7 @@ TEST_P(HexCodecRows, EncodesBothCasesAndDecodesBoth)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rfc4648, HexCodecRows, testing::ValuesIn(kHexCases), RowName<HexCase>);
+INSTANTIATE_TEST_SUITE_P(Rfc4648, HexCodecRows, testing::ValuesIn(kHexCases), RowName());
 
 TEST(HexCodec, DecodesEveryByteValueBack)
 {
@@ -138,7 +115,7 @@ TEST_P(HexDecodeRejects, AllForms)
     EXPECT_EQ(source.Data()[0], '\0');
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, HexDecodeRejects, testing::ValuesIn(kBadHexCases), RowName<BadHexCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, HexDecodeRejects, testing::ValuesIn(kBadHexCases), RowName());
 
 TEST(HexCodec, RawDecodeWritesNulOnlyWhenThereIsRoom)
 {
@@ -339,7 +316,7 @@ TEST_P(StripNonHexRows, BufferAndTextForms)
     EXPECT_STREQ(text.c_str(), row.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, StripNonHexRows, testing::ValuesIn(kStripCases), RowName<StripCase>);
+INSTANTIATE_TEST_SUITE_P(Rows, StripNonHexRows, testing::ValuesIn(kStripCases), RowName());
 
 TEST(StripNonHex, NeverScansPastTheLength)
 {

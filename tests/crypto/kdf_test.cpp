@@ -49,7 +49,7 @@ protected:
 };
 
 // Raw output of DeriveBytes, as long as asked, in upper-case hex; empty on a failure.
-std::string RawOutput(Veltra::KeyGenParams params, int method, std::string_view passBytes,
+std::string RawOutput(Veltra::KeyGenParams params, Veltra::KeyMethod method, std::string_view passBytes,
                       std::string_view saltBytes, size_t length)
 {
     params.method = method;
@@ -139,7 +139,7 @@ TEST_P(ScryptKnownAnswer, RawOutputOfTheVectorsLength)
     params.scryptR = c.r;
     params.scryptP = c.p;
     const std::string expected = Upper(c.expected);
-    EXPECT_EQ(RawOutput(params, Veltra::kKeyScrypt, c.pass, c.salt, expected.size() / 2), expected);
+    EXPECT_EQ(RawOutput(params, Veltra::KeyMethod::Scrypt, c.pass, c.salt, expected.size() / 2), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rfc7914, ScryptKnownAnswer, ::testing::ValuesIn(kScryptCases), RowName());
@@ -258,7 +258,7 @@ TEST_P(Pbkdf2KnownAnswer, RawOutputOfTheVectorsLength)
     params.digest = CatalogueDigest(c.digest);
     params.iterations = c.iterations;
     const std::string expected = Upper(c.expected);
-    EXPECT_EQ(RawOutput(params, Veltra::kKeyPbkdf2, c.pass, c.salt, expected.size() / 2), expected);
+    EXPECT_EQ(RawOutput(params, Veltra::KeyMethod::Pbkdf2, c.pass, c.salt, expected.size() / 2), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, Pbkdf2KnownAnswer, ::testing::ValuesIn(kPbkdf2Cases), RowName());
@@ -321,8 +321,9 @@ TEST_P(Pkcs12KnownAnswer, RawOutputOfTheVectorsLength)
     params.iterations = c.iterations;
     params.pkcs12Id = c.id;
     const std::string expected = c.expected;
-    EXPECT_EQ(RawOutput(params, Veltra::kKeyPkcs12, Bytes(c.passHex), Bytes(c.saltHex), expected.size() / 2),
-              expected);
+    EXPECT_EQ(
+        RawOutput(params, Veltra::KeyMethod::Pkcs12, Bytes(c.passHex), Bytes(c.saltHex), expected.size() / 2),
+        expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(BouncyCastle, Pkcs12KnownAnswer, ::testing::ValuesIn(kPkcs12Cases), RowName());
@@ -456,7 +457,7 @@ TEST_P(BytesToKeyKnownAnswer, RawOutputIsTheKeyThenTheIv)
     params.iterations = 1;
     const std::string expected = std::string(c.key) + c.iv;
     const std::string salt = c.saltHex == nullptr ? "" : Bytes(c.saltHex);
-    EXPECT_EQ(RawOutput(params, Veltra::kKeyBytesToKey, c.pass, salt, expected.size() / 2), expected);
+    EXPECT_EQ(RawOutput(params, Veltra::KeyMethod::BytesToKey, c.pass, salt, expected.size() / 2), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BytesToKeyKnownAnswer, ::testing::ValuesIn(kBytesToKeyCases),
@@ -470,12 +471,12 @@ TEST(DeriveBytes, AnyLengthOfBytesToKeySimpleAndRandom)
     Veltra::KeyGenParams params;
     params.digest = Veltra::DigestId::Sha256;
     params.iterations = 2;
-    EXPECT_EQ(RawOutput(params, Veltra::kKeyBytesToKey, "secret", Bytes("0102030405060708"), 40),
+    EXPECT_EQ(RawOutput(params, Veltra::KeyMethod::BytesToKey, "secret", Bytes("0102030405060708"), 40),
               "3655A920551BB4E8D5B14193E34E3479AB2946BAD866DEB36A53D0CC3E4DAD95F15A9C2804AFC3F4");
-    EXPECT_EQ(RawOutput(params, Veltra::kKeySimple, "abcdefg", "", 5), "0705636465");
-    const std::string random = RawOutput(params, Veltra::kKeyRandom, "", "", 32);
+    EXPECT_EQ(RawOutput(params, Veltra::KeyMethod::Simple, "abcdefg", "", 5), "0705636465");
+    const std::string random = RawOutput(params, Veltra::KeyMethod::Random, "", "", 32);
     EXPECT_EQ(random.size(), 64U);
-    EXPECT_NE(random, RawOutput(params, Veltra::kKeyRandom, "", "", 32));
+    EXPECT_NE(random, RawOutput(params, Veltra::KeyMethod::Random, "", "", 32));
 }
 
 TEST_F(DerivationTest, BytesToKeyRefusesWhatOpenSslCannotTake)

@@ -13,7 +13,8 @@
 #include "dialog/BalloonTip.h"
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace dialogtest;
@@ -90,7 +91,7 @@ TEST_F(BalloonTest, InputErrorPointsAtTheControl)
     EXPECT_EQ(g_balloonTimer, 0u);
     EXPECT_EQ(driver::TooltipTitle(), kTitle);
     EXPECT_EQ(driver::TooltipText(), kText);
-    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(driver::FocusedControl(), first);
 }
 
 TEST_F(BalloonTest, EnterClosesOnlyTheBubbleThenActsNormally)
@@ -99,7 +100,7 @@ TEST_F(BalloonTest, EnterClosesOnlyTheBubbleThenActsNormally)
     driver::PressKey(kVkReturn);
     EXPECT_TRUE(BubbleGone());
     EXPECT_TRUE(recorder.commands.empty());
-    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(driver::FocusedControl(), first);
 
     driver::PressKey(kVkReturn);
     EXPECT_EQ(recorder.commands, std::vector<uint32_t>{kIdOk});
@@ -128,14 +129,13 @@ TEST_P(SwallowedKeyTest, ClosesTheBubbleAndGoesNoFurther)
     driver::PressKey(GetParam().key);
     EXPECT_TRUE(BubbleGone());
     EXPECT_TRUE(recorder.commands.empty());
-    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(driver::FocusedControl(), first);
     // Had the arrow reached the box, typing would land elsewhere than at the caret left at 2.
     driver::TypeText(first, "x");
     EXPECT_EQ(Text(first), "12x345");
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest, ::testing::ValuesIn(kSwallowedKeys),
-                         [](const ::testing::TestParamInfo<KeyCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest, ::testing::ValuesIn(kSwallowedKeys), RowName());
 
 TEST_F(BalloonTest, TypedLetterClosesTheBubbleAndReachesTheBox)
 {
@@ -165,7 +165,7 @@ TEST_F(BalloonTest, ClickClosesTheBubbleAndStillTakesEffect)
     ShowInputError(first);
     driver::ClickLeft(second);
     EXPECT_TRUE(BubbleGone());
-    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(driver::FocusedControl(), second);
 
     ShowInputError(first);
     driver::ClickLeft(GetDlgItem(dialog, kOtherButton));
@@ -223,8 +223,7 @@ TEST_P(MouseHookTest, ClosesOnButtonDownsAndWheelOnlyAndNeverSwallows)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Messages, MouseHookTest, ::testing::ValuesIn(kMouseCases),
-                         [](const ::testing::TestParamInfo<MouseCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Messages, MouseHookTest, ::testing::ValuesIn(kMouseCases), RowName());
 
 TEST_F(BalloonTest, NegativeKeyboardCodeIsOnlyPassedOn)
 {
@@ -241,7 +240,7 @@ TEST_F(BalloonTest, OneBubbleAtATimeAndTheFocusFollows)
     driver::ProcessEvents();
     EXPECT_TRUE(BubbleUp());
     EXPECT_FALSE(IsWindow(old) && old != g_balloonWindow);
-    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(driver::FocusedControl(), second);
     // The one hook set is enough: a single key takes the single bubble down.
     driver::PressKey(kVkEscape);
     EXPECT_TRUE(BubbleGone());
@@ -254,7 +253,7 @@ TEST_F(BalloonTest, NullControlChangesNothing)
     ShowInputError(nullptr);
     EXPECT_TRUE(BubbleUp());
     EXPECT_EQ(g_balloonWindow, bubble);
-    EXPECT_EQ(GetFocus(), first);
+    EXPECT_EQ(driver::FocusedControl(), first);
 }
 
 TEST_F(BalloonTest, MissingTextRemovesTheBubbleAndLeavesTheFocus)
@@ -263,9 +262,9 @@ TEST_F(BalloonTest, MissingTextRemovesTheBubbleAndLeavesTheFocus)
     driver::FocusControl(second);
     ShowBalloonTip(kTitle, nullptr, first, kTtiWarning, 0);
     EXPECT_TRUE(BubbleGone());
-    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(driver::FocusedControl(), second);
     ShowBalloonTip(nullptr, kText, first, kTtiWarning, 0);
-    EXPECT_EQ(GetFocus(), second);
+    EXPECT_EQ(driver::FocusedControl(), second);
 }
 
 TEST_F(BalloonTest, TimeOutTakesTheBubbleDown)
@@ -353,7 +352,6 @@ TEST_P(SettingTest, ChoosesTheBubbleShape)
     EXPECT_EQ(driver::IsTooltipBalloon(), c.balloon);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SettingTest, ::testing::ValuesIn(kSettingCases),
-                         [](const ::testing::TestParamInfo<SettingCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, SettingTest, ::testing::ValuesIn(kSettingCases), RowName());
 
 } // namespace

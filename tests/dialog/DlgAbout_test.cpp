@@ -10,7 +10,8 @@
 #include "crypto/CryptoLibrary.h"
 #include "dialog/DlgAbout.h"
 #include "dialog/Instance.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace dialogtest;
@@ -92,8 +93,7 @@ TEST_P(AboutFieldsTest, FillsWhatTheVersionTableHolds)
     DestroyWindow(dialog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, AboutFieldsTest, ::testing::ValuesIn(kFieldCases),
-                         [](const ::testing::TestParamInfo<FieldCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tables, AboutFieldsTest, ::testing::ValuesIn(kFieldCases), RowName());
 
 TEST(AboutTest, WithoutVersionTableEveryFieldKeepsItsDot)
 {
@@ -174,7 +174,6 @@ TEST_P(AboutEndTest, EndsWithOne)
     EXPECT_EQ(about.RunModal(g_instance, 120, nullptr), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, AboutEndTest, ::testing::ValuesIn(kEndCases),
-                         [](const ::testing::TestParamInfo<EndCase>& row) { return row.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, AboutEndTest, ::testing::ValuesIn(kEndCases), RowName());
 
 } // namespace

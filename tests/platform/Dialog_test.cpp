@@ -8,7 +8,8 @@
 #include "TestDialog.h"
 #include "platform/DialogUnits.h"
 #include "platform/HandleTable.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace testdialog;
@@ -54,7 +55,7 @@ TEST_F(DialogTest, InitDialogCarriesTheFirstTabStopAndTheParameter)
     EXPECT_EQ(init.wParam, reinterpret_cast<WParam>(GetDlgItem(second, kNameEditId)));
     EXPECT_EQ(init.lParam, 1234);
     driver::ProcessEvents();
-    EXPECT_EQ(GetFocus(), GetDlgItem(second, kNameEditId));
+    EXPECT_EQ(driver::FocusedControl(), GetDlgItem(second, kNameEditId));
     DestroyWindow(second);
 }
 
@@ -139,11 +140,11 @@ TEST_F(DialogTest, UpDownStepsWithinItsRangeAndWrapsAround)
     UpDownSetBuddy(upDown, edit);
     UpDownSetRange(upDown, 1, 3);
     SetWindowText(edit, "3");
-    UpDownStep(upDown, 1);
+    driver::StepUpDown(upDown, 1);
     EXPECT_EQ(Text(edit), "1");
-    UpDownStep(upDown, -1);
+    driver::StepUpDown(upDown, -1);
     EXPECT_EQ(Text(edit), "3");
-    UpDownStep(upDown, -1);
+    driver::StepUpDown(upDown, -1);
     EXPECT_EQ(Text(edit), "2");
     Forget();
     driver::FocusControl(edit);
@@ -169,10 +170,10 @@ TEST_F(DialogTest, ListNotifiesTheUsersChoiceOnly)
     EXPECT_EQ(CommandsOf(kKindListId),
               (std::vector<std::pair<uint32_t, uint32_t>>{{kKindListId, kCbnSelChange}}));
     EXPECT_EQ(ComboGetCurSel(list), 1);
-    EXPECT_EQ(ComboGetItemText(list, 1), "beta");
+    EXPECT_EQ(driver::ListItemText(list, 1), "beta");
     EXPECT_EQ(Text(list), "beta");
     ComboResetContent(list);
-    EXPECT_EQ(ComboGetCount(list), 0);
+    EXPECT_EQ(driver::ListCount(list), 0);
     EXPECT_EQ(CommandsOf(kKindListId).size(), 1u);
 }
 
@@ -216,14 +217,14 @@ TEST_F(DialogTest, ArrowKeysMoveAndCheckWithinTheRadioGroup)
     driver::FocusControl(Item(kRadioOneId));
     Forget();
     driver::PressKey(kVkDown);
-    EXPECT_EQ(GetFocus(), Item(kRadioTwoId));
+    EXPECT_EQ(driver::FocusedControl(), Item(kRadioTwoId));
     EXPECT_EQ(ButtonGetCheck(Item(kRadioTwoId)), kBstChecked);
     EXPECT_EQ(ButtonGetCheck(Item(kRadioOneId)), kBstUnchecked);
     EXPECT_EQ(CommandsOf(kRadioTwoId),
               (std::vector<std::pair<uint32_t, uint32_t>>{{kRadioTwoId, kBnClicked}}));
     driver::PressKey(kVkUp);
     driver::PressKey(kVkUp); // wraps to the last of the group
-    EXPECT_EQ(GetFocus(), Item(kRadioThreeId));
+    EXPECT_EQ(driver::FocusedControl(), Item(kRadioThreeId));
     EXPECT_EQ(ButtonGetCheck(Item(kRadioThreeId)), kBstChecked);
 }
 
@@ -236,10 +237,10 @@ TEST_F(DialogTest, TabFollowsTemplateOrderThroughEnabledStops)
                             kRadioTwoId,  kPressId,     kNameEditId};
     for (int id : expected) {
         driver::PressKey(kVkTab);
-        EXPECT_EQ(GetFocus(), Item(id)) << "expected " << id;
+        EXPECT_EQ(driver::FocusedControl(), Item(id)) << "expected " << id;
     }
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(GetFocus(), Item(kPressId));
+    EXPECT_EQ(driver::FocusedControl(), Item(kPressId));
 }
 
 struct EnterCase {
@@ -270,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(Focus, EnterKeyTest,
                                            EnterCase{"List", kKindListId, {{kIdOk, kBnClicked}}},
                                            EnterCase{"CheckBox", kCheckId, {{kIdOk, kBnClicked}}},
                                            EnterCase{"PushButton", kPressId, {{kPressId, kBnClicked}}}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         RowName());
 
 TEST_F(DialogTest, EnterInAWantReturnBoxBreaksTheLine)
 {
@@ -348,7 +349,7 @@ TEST_F(DialogTest, ControlsAreNamedForAssistiveTools)
 TEST_F(DialogTest, WindowQueriesAnswerForControlsAndDialogs)
 {
     EXPECT_EQ(GetParent(Item(kNameEditId)), dialog);
-    EXPECT_EQ(GetDlgCtrlId(Item(kPressId)), kPressId);
+    EXPECT_EQ(driver::ControlId(Item(kPressId)), kPressId);
     EXPECT_EQ(GetDlgItem(dialog, 12345), nullptr);
     EXPECT_EQ(Text(dialog), "Test dialog");
     EXPECT_EQ(Text(Item(kCountEditId)), "5");
@@ -357,8 +358,9 @@ TEST_F(DialogTest, WindowQueriesAnswerForControlsAndDialogs)
     EXPECT_TRUE(IsWindowEnabled(Item(kNameLabelId)));
     SetUserData(dialog, 99);
     EXPECT_EQ(GetUserData(dialog), 99);
-    EXPECT_EQ(SendDialogMessage(dialog, kWmApp, 1, 2), 0);
-    EXPECT_EQ(Received().back().message, kWmApp);
+    // Any number reaches the procedure, one the layer never sends included.
+    EXPECT_EQ(SendDialogMessage(dialog, 0x8000, 1, 2), 0);
+    EXPECT_EQ(Received().back().message, 0x8000u);
 }
 
 TEST_F(DialogTest, SelectionAndReplacementWorkInBothEditKinds)
@@ -407,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, DlgItemIntTest,
                                            IntCase{"MinusSigned", "-1", true, true, 0xFFFFFFFFu},
                                            IntCase{"Largest", "4294967295", false, true, 0xFFFFFFFFu},
                                            IntCase{"TooLarge", "4294967296", false, false, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         RowName());
 
 TEST(StaleHandleTest, EveryCallFailsQuietly)
 {
@@ -442,7 +444,7 @@ TEST(StaleHandleTest, EveryCallFailsQuietly)
         EditLimitText(window, 1);
         EditSetSel(window, 0, 1);
         EditReplaceSel(window, "x");
-        UpDownStep(window, 1);
+        driver::StepUpDown(window, 1);
         TooltipTrack(window, window, "t", "x", kTtiWarning);
         TooltipPop(window);
         AppendSystemMenu(window, 16, "x");

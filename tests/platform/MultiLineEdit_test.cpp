@@ -12,7 +12,8 @@
 #include "TestDialog.h"
 #include "platform/HandleTable.h"
 #include "platform/MultiLineEdit.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace testdialog;
@@ -159,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(
         // bytes it was given.
         TextCase{"NoBreakSpaceAndLineSeparator",
                  HexDigits(9000) + "\xC2\xA0" + HexDigits(9000) + "\xE2\x80\xA8" + HexDigits(9000), false}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST_F(MultiLineEditTest, CopyGivesTheTextWithoutCuts)
 {
@@ -237,7 +238,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, CutKeyTest,
                                            CutKeyCase{"DeleteAfterTheCut", Qt::Key_Delete, true, 0},
                                            CutKeyCase{"RightBeforeTheCut", Qt::Key_Right, false, 0, 1},
                                            CutKeyCase{"LeftAfterTheCut", Qt::Key_Left, true, 0, -1}),
-                         [](const auto& row) { return std::string(row.param.name); });
+                         RowName());
 
 TEST_F(MultiLineEditTest, TypingIntoAFullBoxIsOneUndoStepAndTold)
 {

@@ -14,7 +14,8 @@
 #include "platform/Bubble.h"
 #include "platform/DisplayProbe.h"
 #include "platform/HandleTable.h"
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
+#include "tests/support/NamedRows.h"
 
 using namespace platform;
 using namespace testdialog;
@@ -188,21 +189,10 @@ TEST_F(ServicesTest, TimerCallsItsProcedureOnTheGuiThread)
     EXPECT_FALSE(KillTimer(dialog, 7));
 }
 
-TEST_F(ServicesTest, TimerWithoutProcedureSendsTimerMessages)
+TEST_F(ServicesTest, TimerWithoutProcedureIsRefused)
 {
-    SetTimer(dialog, 3, 5, nullptr);
-    const auto timerMessages = [] {
-        int count = 0;
-        for (const Message& m : Received()) {
-            count += m.message == kWmTimer && m.wParam == 3 ? 1 : 0;
-        }
-        return count;
-    };
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timerMessages() >= 2; }, 2000)); // it repeats
-    EXPECT_TRUE(KillTimer(dialog, 3));
-    const int count = timerMessages();
-    QTest::qWait(30);
-    EXPECT_EQ(timerMessages(), count);
+    EXPECT_EQ(SetTimer(dialog, 3, 5, nullptr), 0u);
+    EXPECT_FALSE(KillTimer(dialog, 3));
 }
 
 // --- Tooltip bubble --------------------------------------------------------------------------------
@@ -223,7 +213,7 @@ TEST_F(ServicesTest, BalloonPointsAtTheControlCentreWithoutTakingTheFocus)
     QWidget* control = HandleTable::Widget(Item(kCountEditId));
     auto* bubble = qobject_cast<Bubble*>(HandleTable::Widget(tip));
     EXPECT_EQ(bubble->TipOnScreen(), control->mapToGlobal(control->rect().center()));
-    EXPECT_EQ(GetFocus(), Item(kNameEditId));
+    EXPECT_EQ(driver::FocusedControl(), Item(kNameEditId));
 
     TooltipPop(tip);
     EXPECT_FALSE(driver::IsTooltipVisible());
@@ -483,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SettingCase{"Comment", "# EnableBalloonTips=0\n", false, 0},
                       SettingCase{"TrailingComment", "EnableBalloonTips=0   # rectangles\n", true, 0},
                       SettingCase{"Quoted", "EnableBalloonTips=\"0\"\n", true, 0}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 // The forms a person writes a settings file in, read for the pass phrase ("-" when missing).
 struct SettingLineCase {
@@ -524,8 +514,7 @@ TEST_P(SettingLineTest, ReadsTheValueAsWritten)
     EXPECT_EQ(ReadSettingText("DefaultPassPhrase", "-"), GetParam().passPhrase);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, SettingLineTest, ::testing::ValuesIn(kSettingLineCases),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Forms, SettingLineTest, ::testing::ValuesIn(kSettingLineCases), RowName());
 
 // The example in the README, copied as it stands, must configure what it says.
 TEST(SettingsReadmeTest, ExampleWorksWhenCopied)
@@ -620,7 +609,7 @@ INSTANTIATE_TEST_SUITE_P(
                       QueryCase{"MissingKey", "\\StringFileInfo\\000904b0\\Comments", nullptr},
                       QueryCase{"NoKey", "\\StringFileInfo\\000904b0", nullptr},
                       QueryCase{"OtherRoot", "\\VarFileInfo\\Translation", nullptr}),
-    [](const auto& row) { return std::string(row.param.name); });
+    RowName());
 
 TEST(VersionSizeTest, NoTableNoBlock)
 {

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <QImage>
 
-#include "platform/TestDriver.h"
+#include "tests/support/TestDriver.h"
 
 namespace testdialog {
 

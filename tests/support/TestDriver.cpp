@@ -6,13 +6,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "Bubble.h"
-#include "DialogWindow.h"
-#include "DropDownList.h"
-#include "HandleTable.h"
-#include "KeyMapping.h"
-#include "MessageBoxLog.h"
-#include "TextConversion.h"
+#include "platform/Bubble.h"
+#include "platform/DialogWindow.h"
+#include "platform/DropDownList.h"
+#include "platform/HandleTable.h"
+#include "platform/KeyMapping.h"
+#include "platform/MessageBoxLog.h"
+#include "platform/TextConversion.h"
+#include "platform/UpDown.h"
 
 namespace platform::testing {
 namespace {
@@ -267,6 +268,39 @@ std::string AccessibleName(Window control)
 {
     QWidget* widget = HandleTable::Widget(control);
     return widget != nullptr ? ToBytes(widget->accessibleName()) : std::string();
+}
+
+void StepUpDown(Window upDown, int delta)
+{
+    if (auto* arrows = qobject_cast<UpDown*>(HandleTable::Widget(upDown))) {
+        arrows->Step(delta);
+    }
+}
+
+Window FocusedControl()
+{
+    return HandleTable::HandleOf(QApplication::focusWidget());
+}
+
+int ControlId(Window control)
+{
+    const WindowEntry* entry = HandleTable::Find(control);
+    return entry != nullptr && entry->role == WindowRole::Control ? entry->id : 0;
+}
+
+int ListCount(Window list)
+{
+    auto* widget = qobject_cast<DropDownList*>(HandleTable::Widget(list));
+    return widget != nullptr ? widget->count() : 0;
+}
+
+std::string ListItemText(Window list, int index)
+{
+    auto* widget = qobject_cast<DropDownList*>(HandleTable::Widget(list));
+    if (widget == nullptr || index < 0 || index >= widget->count()) {
+        return std::string();
+    }
+    return ToBytes(widget->itemText(index));
 }
 
 } // namespace platform::testing

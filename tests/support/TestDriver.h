@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Window.h"
+#include "platform/Window.h"
 
 // Drives the window layer as a user would, with real key and mouse events, for headless tests
 // (QT_QPA_PLATFORM=offscreen). Linked into tests only.
@@ -25,6 +25,8 @@ void ReleaseOnly(Window target, uint32_t virtualKey); // key up
 
 // A user's choice of a list item (sends the selection-change notification).
 void ChooseComboItem(Window combo, int index);
+// A click on an up-down's arrow: up for delta 1, down for -1.
+void StepUpDown(Window upDown, int delta);
 // Moves the keyboard focus to another control, delivering kill-focus to the one that had it.
 void FocusControl(Window control);
 
@@ -52,6 +54,13 @@ bool IsTooltipVisible();
 bool IsTooltipBalloon();
 std::string TooltipTitle();
 std::string TooltipText();
+
+// What a user sees of the window: the control holding the focus (null when none does), a
+// control's id, a list's items.
+Window FocusedControl();
+int ControlId(Window control);
+int ListCount(Window list);
+std::string ListItemText(Window list, int index);
 
 // The text a control shows as its accessible name.
 std::string AccessibleName(Window control);

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Fails when a source folder includes a header of a folder above it, or when Qt or OpenSSL is
+# included outside the one folder that wraps it. The layers, lowest first:
+#   buffer < crypto < cli
+#   buffer < crypto < platform < dialog < app
+# A folder may include its own headers and those of the folders below it. Only platform/ includes
+# Qt; only crypto/ includes OpenSSL. tests/, bench/ and fuzz/ may include anything.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+declare -A allowed=(
+  [buffer]="buffer"
+  [crypto]="buffer crypto"
+  [cli]="buffer crypto cli"
+  [platform]="buffer crypto platform"
+  [dialog]="buffer crypto platform dialog"
+  [app]="buffer crypto platform dialog app"
+)
+
+# AutoBuff wipes what it held with OPENSSL_cleanse, the one wipe the program uses everywhere.
+openssl_exceptions=("buffer/AutoBuff.cpp:openssl/crypto.h")
+
+failures=0
+fail() {
+  echo "$1: $2" >&2
+  failures=$((failures + 1))
+}
+
+excepted() {
+  local entry
+  for entry in "${openssl_exceptions[@]}"; do
+    [ "$entry" = "$1:$2" ] && return 0
+  done
+  return 1
+}
+
+for folder in "${!allowed[@]}"; do
+  while IFS= read -r file; do
+    while IFS= read -r line; do
+      [[ $line =~ include[[:space:]]*([<\"])([^>\"]*) ]] || continue
+      include=${BASH_REMATCH[2]}
+      where="$file:${line%%:*}"
+      if [[ ${BASH_REMATCH[1]} == "<" ]]; then
+        if [[ $include =~ ^(Q|qt) && $folder != platform ]]; then
+          fail "$where" "Qt header <$include> outside platform/"
+        elif [[ $include == openssl/* && $folder != crypto ]] && ! excepted "$file" "$include"; then
+          fail "$where" "OpenSSL header <$include> outside crypto/"
+        fi
+        continue
+      fi
+      # A quoted include names a header of its own folder, or one by its path from the source root.
+      if [[ $include == */* ]]; then
+        if [[ $include == .* ]]; then
+          target=$(realpath -m --relative-to=. "$(dirname "$file")/$include")
+        else
+          target=$include
+        fi
+        layer=${target%%/*}
+      else
+        layer=$folder
+      fi
+      if [[ " ${allowed[$folder]} " != *" $layer "* ]]; then
+        fail "$where" "$folder/ includes \"$include\" from $layer/, a layer it may not use"
+      fi
+    done < <(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$file" || true)
+  done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+done
+
+if [ "$failures" -gt 0 ]; then
+  echo "layering check: $failures include(s) break the layer rules" >&2
+  exit 1
+fi
+echo "layering check: every include keeps to its layer"
