@@ -51,6 +51,20 @@ public:
 inline const auto* const kCatalogueEnvironment =
     ::testing::AddGlobalTestEnvironment(new CatalogueEnvironment);
 
+// Every cell the catalogue offers, for tables of cells. Test registration runs before the
+// environment is set up, so the catalogue is built here as well.
+inline std::vector<Veltra::Cell> OfferedCells()
+{
+    std::vector<Veltra::Cell> cells;
+    if (!Veltra::BuildCipherTable())
+        return cells;
+    for (const Veltra::CipherId c : Veltra::AllCiphers)
+        for (const Veltra::ModeId m : Veltra::AllModes)
+            if (Veltra::IsOffered({c, m}))
+                cells.push_back({c, m});
+    return cells;
+}
+
 // Names the rows of a case table in test output.
 struct RowName {
     template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
@@ -67,6 +81,11 @@ inline std::string CellTestName(Veltra::Cell cell)
         if (!std::isalnum(static_cast<unsigned char>(c)))
             c = '_';
     return name;
+}
+
+inline std::string CellRowName(const ::testing::TestParamInfo<Veltra::Cell>& row)
+{
+    return CellTestName(row.param);
 }
 
 inline std::vector<uint8_t> FromHex(std::string_view hex)

@@ -20,24 +20,6 @@ namespace {
 
 using enum CipherResult;
 
-std::vector<Cell> FilledCells()
-{
-    // Test registration runs before the environment is set up.
-    if (!BuildCipherTable())
-        return {};
-    std::vector<Cell> cells;
-    for (const CipherId c : AllCiphers)
-        for (const ModeId m : AllModes)
-            if (IsOffered({c, m}))
-                cells.push_back({c, m});
-    return cells;
-}
-
-std::string CellName(const testing::TestParamInfo<Cell>& info)
-{
-    return CellTestName(info.param);
-}
-
 std::string Hex(int bytes, int seed)
 {
     static const char digits[] = "0123456789ABCDEF";
@@ -237,13 +219,13 @@ TEST_P(PaddedCellTest, PaddingBlockAloneDecryptsToTheEmptyCleartext)
 std::vector<Cell> PaddedCells()
 {
     std::vector<Cell> cells;
-    for (const Cell& cell : FilledCells())
+    for (const Cell& cell : OfferedCells())
         if (cell.mode == ModeId::Ecb || cell.mode == ModeId::Cbc)
             cells.push_back(cell);
     return cells;
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogue, CellTest, testing::ValuesIn(FilledCells()), CellName);
-INSTANTIATE_TEST_SUITE_P(Catalogue, PaddedCellTest, testing::ValuesIn(PaddedCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, CellTest, testing::ValuesIn(OfferedCells()), CellRowName);
+INSTANTIATE_TEST_SUITE_P(Catalogue, PaddedCellTest, testing::ValuesIn(PaddedCells()), CellRowName);
 
 } // namespace

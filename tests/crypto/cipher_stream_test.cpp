@@ -122,21 +122,7 @@ TEST_P(StreamCellTest, PiecesGiveTheOneShotResult)
     }
 }
 
-std::vector<Cell> OfferedCells()
-{
-    // Test registration runs before the environment is set up.
-    if (!BuildCipherTable())
-        return {};
-    std::vector<Cell> cells;
-    for (const CipherId c : AllCiphers)
-        for (const ModeId m : AllModes)
-            if (IsOffered({c, m}))
-                cells.push_back({c, m});
-    return cells;
-}
-
-INSTANTIATE_TEST_SUITE_P(Catalogue, StreamCellTest, testing::ValuesIn(OfferedCells()),
-                         [](const testing::TestParamInfo<Cell>& row) { return CellTestName(row.param); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, StreamCellTest, testing::ValuesIn(OfferedCells()), CellRowName);
 
 // ---------------------------------------------------------------------------------------------
 // The tag and nonce lengths of each AEAD mode: GCM NIST SP 800-38D §5.2.1.2 (tags) and §8.2 (any
