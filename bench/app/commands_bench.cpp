@@ -19,17 +19,15 @@
 
 #include <QString>
 
+#include "BenchWindow.h"
 #include "PlainBox.h"
-#include "app/MainDlg.h"
 #include "app/MainTemplate.h"
-#include "app/Resources.h"
 #include "buffer/HexCodec.h"
 #include "crypto/BufferCipher.h"
 #include "crypto/CipherTable.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CryptoLibrary.h"
 #include "crypto/Mac.h"
-#include "dialog/Instance.h"
 #include "platform/Window.h"
 #include "tests/support/TestDriver.h"
 
@@ -55,30 +53,14 @@ std::string Letters(int count)
     return text;
 }
 
-// The main window, built once, without a modal loop, as the tests build it.
-class MainWindow
+// The main window with the user's gestures the commands need.
+class MainWindow : public BenchWindow
 {
 public:
-    MainWindow()
-    {
-        static int argc = 1;
-        static char name[] = "varnel-bench";
-        static char* argv[] = {name, nullptr};
-        g_instance = &kProgramResources;
-        if (!platform::InitWindowSystem(argc, argv) || !Veltra::BuildCipherTable())
-            std::abort();
-        dialog = platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr, DlgBase::DialogProc,
-                                             reinterpret_cast<platform::LParam>(&dlg));
-        if (dialog == nullptr)
-            std::abort();
-    }
-
-    platform::Window Item(int id) const { return platform::GetDlgItem(dialog, id); }
-
     // What a click on a button or a choice in a list delivers.
     void Command(int id, uint32_t code = platform::kBnClicked) const
     {
-        platform::SendDialogMessage(dialog, platform::kWmCommand, platform::MakeWParam(id, code),
+        platform::SendDialogMessage(Dialog(), platform::kWmCommand, platform::MakeWParam(id, code),
                                     reinterpret_cast<platform::LParam>(Item(id)));
     }
 
@@ -122,10 +104,6 @@ public:
         SetText(kAad, "");
         SetText(kCleartext, cleartext);
     }
-
-private:
-    MainDlg dlg;
-    platform::Window dialog = nullptr;
 };
 
 MainWindow& TheWindow()

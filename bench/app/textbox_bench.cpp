@@ -8,7 +8,6 @@
 // Painting: QT_QPA_PLATFORM=offscreen paints nothing by itself; both sides force it with
 // repaint(), which paints the box into its window's backing store at once. Keys are real key
 // events (QTest::keyClick), through the application's event filters as a user's would be.
-#include <cstdlib>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -16,12 +15,9 @@
 #include <QByteArray>
 #include <QTest>
 
+#include "BenchWindow.h"
 #include "PlainBox.h"
 #include "app/MainTemplate.h"
-#include "app/MainDlg.h"
-#include "app/Resources.h"
-#include "crypto/CipherTable.h"
-#include "dialog/Instance.h"
 #include "platform/Window.h"
 
 namespace {
@@ -48,30 +44,12 @@ std::string Base64Text()
     return bytes.toBase64().toStdString();
 }
 
-// The main window, built once and shown, as the program shows it.
-class MainWindow
+// The main window, its ciphertext box the one measured.
+class MainWindow : public BenchWindow
 {
 public:
-    MainWindow()
-    {
-        static int argc = 1;
-        static char name[] = "varnel-bench";
-        static char* argv[] = {name, nullptr};
-        g_instance = &kProgramResources;
-        if (!platform::InitWindowSystem(argc, argv) || !Veltra::BuildCipherTable())
-            std::abort();
-        dialog = platform::CreateDialogParam(g_instance, kMainTemplateId, nullptr, DlgBase::DialogProc,
-                                             reinterpret_cast<platform::LParam>(&dlg));
-        if (dialog == nullptr)
-            std::abort();
-    }
-
-    platform::Window Box() const { return platform::GetDlgItem(dialog, MainIds::kCiphertext); }
+    platform::Window Box() const { return Item(MainIds::kCiphertext); }
     QWidget* BoxWidget() const { return platform::HandleTable::Widget(Box()); }
-
-private:
-    MainDlg dlg;
-    platform::Window dialog = nullptr;
 };
 
 MainWindow& TheWindow()
