@@ -38,6 +38,16 @@ void WriteFileBytes(const std::string& path, const std::string& bytes)
     file << bytes;
 }
 
+// A test's scratch files, removed however the test ends (an assertion returns early).
+struct ScratchFiles {
+    std::vector<std::string> paths;
+    ~ScratchFiles()
+    {
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+    }
+};
+
 bool HaveOpenssl()
 {
     return std::system("openssl version >/dev/null 2>&1") == 0;
@@ -102,6 +112,7 @@ TEST_P(OpensslEnc, BothWaysInBase64AndRaw)
     const std::string theirs = TempPath(std::string(GetParam().name) + ".theirs");
     const std::string ours = TempPath(std::string(GetParam().name) + ".ours");
     const std::string back = TempPath(std::string(GetParam().name) + ".back");
+    const ScratchFiles scratch{{clearPath, theirs, ours, back}};
     WriteFileBytes(clearPath, clear);
 
     for (const bool base64 : {true, false}) {
@@ -137,8 +148,6 @@ TEST_P(OpensslEnc, BothWaysInBase64AndRaw)
         RunArgs(Ours("encrypt", {"--in", clearPath, "--salt", "0102030405060708", "--out", ours}));
     ASSERT_EQ(lines.code, 0) << lines.err;
     EXPECT_EQ(ReadFileBytes(ours), ReadFileBytes(theirs));
-    for (const std::string& path : {clearPath, theirs, ours, back})
-        std::remove(path.c_str());
 }
 
 const std::vector<std::string> kBytesToKey{};
