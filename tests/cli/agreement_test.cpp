@@ -16,6 +16,7 @@
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/Mac.h"
+#include "tests/support/OfferedCells.h"
 
 namespace Veltra {
 
@@ -44,18 +45,6 @@ std::vector<uint8_t> Pattern(int count, int seed)
     for (int i = 0; i < count; ++i)
         bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 13 + seed * 7 + 1);
     return bytes;
-}
-
-std::vector<Cell> AllCells()
-{
-    std::vector<Cell> cells;
-    if (!Veltra::BuildCipherTable())
-        return cells;
-    for (const Veltra::CipherId c : Veltra::AllCiphers)
-        for (const Veltra::ModeId m : Veltra::AllModes)
-            if (Veltra::IsOffered({c, m}))
-                cells.push_back({c, m});
-    return cells;
 }
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)
@@ -160,7 +149,7 @@ TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleart
     EXPECT_EQ(decrypted.out, Hex(clear) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryCell, CellAgreement, testing::ValuesIn(AllCells()), CellName);
+INSTANTIATE_TEST_SUITE_P(EveryCell, CellAgreement, testing::ValuesIn(OfferedCells()), CellName);
 
 TEST(CipherAgreement, Base64OutputIsTheWindowsBase64AndReadsBack)
 {

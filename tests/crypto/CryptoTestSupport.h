@@ -16,6 +16,7 @@
 #include "crypto/CipherTable.h"
 #include "crypto/Mac.h"
 #include "crypto/Providers.h"
+#include "tests/support/OfferedCells.h"
 
 namespace Veltra {
 
@@ -50,20 +51,6 @@ public:
 
 inline const auto* const kCatalogueEnvironment =
     ::testing::AddGlobalTestEnvironment(new CatalogueEnvironment);
-
-// Every cell the catalogue offers, for tables of cells. Test registration runs before the
-// environment is set up, so the catalogue is built here as well.
-inline std::vector<Veltra::Cell> OfferedCells()
-{
-    std::vector<Veltra::Cell> cells;
-    if (!Veltra::BuildCipherTable())
-        return cells;
-    for (const Veltra::CipherId c : Veltra::AllCiphers)
-        for (const Veltra::ModeId m : Veltra::AllModes)
-            if (Veltra::IsOffered({c, m}))
-                cells.push_back({c, m});
-    return cells;
-}
 
 // Names the rows of a case table in test output.
 struct RowName {
