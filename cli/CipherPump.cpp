@@ -85,9 +85,8 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     if (started != StreamResult::Ok)
         return Explain(started, job, ctx, message.bytes.size(), problem);
 
-    const size_t piece = whole ? message.bytes.size() : kCipherPiece;
-    PieceBuffer in(whole ? 0 : kCipherPiece);
-    PieceBuffer out(ctx.StreamRoom(piece));
+    PieceBuffer in(whole ? 0 : kFirstPiece);
+    PieceBuffer out(ctx.StreamRoom(whole ? message.bytes.size() : kFirstPiece));
     size_t written = 0;
     if (whole) {
         out.Use(ctx.StreamRoom(message.bytes.size()));
@@ -98,6 +97,9 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
             return false;
     } else {
         for (;;) {
+            const size_t piece = PieceSize(reader.Count());
+            in.Resize(piece);
+            out.Resize(ctx.StreamRoom(piece));
             size_t got = 0;
             // A failed read still says how far it wrote.
             const bool read = reader.Read(in.Span(), got, problem);

@@ -17,12 +17,8 @@ struct CipherJob {
     Veltra::StreamSettings settings;
 };
 
-// The size of the pieces data goes through the cipher in: memory stays about four of them,
-// whatever the size of the data.
-constexpr size_t kCipherPiece = 256 * 1024;
-
 // Starts the stream of ctx (whose key and IV are set), runs the reader's data through it piece by
-// piece into the writer and finishes it, the tag of an AEAD encryption into tag. A cell that takes
+// piece (PieceSize: memory stays a few pieces whatever the size of the data) into the writer and finishes it, the tag of an AEAD encryption into tag. A cell that takes
 // the whole message at once reads it whole first, at most kWholeMessageLimit bytes. On a failure
 // the problem says why, as precisely as the cell and the data's length allow; the writer is left
 // to the caller.

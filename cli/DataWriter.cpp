@@ -8,8 +8,11 @@
 
 namespace {
 
-// Output goes to the stream or file in pieces of this size.
+// Small output gathers into pieces of this size before it goes to the stream or file.
 constexpr size_t kPiece = 64 * 1024;
+// Output at least this large goes out as it is: copying it into a piece first would only touch
+// more memory.
+constexpr size_t kDirect = 4 * 1024;
 
 void Wipe(std::vector<uint8_t>& bytes)
 {
@@ -131,18 +134,27 @@ bool DataWriter::Emit(const uint8_t* bytes, size_t size, Problem& problem)
         AppendWiping(kept, bytes, size);
         return true;
     }
+    if (size >= kDirect)
+        return Flush(problem) && Send(bytes, size, problem);
     AppendWiping(pending, bytes, size);
     return pending.size() < kPiece || Flush(problem);
 }
 
 bool DataWriter::Flush(Problem& problem)
 {
-    if (toFile && !file.Write(pending, problem))
+    if (pending.empty())
+        return true;
+    if (!Send(pending.data(), pending.size(), problem))
         return false;
-    if (!toFile)
-        out->write(reinterpret_cast<const char*>(pending.data()),
-                   static_cast<std::streamsize>(pending.size()));
     Wipe(pending);
+    return true;
+}
+
+bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
+{
+    if (toFile)
+        return file.Write({bytes, size}, problem);
+    out->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     return true;
 }
 
@@ -170,7 +182,7 @@ bool DataWriter::Commit(Problem& problem)
         Wipe(pending);
         pending.swap(kept);
     }
-    if (!pending.empty() && !Flush(problem))
+    if (!Flush(problem))
         return false;
     return !toFile || file.Commit(problem);
 }

@@ -48,6 +48,7 @@ private:
     bool Encode(std::span<const uint8_t> bytes, Problem& problem);
     bool Emit(const uint8_t* text, size_t size, Problem& problem);
     bool Flush(Problem& problem);
+    bool Send(const uint8_t* bytes, size_t size, Problem& problem);
     bool EmitLines(const uint8_t* text, size_t size, Problem& problem);
 
     std::ostream* out = nullptr;

@@ -1,6 +1,5 @@
 #include "MacCommand.h"
 
-#include "CipherPump.h"
 #include "Choices.h"
 #include "DataInput.h"
 #include "DataReader.h"
@@ -78,9 +77,10 @@ bool Authenticate(CommandContext& context, Veltra::DigestId d, const AutoBuff& k
         return false;
     Veltra::AuthStream stream;
     Veltra::AuthResult result = stream.Start(d, key.Bytes());
-    PieceBuffer piece(kCipherPiece);
+    PieceBuffer piece(kFirstPiece);
     bool read = true;
     for (size_t got = 1; result.Ok() && got > 0;) {
+        piece.Resize(PieceSize(reader.Count()));
         read = reader.Read(piece.Span(), got, problem);
         piece.Use(got);
         if (!read)

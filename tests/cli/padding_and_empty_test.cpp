@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "CliRun.h"
-#include "cli/CipherPump.h"
+#include "cli/PieceBuffer.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ TEST_P(NoPad, WholeBlocksGoThroughUnpaddedAndAnythingElseIsRefused)
     // Past the first piece too, where the pieces before went through already: no file is left.
     const std::string path = testing::TempDir() + "varnel_nopad_" + std::to_string(getpid()) + "_" + row.name;
     const CliResult longInput =
-        RunArgs(With({"encrypt", "--no-pad", "--out", path}, row.cell), std::string(kCipherPiece + 1, 'a'));
+        RunArgs(With({"encrypt", "--no-pad", "--out", path}, row.cell), std::string(kFirstPiece + 1, 'a'));
     EXPECT_EQ(longInput.code, 3);
     struct stat info {
     };

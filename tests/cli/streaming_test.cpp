@@ -18,7 +18,7 @@
 #include "CliRun.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
-#include "cli/CipherPump.h"
+#include "cli/PieceBuffer.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/SymCryptoCtx.h"
@@ -172,15 +172,19 @@ TEST_P(StreamedCipher, EqualsOneShotAndDecryptsBack)
 }
 
 const StreamRow kStreamRows[] = {
-    {"CbcPieceLess1", "aes-256-cbc", kCipherPiece - 1},
-    {"CbcPiece", "aes-256-cbc", kCipherPiece},
-    {"CbcPiecePlus1", "aes-256-cbc", kCipherPiece + 1},
-    {"CtrPieceLess1", "aes-256-ctr", kCipherPiece - 1},
-    {"CtrTwoPiecesPlus17", "aes-256-ctr", 2 * kCipherPiece + 17},
-    {"Cfb8PiecePlus1", "aes-256-cfb8", kCipherPiece + 1},
-    {"GcmPiece", "aes-256-gcm", kCipherPiece},
-    {"GcmTwoPiecesPlus3", "aes-256-gcm", 2 * kCipherPiece + 3},
-    {"ChaChaPolyPiecePlus1", "chacha20-poly1305", kCipherPiece + 1},
+    {"CbcPieceLess1", "aes-256-cbc", kFirstPiece - 1},
+    {"CbcPiece", "aes-256-cbc", kFirstPiece},
+    {"CbcPiecePlus1", "aes-256-cbc", kFirstPiece + 1},
+    {"CtrPieceLess1", "aes-256-ctr", kFirstPiece - 1},
+    {"CtrTwoPiecesPlus17", "aes-256-ctr", 2 * kFirstPiece + 17},
+    {"Cfb8PiecePlus1", "aes-256-cfb8", kFirstPiece + 1},
+    {"GcmPiece", "aes-256-gcm", kFirstPiece},
+    {"GcmTwoPiecesPlus3", "aes-256-gcm", 2 * kFirstPiece + 3},
+    {"ChaChaPolyPiecePlus1", "chacha20-poly1305", kFirstPiece + 1},
+    // Past the point where the pieces grow.
+    {"CtrUpToGrowth", "aes-256-ctr", kGrowAfter},
+    {"CbcGrownPiecePlus1", "aes-256-cbc", kGrowAfter + kLargePiece + 1},
+    {"GcmTwoGrownPiecesPlus3", "aes-256-gcm", kGrowAfter + 2 * kLargePiece + 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Sizes, StreamedCipher, testing::ValuesIn(kStreamRows),
@@ -219,7 +223,7 @@ TEST(StreamedDigest, MillionAGivesThePublishedDigests)
 TEST(OutputFiles, AppearOnlyWhenAllWentWell)
 {
     const std::vector<std::string> gcm = CellArgs("aes-256-gcm");
-    const std::string message = Message(kCipherPiece + 5);
+    const std::string message = Message(kFirstPiece + 5);
     const std::string sealed = TempPath("gcm.bin");
     const CliResult encrypted =
         RunArgs(Join({"encrypt", "--out", sealed, "--out-form", "raw"}, gcm), message);
@@ -250,7 +254,7 @@ TEST(OutputFiles, AppearOnlyWhenAllWentWell)
     const std::string broken = TempPath("broken.hex");
     const CliResult failed =
         RunArgs(Join({"encrypt", "--in-form", "hex", "--out", broken}, CellArgs("aes-256-ctr")),
-                std::string(2 * kCipherPiece + 64, 'A') + "x");
+                std::string(4 * kFirstPiece + 64, 'A') + "x");
     EXPECT_EQ(failed.code, 3);
     EXPECT_FALSE(Exists(broken));
 
