@@ -3,25 +3,28 @@
 #include <cstring>
 #include <new>
 
-#include <gcrypt.h>
 #include <openssl/crypto.h>
+
+#include "GcryptLibrary.h"
 
 namespace Veltra {
 
-IdeaCipherCtx::IdeaCipherCtx(IdeaMode cipherMode) : mode(cipherMode)
+IdeaCipherCtx::IdeaCipherCtx(IdeaMode cipherMode) : mode(cipherMode), gcrypt(Gcrypt())
 {
+    if (gcrypt == nullptr)
+        return;
     // CBC runs in libgcrypt's own CBC mode so that whole runs of blocks cost one call; the other
     // modes need only the block function.
     const int gcryMode = mode == IdeaMode::Cbc ? GCRY_CIPHER_MODE_CBC : GCRY_CIPHER_MODE_ECB;
     gcry_cipher_hd_t opened = nullptr;
-    if (gcry_cipher_open(&opened, GCRY_CIPHER_IDEA, gcryMode, 0) == 0)
+    if (gcrypt->cipherOpen(&opened, GCRY_CIPHER_IDEA, gcryMode, 0) == 0)
         handle = opened;
 }
 
 IdeaCipherCtx::~IdeaCipherCtx()
 {
     if (handle != nullptr)
-        gcry_cipher_close(handle);
+        gcrypt->cipherClose(handle);
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(oiv, sizeof oiv);
     OPENSSL_cleanse(iv, sizeof iv);
@@ -52,13 +55,13 @@ IdeaCipherCtx* IdeaCipherCtx::Duplicate() const
 
 bool IdeaCipherCtx::LoadKey()
 {
-    return gcry_cipher_setkey(handle, key, kKeyLength) == 0;
+    return gcrypt->cipherSetKey(handle, key, kKeyLength) == 0;
 }
 
 bool IdeaCipherCtx::LoadIv()
 {
     // Only CBC keeps its chaining value inside libgcrypt; the other modes keep theirs here.
-    return mode != IdeaMode::Cbc || gcry_cipher_setiv(handle, iv, kBlockSize) == 0;
+    return mode != IdeaMode::Cbc || gcrypt->cipherSetIv(handle, iv, kBlockSize) == 0;
 }
 
 bool IdeaCipherCtx::Init(bool encrypt, const uint8_t* newKey, size_t keyLength, const uint8_t* newIv,
@@ -104,11 +107,11 @@ bool IdeaCipherCtx::Blocks(uint8_t* out, const uint8_t* in, size_t length)
         return true;
     if (mode == IdeaMode::Ecb) {
         if (encrypting)
-            return gcry_cipher_encrypt(handle, out, length, in, length) == 0;
-        return gcry_cipher_decrypt(handle, out, length, in, length) == 0;
+            return gcrypt->cipherEncrypt(handle, out, length, in, length) == 0;
+        return gcrypt->cipherDecrypt(handle, out, length, in, length) == 0;
     }
     if (encrypting) {
-        if (gcry_cipher_encrypt(handle, out, length, in, length) != 0)
+        if (gcrypt->cipherEncrypt(handle, out, length, in, length) != 0)
             return false;
         std::memcpy(iv, out + length - kBlockSize, kBlockSize);
         return true;
@@ -116,7 +119,7 @@ bool IdeaCipherCtx::Blocks(uint8_t* out, const uint8_t* in, size_t length)
     // The input may be the output (in-place decryption), so the next chaining value is saved first.
     uint8_t next[kBlockSize];
     std::memcpy(next, in + length - kBlockSize, kBlockSize);
-    const bool done = gcry_cipher_decrypt(handle, out, length, in, length) == 0;
+    const bool done = gcrypt->cipherDecrypt(handle, out, length, in, length) == 0;
     if (done)
         std::memcpy(iv, next, kBlockSize);
     return done;
@@ -124,7 +127,7 @@ bool IdeaCipherCtx::Blocks(uint8_t* out, const uint8_t* in, size_t length)
 
 bool IdeaCipherCtx::EncryptFeedback()
 {
-    return gcry_cipher_encrypt(handle, iv, kBlockSize, nullptr, 0) == 0;
+    return gcrypt->cipherEncrypt(handle, iv, kBlockSize, nullptr, 0) == 0;
 }
 
 bool IdeaCipherCtx::Stream(uint8_t* out, const uint8_t* in, size_t length)

@@ -7,6 +7,8 @@ struct gcry_cipher_handle;
 
 namespace Veltra {
 
+struct GcryptLibrary;
+
 enum class IdeaMode { Ecb, Cbc, Ofb, Cfb };
 
 // One IDEA encryption or decryption as OpenSSL's own IDEA ciphers run it: PKCS#7 padding and a
@@ -24,7 +26,7 @@ public:
     IdeaCipherCtx(const IdeaCipherCtx&) = delete;
     IdeaCipherCtx& operator=(const IdeaCipherCtx&) = delete;
 
-    // False when libgcrypt could not give us a cipher handle.
+    // False when libgcrypt could not be loaded or could not give us a cipher handle.
     bool IsOpen() const { return handle != nullptr; }
     // A copy in the same state, or null.
     IdeaCipherCtx* Duplicate() const;
@@ -56,6 +58,7 @@ private:
     bool LoadIv();
 
     IdeaMode mode;
+    const GcryptLibrary* gcrypt;
     gcry_cipher_handle* handle = nullptr;
     bool encrypting = true;
     bool padding = true;

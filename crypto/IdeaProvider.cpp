@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include <gcrypt.h>
 #include <openssl/core_dispatch.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
 
+#include "GcryptLibrary.h"
 #include "IdeaCipherCtx.h"
 
 namespace Veltra {
@@ -269,8 +269,11 @@ int ProviderGetParams(void* /*providerCtx*/, OSSL_PARAM params[])
     OSSL_PARAM* p = OSSL_PARAM_locate(params, OSSL_PROV_PARAM_NAME);
     if (p != nullptr && !OSSL_PARAM_set_utf8_ptr(p, "Varnel IDEA provider (libgcrypt)"))
         return 0;
+    // libgcrypt's version, loading it when asked.
     p = OSSL_PARAM_locate(params, OSSL_PROV_PARAM_VERSION);
-    if (p != nullptr && !OSSL_PARAM_set_utf8_ptr(p, gcry_check_version(nullptr)))
+    const GcryptLibrary* gcrypt = p != nullptr ? Gcrypt() : nullptr;
+    if (p != nullptr &&
+        !OSSL_PARAM_set_utf8_ptr(p, gcrypt != nullptr ? gcrypt->checkVersion(nullptr) : "unavailable"))
         return 0;
     return SetIfWanted(params, OSSL_PROV_PARAM_STATUS, 1);
 }
@@ -285,25 +288,13 @@ const OSSL_DISPATCH kProviderFunctions[] = {
     {0, nullptr},
 };
 
-bool StartGcrypt()
-{
-    if (gcry_check_version(GCRYPT_VERSION) == nullptr)
-        return false;
-    // Key material stays in our own (wiped) memory; libgcrypt's secure heap is not needed.
-    if (!gcry_control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
-        gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
-    }
-    return gcry_cipher_algo_info(GCRY_CIPHER_IDEA, GCRYCTL_TEST_ALGO, nullptr, nullptr) == 0;
-}
-
 } // namespace
 
 int IdeaProviderInit(const OSSL_CORE_HANDLE* /*handle*/, const OSSL_DISPATCH* /*in*/,
                      const OSSL_DISPATCH** out, void** providerCtx)
 {
-    if (!StartGcrypt())
-        return 0;
+    // libgcrypt is loaded by the first cipher context, not here: loading the provider is part of
+    // every start, using IDEA is not.
     *out = kProviderFunctions;
     // Nothing per provider is kept; the core only needs a non-null context.
     static int context = 0;

@@ -53,6 +53,26 @@ TEST(Binary, ChaChaPolyRoundTripThroughPipesWithTheKeyInTheEnvironment)
     EXPECT_EQ(refused.out, "");
 }
 
+// libgcrypt, which only IDEA needs, is opened when IDEA is used; other runs never map it. The
+// dynamic loader's own trace (LD_DEBUG) says which libraries a run opened.
+TEST(Binary, OpensLibgcryptOnlyForIdea)
+{
+    const std::string traced = "LD_DEBUG=files " + kCli;
+    const ShellResult aes = Shell(traced + " encrypt --cipher aes-128-ecb --key " + std::string(32, '0') +
+                                  " --data x 2>&1 >/dev/null | grep -c 'file=libgcrypt'");
+    EXPECT_EQ(aes.out, "0\n");
+
+    // NESSIE IDEA set 1, vector 0.
+    const ShellResult idea =
+        Shell(kCli + " encrypt --cipher idea-ecb --no-pad --in-form hex --data 0000000000000000"
+                     " --key 80000000000000000000000000000000");
+    EXPECT_EQ(idea.code, 0);
+    EXPECT_EQ(idea.out, "B1F5F7F87901370F\n");
+    const ShellResult opened = Shell(traced + " encrypt --cipher idea-ecb --key " + std::string(32, '0') +
+                                     " --data x 2>&1 >/dev/null | grep -c 'file=libgcrypt'");
+    EXPECT_NE(opened.out, "0\n");
+}
+
 TEST(Binary, VerifyExitCodes)
 {
     EXPECT_EQ(Shell(kCli + " verify --data x --expected 00 >/dev/null").code, 1);

@@ -1,0 +1,66 @@
+#include "GcryptLibrary.h"
+
+#include <dlfcn.h>
+
+namespace Veltra {
+
+namespace {
+
+// The library's name since libgcrypt 1.6, which the version check below asks for and more.
+constexpr const char* kLibraryName = "libgcrypt.so.20";
+static_assert(GCRYPT_VERSION_NUMBER >= 0x010600, "libgcrypt.so.20 is libgcrypt 1.6 or later");
+
+template <typename Function> bool Bind(void* library, const char* name, Function& function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+bool Initialise(void* library)
+{
+    decltype(&gcry_control) control = nullptr;
+    decltype(&gcry_cipher_algo_info) algoInfo = nullptr;
+    decltype(&gcry_check_version) checkVersion = nullptr;
+    if (!Bind(library, "gcry_control", control) || !Bind(library, "gcry_cipher_algo_info", algoInfo) ||
+        !Bind(library, "gcry_check_version", checkVersion))
+        return false;
+    if (checkVersion(GCRYPT_VERSION) == nullptr)
+        return false;
+    // Key material stays in our own (wiped) memory; libgcrypt's secure heap is not needed.
+    if (!control(GCRYCTL_INITIALIZATION_FINISHED_P)) {
+        control(GCRYCTL_DISABLE_SECMEM, 0);
+        control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+    }
+    return algoInfo(GCRY_CIPHER_IDEA, GCRYCTL_TEST_ALGO, nullptr, nullptr) == 0;
+}
+
+const GcryptLibrary* Load()
+{
+    // Kept loaded to the end of the process: cipher contexts may outlive any owner we could name.
+    void* library = dlopen(kLibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr)
+        return nullptr;
+    static GcryptLibrary functions;
+    const bool bound = Bind(library, "gcry_check_version", functions.checkVersion) &&
+                       Bind(library, "gcry_cipher_open", functions.cipherOpen) &&
+                       Bind(library, "gcry_cipher_close", functions.cipherClose) &&
+                       Bind(library, "gcry_cipher_setkey", functions.cipherSetKey) &&
+                       Bind(library, "gcry_cipher_setiv", functions.cipherSetIv) &&
+                       Bind(library, "gcry_cipher_encrypt", functions.cipherEncrypt) &&
+                       Bind(library, "gcry_cipher_decrypt", functions.cipherDecrypt);
+    if (!bound || !Initialise(library)) {
+        dlclose(library);
+        return nullptr;
+    }
+    return &functions;
+}
+
+} // namespace
+
+const GcryptLibrary* Gcrypt()
+{
+    static const GcryptLibrary* const library = Load();
+    return library;
+}
+
+} // namespace Veltra
