@@ -179,7 +179,7 @@ std::string HeldTooLong(const char* what)
 int Report(CommandContext& context, Veltra::Cell cell, const char* field, const std::string* inlineText,
            TextForm form, const std::string& tagHex)
 {
-    std::ostream& out = context.reporter.Out();
+    TextSink& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
         json.Add("cipher", Veltra::DisplayName(cell.cipher)).Add("mode", Veltra::DisplayName(cell.mode));

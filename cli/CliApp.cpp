@@ -30,7 +30,7 @@ const char kExitTable[] = R"(Exit codes:
      memory limit, or a wrong final padding), or the output could not be written
 )";
 
-void PrintUsage(std::ostream& out)
+void PrintUsage(TextSink& out)
 {
     out << "Usage: varnel-cli COMMAND [options]\n\nCommands:\n";
     for (const Command* command : kCommands) {
@@ -62,7 +62,7 @@ bool AsksForJson(int argc, const char* const* argv)
 
 } // namespace
 
-int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err)
+int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, TextSink& err)
 {
     Reporter reporter(out, err);
     if (argc < 2) {

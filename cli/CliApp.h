@@ -1,7 +1,7 @@
 #pragma once
 
-#include <istream>
-#include <ostream>
+#include "Console.h"
 
-// Runs varnel-cli with its arguments (argv[0] is the program) and streams; returns the exit code.
-int RunCli(int argc, const char* const* argv, std::istream& in, std::ostream& out, std::ostream& err);
+// Runs varnel-cli with its arguments (argv[0] is the program), input and outputs; returns the exit
+// code.
+int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, TextSink& err);

@@ -33,8 +33,8 @@ bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
             return problem.Set(kExitBadInput,
                                "the input: cannot read " + *path + ": " + std::strerror(errno));
     } else if (text == nullptr) {
-        stream = context.input.TakeStdin("the input", problem);
-        if (stream == nullptr)
+        source = context.input.TakeStdin("the input", problem);
+        if (source == nullptr)
             return false;
     }
     decoding = form == TextForm::Hex || form == TextForm::Base64;
@@ -65,10 +65,15 @@ bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& probl
         }
         return true;
     }
-    stream->read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
-    got = static_cast<size_t>(stream->gcount());
-    if (stream->bad())
-        return problem.Set(kExitBadInput, what + ": read error");
+    // Standard input may be a pipe or terminal, which give what they have; a piece is filled on.
+    while (got < size) {
+        size_t n = 0;
+        if (!source->Read(reinterpret_cast<char*>(into) + got, size - got, n))
+            return problem.Set(kExitBadInput, what + ": read error: " + std::strerror(errno));
+        if (n == 0)
+            break;
+        got += n;
+    }
     return true;
 }
 

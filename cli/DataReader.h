@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "CommandContext.h"
+#include "Console.h"
 #include "FormDecoder.h"
 #include "TextForms.h"
 
@@ -42,8 +42,8 @@ private:
     std::string what = "the input";
     const std::string* text = nullptr; // --data
     size_t textAt = 0;
-    int fd = -1; // --in FILE
-    std::istream* stream = nullptr;
+    int fd = -1;                  // --in FILE
+    ByteSource* source = nullptr; // standard input
     FormDecoder decoder{TextForm::Raw, ""};
     bool decoding = false;
     std::vector<uint8_t> raw;   // text read before decoding

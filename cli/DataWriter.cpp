@@ -44,7 +44,7 @@ DataWriter::~DataWriter()
     Veltra::WipeBytes(carry, sizeof carry);
 }
 
-bool DataWriter::Open(const std::string* path, std::ostream& outStream, TextForm textForm, size_t width,
+bool DataWriter::Open(const std::string* path, TextSink& outStream, TextForm textForm, size_t width,
                       Mode mode, std::string tooLongText, Problem& problem)
 {
     out = &outStream;
@@ -154,7 +154,8 @@ bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
 {
     if (toFile)
         return file.Write({bytes, size}, problem);
-    out->write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(size));
+    if (!out->Write(reinterpret_cast<const char*>(bytes), size))
+        return problem.Set(kExitFailed, "cannot write standard output");
     return true;
 }
 

@@ -2,11 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <ostream>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "Console.h"
 #include "OutputFile.h"
 #include "Problem.h"
 #include "TextForms.h"
@@ -34,7 +34,7 @@ public:
 
     // path null: standard output. lineWidth 0: one line. tooLong is the problem's text when more
     // than kMostHeld bytes would have to be kept in memory.
-    bool Open(const std::string* path, std::ostream& out, TextForm form, size_t lineWidth, Mode mode,
+    bool Open(const std::string* path, TextSink& out, TextForm form, size_t lineWidth, Mode mode,
               std::string tooLong, Problem& problem);
     bool Write(std::span<const uint8_t> bytes, Problem& problem);
     // Ends the form (Base64's last group, the line break) and lets the result out.
@@ -51,7 +51,7 @@ private:
     bool Send(const uint8_t* bytes, size_t size, Problem& problem);
     bool EmitLines(const uint8_t* text, size_t size, Problem& problem);
 
-    std::ostream* out = nullptr;
+    TextSink* out = nullptr;
     OutputFile file;
     bool toFile = false;
     bool inMemory = false;

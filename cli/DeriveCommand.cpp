@@ -219,7 +219,7 @@ int RunDerive(CommandContext& context)
     ctx.KeyToHex(key);
     if (ivWanted)
         ctx.IvToHex(iv);
-    std::ostream& out = context.reporter.Out();
+    TextSink& out = context.reporter.Out();
     if (context.reporter.Json()) {
         JsonObject json;
         json.Add("cipher", Veltra::DisplayName(cell.cipher)).Add("mode", Veltra::DisplayName(cell.mode));

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "buffer/AutoBuff.h"
 #include "crypto/WipeBytes.h"
@@ -63,7 +65,7 @@ bool InputSource::ReadText(const std::string& what, const char* text, size_t siz
     return true;
 }
 
-std::istream* InputSource::TakeStdin(const std::string& what, Problem& problem)
+ByteSource* InputSource::TakeStdin(const std::string& what, Problem& problem)
 {
     // Standard input can be read once; two options cannot both come from it.
     if (!stdinTakenBy.empty()) {
@@ -76,36 +78,35 @@ std::istream* InputSource::TakeStdin(const std::string& what, Problem& problem)
 
 bool InputSource::ReadStdin(const std::string& what, AutoBuff& out, Problem& problem)
 {
-    std::istream* stream = TakeStdin(what, problem);
-    return stream != nullptr && ReadStream(what, *stream, out, problem);
+    ByteSource* source = TakeStdin(what, problem);
+    return source != nullptr && ReadSource(what, *source, out, problem);
 }
 
 bool InputSource::ReadFile(const std::string& what, const std::string& path, AutoBuff& out, Problem& problem)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return problem.Set(kExitBadInput, what + ": cannot read " + path + ": " + std::strerror(errno));
-    return ReadStream(what + " (" + path + ")", file, out, problem);
+    FdSource file(fd);
+    const bool read = ReadSource(what + " (" + path + ")", file, out, problem);
+    ::close(fd);
+    return read;
 }
 
-bool InputSource::ReadStream(const std::string& what, std::istream& stream, AutoBuff& out, Problem& problem)
+bool InputSource::ReadSource(const std::string& what, ByteSource& source, AutoBuff& out, Problem& problem)
 {
     out.Clear();
     char chunk[4096];
     bool ok = true;
-    while (ok && stream) {
-        stream.read(chunk, sizeof chunk);
-        const auto count = static_cast<int32_t>(stream.gcount());
-        if (count < 1)
-            break;
-        if (out.Length() + count > kMaxInput)
+    for (size_t got = 1; ok && got > 0;) {
+        if (!source.Read(chunk, sizeof chunk, got))
+            ok = problem.Set(kExitBadInput, what + ": read error: " + std::strerror(errno));
+        else if (out.Length() + static_cast<int32_t>(got) > kMaxInput)
             ok = problem.Set(kExitBadInput, TooLarge(what));
-        else if (!out.Append(chunk, count))
+        else if (got > 0 && !out.Append(chunk, static_cast<int32_t>(got)))
             ok = problem.Set(kExitFailed, what + ": out of memory");
     }
     Veltra::WipeBytes(chunk, sizeof chunk);
-    if (ok && stream.bad())
-        ok = problem.Set(kExitBadInput, what + ": read error");
     if (!ok)
         out.Release();
     return ok;

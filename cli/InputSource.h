@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstddef>
-#include <istream>
 #include <string>
 
+#include "Console.h"
 #include "Problem.h"
 
 class AutoBuff;
@@ -17,7 +17,7 @@ public:
     // The most bytes a buffer holds with its terminating zero.
     static constexpr int kMaxInput = 65534;
 
-    explicit InputSource(std::istream& stdinStream) : in(stdinStream) {}
+    explicit InputSource(ByteSource& stdinSource) : in(stdinSource) {}
 
     // what names the input in messages ("--key"). A value read from a file, an environment
     // variable or standard input loses one trailing line break.
@@ -28,11 +28,11 @@ public:
     bool ReadText(const std::string& what, const char* text, size_t size, AutoBuff& out, Problem& problem);
     // Standard input for what to read as it likes; null (with the problem) when another input
     // has taken it.
-    std::istream* TakeStdin(const std::string& what, Problem& problem);
+    ByteSource* TakeStdin(const std::string& what, Problem& problem);
 
 private:
-    bool ReadStream(const std::string& what, std::istream& stream, AutoBuff& out, Problem& problem);
+    bool ReadSource(const std::string& what, ByteSource& source, AutoBuff& out, Problem& problem);
 
-    std::istream& in;
+    ByteSource& in;
     std::string stdinTakenBy;
 };

@@ -1,6 +1,7 @@
 #include "ListCommand.h"
 
 #include <cstdio>
+#include <tuple>
 
 #include "JsonObject.h"
 #include "crypto/Authentication.h"
@@ -30,7 +31,7 @@ CellFacts FactsOf(Veltra::Cell cell)
             aead ? "AEAD" : (wrap ? "wrap" : "-")};
 }
 
-void PrintText(std::ostream& out)
+void PrintText(TextSink& out)
 {
     char line[160];
     out << "Ciphers (key, IV, block and tag lengths in bytes; IV - for none):\n";
@@ -64,7 +65,7 @@ void PrintText(std::ostream& out)
     }
 }
 
-void PrintJson(std::ostream& out)
+void PrintJson(TextSink& out)
 {
     std::string ciphers;
     for (const Veltra::CipherId c : Veltra::AllCiphers) {
@@ -97,13 +98,15 @@ void PrintJson(std::ostream& out)
                        .Add("size", int64_t{Veltra::DigestSize(d)})
                        .Text();
     }
-    const std::string macs =
-        "[" + JsonObject().Add("name", "SipHash").Add("key", int64_t{16}).Add("size", int64_t{16}).Text() +
-        "," + JsonObject().Add("name", "Poly1305").Add("key", int64_t{32}).Add("size", int64_t{16}).Text() +
-        "," + JsonObject().Add("name", "HMAC").Add("key", int64_t{0}).Add("size", int64_t{0}).Text() + "]";
+    std::string macs;
+    for (const auto& [name, key, size] :
+         {std::tuple{"SipHash", 16, 16}, {"Poly1305", 32, 16}, {"HMAC", 0, 0}}) {
+        macs += macs.empty() ? "" : ",";
+        macs += JsonObject().Add("name", name).Add("key", int64_t{key}).Add("size", int64_t{size}).Text();
+    }
     out << JsonObject()
                .AddJson("ciphers", "[" + ciphers + "]")
-               .AddJson("macs", macs)
+               .AddJson("macs", "[" + macs + "]")
                .AddJson("digests", "[" + digests + "]")
                .Text()
         << '\n';

@@ -122,7 +122,7 @@ int RunMac(CommandContext& context)
         return context.reporter.Fail(problem);
 
     const std::string value = EncodeForm(raw.Data(), raw.Length(), outForm);
-    std::ostream& out = context.reporter.Out();
+    TextSink& out = context.reporter.Out();
     if (context.reporter.Json())
         out << JsonObject()
                    .Add("algorithm", AlgorithmName(d, !key.IsEmpty()))
@@ -159,7 +159,7 @@ int RunVerify(CommandContext& context)
     // Compared in constant time, lengths first.
     const bool match = Veltra::SameBytes(computed.Bytes(), expected.Bytes());
     const std::string message = Verdict(d, !key.IsEmpty(), match);
-    std::ostream& out = context.reporter.Out();
+    TextSink& out = context.reporter.Out();
     if (context.reporter.Json())
         out << JsonObject()
                    .Add("algorithm", AlgorithmName(d, !key.IsEmpty()))

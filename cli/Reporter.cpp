@@ -8,16 +8,16 @@ int Reporter::Fail(const Problem& problem)
         out << JsonObject().Add("error", problem.text).Add("exit", int64_t{problem.code}).Text() << '\n';
         return problem.code;
     }
-    err << "varnel-cli";
-    if (!command.empty())
-        err << ' ' << command;
-    err << ": " << problem.text << '\n';
+    // One write, so that the message stays whole beside other output.
+    const std::string named = command.empty() ? "varnel-cli" : "varnel-cli " + command;
+    std::string message = named + ": " + problem.text + "\n";
     if (problem.code == kExitUsage)
-        err << "Try 'varnel-cli " << (command.empty() ? "" : command + " ") << "--help'.\n";
+        message += "Try '" + named + " --help'.\n";
+    err << message;
     return problem.code;
 }
 
 void Reporter::Note(const std::string& text)
 {
-    err << "varnel-cli " << command << ": note: " << text << '\n';
+    err << "varnel-cli " + command + ": note: " + text + "\n";
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <ostream>
 #include <string>
 
+#include "Console.h"
 #include "Problem.h"
 
 // Where a command's results, notes and failures go: results to standard output, as text or as
@@ -11,20 +11,20 @@
 class Reporter
 {
 public:
-    Reporter(std::ostream& outStream, std::ostream& errStream) : out(outStream), err(errStream) {}
+    Reporter(TextSink& outSink, TextSink& errSink) : out(outSink), err(errSink) {}
 
     void SetCommand(const std::string& name) { command = name; }
     void SetJson(bool on) { json = on; }
     bool Json() const { return json; }
-    std::ostream& Out() { return out; }
+    TextSink& Out() { return out; }
 
     // Reports the problem and returns its exit code.
     int Fail(const Problem& problem);
     void Note(const std::string& text);
 
 private:
-    std::ostream& out;
-    std::ostream& err;
+    TextSink& out;
+    TextSink& err;
     std::string command;
     bool json = false;
 };

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@
 
 #include "cli/CliApp.h"
 #include "crypto/CipherTable.h"
+#include "tests/cli/CliRun.h"
 
 namespace {
 
@@ -171,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const std::string& arg : args)
         argv.push_back(arg.c_str());
     argv.push_back(nullptr);
-    std::istringstream in(input.ConsumeRemainingBytesAsString());
-    std::ostringstream out, err;
+    StringSource in(input.ConsumeRemainingBytesAsString());
+    StringSink out, err;
     const int code = RunCli(static_cast<int>(args.size()), argv.data(), in, out, err);
     if (code < 0 || code > 4)
         std::abort();

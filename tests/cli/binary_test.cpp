@@ -73,6 +73,18 @@ TEST(Binary, OpensLibgcryptOnlyForIdea)
     EXPECT_NE(opened.out, "0\n");
 }
 
+// A result that cannot be written is a failure, not a success with nothing said.
+TEST(Binary, AFullStandardOutputFails)
+{
+    const ShellResult full = Shell(kCli + " mac --data x 2>&1 >/dev/full");
+    EXPECT_EQ(full.code, 4);
+    EXPECT_EQ(full.out, "varnel-cli: cannot write standard output\n");
+    const ShellResult raw =
+        Shell(kCli + " encrypt --cipher aes-128-ctr --key " + std::string(32, '0') + " --iv " +
+              std::string(32, '0') + " --data x --out-form raw --out /dev/full 2>&1");
+    EXPECT_EQ(raw.code, 4);
+}
+
 TEST(Binary, VerifyExitCodes)
 {
     EXPECT_EQ(Shell(kCli + " verify --data x --expected 00 >/dev/null").code, 1);

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// Standard input, output and error as varnel-cli uses them: bytes in, text and bytes out. The
+// program reads and writes the descriptors itself: a C++ stream, any one, sets up the C++ locale
+// first, which costs a small run about as much as its cipher.
+class ByteSource
+{
+public:
+    virtual ~ByteSource() = default;
+    // Fills into with up to size bytes; got is 0 only at the end. False on a read error.
+    virtual bool Read(char* into, size_t size, size_t& got) = 0;
+};
+
+class TextSink
+{
+public:
+    virtual ~TextSink() = default;
+    // False when the bytes could not be written.
+    virtual bool Write(const char* bytes, size_t size) = 0;
+
+    TextSink& operator<<(std::string_view text)
+    {
+        Write(text.data(), text.size());
+        return *this;
+    }
+    // Exactly a char: a number must not turn into one.
+    template <std::same_as<char> Char> TextSink& operator<<(Char c)
+    {
+        Write(&c, 1);
+        return *this;
+    }
+};
+
+// A descriptor read as it comes.
+class FdSource final : public ByteSource
+{
+public:
+    explicit FdSource(int descriptor) : fd(descriptor) {}
+    bool Read(char* into, size_t size, size_t& got) override;
+
+private:
+    int fd;
+};
+
+// A descriptor. Standard output gathers small writes until Flush, so that a result written in
+// parts goes out in one call; large ones go out at once, after what was gathered. Standard error
+// writes each message as it comes.
+class FdSink final : public TextSink
+{
+public:
+    enum class Mode { Gather, Direct };
+    FdSink(int descriptor, Mode mode);
+    // What was gathered may be a cleartext; it is wiped.
+    ~FdSink() override;
+
+    FdSink(const FdSink&) = delete;
+    FdSink& operator=(const FdSink&) = delete;
+
+    bool Write(const char* bytes, size_t size) override;
+    // Writes out what was gathered; false when this or any earlier write failed.
+    bool Flush();
+
+private:
+    bool WriteAll(const char* bytes, size_t size);
+
+    int fd;
+    bool gathering;
+    std::string gathered; // never grows past its first size, which would leave a copy behind
+    bool failed = false;
+};
