@@ -1,7 +1,7 @@
 // varnel-cli as the user runs it, a whole process from exec to exit, beside the openssl command
 // doing the same work on the same file in the same iteration. The two run in turn, so a busy
 // machine slows both alike; the benchmark's time is varnel-cli's, and its counters give
-// openssl's time, the ratio of the two and both peak memories (from wait4).
+// openssl's time, the median of the pairs' ratios and both peak memories (from wait4).
 //
 //   Start60K_*     a 60 KB encryption, where start-up dominates
 //   Stream256M_*   a 256 MiB file, where throughput and memory under streaming show
@@ -124,7 +124,8 @@ void RunPair(benchmark::State& state, const Pair& pair, size_t bytes)
         state.SkipWithError("the openssl command is not installed");
         return;
     }
-    double oursTotal = 0, referenceTotal = 0;
+    double referenceTotal = 0;
+    std::vector<double> ratios;
     long oursPeak = 0, referencePeak = 0;
     bool compared = pair.oursOut.empty();
     for (auto _ : state) {
@@ -142,7 +143,7 @@ void RunPair(benchmark::State& state, const Pair& pair, size_t bytes)
             compared = true;
         }
         state.SetIterationTime(ours.seconds);
-        oursTotal += ours.seconds;
+        ratios.push_back(ours.seconds / reference.seconds);
         referenceTotal += reference.seconds;
         oursPeak = std::max(oursPeak, ours.peakKiB);
         referencePeak = std::max(referencePeak, reference.peakKiB);
@@ -150,7 +151,10 @@ void RunPair(benchmark::State& state, const Pair& pair, size_t bytes)
     const double n = static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<int64_t>(bytes) * state.iterations());
     state.counters["openssl_ms"] = referenceTotal / n * 1e3;
-    state.counters["ratio"] = oursTotal / referenceTotal;
+    // The median of the pairs' ratios: on a shared machine one slow run would sway a ratio of sums.
+    std::nth_element(ratios.begin(), ratios.begin() + static_cast<std::ptrdiff_t>(ratios.size() / 2),
+                     ratios.end());
+    state.counters["ratio"] = ratios[ratios.size() / 2];
     state.counters["peak_KiB"] = static_cast<double>(oursPeak);
     state.counters["openssl_peak_KiB"] = static_cast<double>(referencePeak);
     state.counters["peak_ratio"] = static_cast<double>(oursPeak) / static_cast<double>(referencePeak);
