@@ -32,6 +32,8 @@ bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
         if (fd < 0)
             return problem.Set(kExitBadInput,
                                "the input: cannot read " + *path + ": " + std::strerror(errno));
+        file = FdSource(fd);
+        source = &file;
     } else if (text == nullptr) {
         source = context.input.TakeStdin("the input", problem);
         if (source == nullptr)
@@ -51,21 +53,7 @@ bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& probl
         textAt += got;
         return true;
     }
-    if (fd >= 0) {
-        // A short read is not the end; only 0 is.
-        while (got < size) {
-            const ssize_t n = ::read(fd, into + got, size - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return problem.Set(kExitBadInput, what + ": read error: " + std::strerror(errno));
-            if (n == 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
-        return true;
-    }
-    // Standard input may be a pipe or terminal, which give what they have; a piece is filled on.
+    // A file, pipe or terminal may give less than asked: a short read is not the end, only 0 is.
     while (got < size) {
         size_t n = 0;
         if (!source->Read(reinterpret_cast<char*>(into) + got, size - got, n))

@@ -42,8 +42,9 @@ private:
     std::string what = "the input";
     const std::string* text = nullptr; // --data
     size_t textAt = 0;
-    int fd = -1;                  // --in FILE
-    ByteSource* source = nullptr; // standard input
+    int fd = -1; // --in FILE
+    FdSource file{-1};
+    ByteSource* source = nullptr; // the file or standard input
     FormDecoder decoder{TextForm::Raw, ""};
     bool decoding = false;
     std::vector<uint8_t> raw;   // text read before decoding
