@@ -8,7 +8,7 @@
 
 namespace {
 
-// Small output gathers into pieces of this size before it goes to the stream or file.
+// Small output gathers into pieces of this size before it goes to standard output or the file.
 constexpr size_t kPiece = 64 * 1024;
 // Output at least this large goes out as it is: copying it into a piece first would only touch
 // more memory.
@@ -44,10 +44,10 @@ DataWriter::~DataWriter()
     Veltra::WipeBytes(carry, sizeof carry);
 }
 
-bool DataWriter::Open(const std::string* path, TextSink& outStream, TextForm textForm, size_t width,
-                      Mode mode, std::string tooLongText, Problem& problem)
+bool DataWriter::Open(const std::string* path, TextSink& outSink, TextForm textForm, size_t width, Mode mode,
+                      std::string tooLongText, Problem& problem)
 {
-    out = &outStream;
+    out = &outSink;
     form = textForm;
     lineWidth = form == TextForm::Base64 ? width : 0;
     tooLong = std::move(tooLongText);
