@@ -6,6 +6,8 @@
 
 #include "CatalogueEngine.h"
 
+namespace vectors {
+
 namespace {
 
 // PBKDF2 counts above this take seconds: rows over it are skipped.
@@ -51,7 +53,7 @@ void ExpectDerived(Tally& tally, const VectorRecord& record, const engine::Outco
                    const Bytes& expected)
 {
     if (!outcome.ok) {
-        tally.Fault(record.Where(), "derivation failed");
+        tally.Fault(record, "derivation failed");
         return;
     }
     const size_t shown = std::min(outcome.bytes.size(), expected.size());
@@ -105,3 +107,5 @@ Check ScryptCheck()
                       expected);
     };
 }
+
+} // namespace vectors

@@ -2,9 +2,10 @@
 
 #include <cctype>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
+
+namespace vectors {
 
 namespace {
 
@@ -85,16 +86,6 @@ VectorRecord::VectorRecord(std::string file_, int line_, Fields fields_)
 {
 }
 
-std::string VectorRecord::Where() const
-{
-    std::ostringstream text;
-    text << file;
-    if (const std::string* count = Find({"COUNT"}))
-        text << " COUNT " << *count;
-    text << " (line " << line << ")";
-    return text.str();
-}
-
 const std::string* VectorRecord::Find(std::initializer_list<const char*> names) const
 {
     for (const char* name : names) {
@@ -103,6 +94,12 @@ const std::string* VectorRecord::Find(std::initializer_list<const char*> names) 
             return &found->second;
     }
     return nullptr;
+}
+
+std::string VectorRecord::Count() const
+{
+    const std::string* count = Find({"COUNT"});
+    return count == nullptr ? std::string() : *count;
 }
 
 bool VectorRecord::Has(const char* name) const
@@ -148,12 +145,12 @@ long long VectorRecord::Number(std::initializer_list<const char*> names) const
     return number;
 }
 
-int ReadVectorFile(const std::filesystem::path& root, const std::string& relative, const char* recordKey,
+int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, const char* recordKey,
                    const std::function<void(const VectorRecord&)>& visit)
 {
-    std::ifstream stream(root / relative, std::ios::binary);
+    std::ifstream stream(path, std::ios::binary);
     if (!stream)
-        throw Malformed{"cannot read " + (root / relative).string()};
+        throw Malformed{"cannot read " + path.string()};
 
     Fields inherited;
     Fields paragraph;
@@ -165,7 +162,7 @@ int ReadVectorFile(const std::filesystem::path& root, const std::string& relativ
         if (paragraph.count(recordKey) > 0) {
             Fields fields = paragraph;
             fields.insert(inherited.begin(), inherited.end());
-            visit(VectorRecord(relative, paragraphLine, std::move(fields)));
+            visit(VectorRecord(shown, paragraphLine, std::move(fields)));
             ++records;
         } else {
             for (auto& [name, value] : paragraph)
@@ -215,3 +212,5 @@ bool DecodeHex(const std::string& text, Bytes& out)
     }
     return true;
 }
+
+} // namespace vectors
