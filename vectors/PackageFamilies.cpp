@@ -271,6 +271,25 @@ bool EndsWith(const std::filesystem::path& folder, const std::string& sourceFold
     return true;
 }
 
+// Every source with its pattern compiled once: a folder may hold thousands of files.
+struct KnownSource {
+    const Family* family;
+    const Source* source;
+    std::regex pattern;
+};
+
+const std::vector<KnownSource>& KnownSources()
+{
+    static const std::vector<KnownSource> known = [] {
+        std::vector<KnownSource> list;
+        for (const Family& family : PackageFamilies())
+            for (const Source& source : family.sources)
+                list.push_back({&family, &source, std::regex(source.pattern)});
+        return list;
+    }();
+    return known;
+}
+
 } // namespace
 
 std::filesystem::path PackageFolder()
@@ -290,15 +309,13 @@ std::vector<SourceOfFile> SourcesOf(const std::filesystem::path& path)
     const std::string name = absolute.filename().string();
     std::vector<SourceOfFile> inFolder;
     std::vector<SourceOfFile> byName;
-    for (const Family& family : PackageFamilies()) {
-        for (const Source& source : family.sources) {
-            if (!std::regex_match(name, std::regex(source.pattern)))
-                continue;
-            if (EndsWith(absolute.parent_path(), source.folder))
-                inFolder.push_back({&family, &source});
-            else if (source.byName)
-                byName.push_back({&family, &source});
-        }
+    for (const KnownSource& known : KnownSources()) {
+        if (!std::regex_match(name, known.pattern))
+            continue;
+        if (EndsWith(absolute.parent_path(), known.source->folder))
+            inFolder.push_back({known.family, known.source});
+        else if (known.source->byName)
+            byName.push_back({known.family, known.source});
     }
     return inFolder.empty() ? byName : inFolder;
 }
