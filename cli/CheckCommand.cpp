@@ -26,8 +26,8 @@ struct Job {
 // What the check was asked to run: the jobs, and what it found and could not run.
 struct Plan {
     std::vector<Job> jobs;
-    std::vector<std::string> unknown;  // files in the folders named that hold no vectors varnel knows
-    std::vector<std::string> missing;  // sources of the package without their file (another version)
+    std::vector<std::string> unknown; // files in the folders named that hold no vectors varnel knows
+    std::vector<std::string> missing; // sources of the package without their file (another version)
 };
 
 void AddJobs(Plan& plan, const fs::path& path, const std::string& shown)
@@ -44,10 +44,11 @@ bool PlanPackage(Plan& plan, Problem& problem)
     const fs::path root = vectors::PackageFolder();
     std::error_code error;
     if (!fs::is_directory(root, error))
-        return problem.Set(kExitBadInput, "the vector files of Debian's python3-cryptography-vectors are not at " +
-                                              root.string() +
-                                              ": install the package (apt install python3-cryptography-vectors), "
-                                              "or name vector files or folders");
+        return problem.Set(kExitBadInput,
+                           "the vector files of Debian's python3-cryptography-vectors are not at " +
+                               root.string() +
+                               ": install the package (apt install python3-cryptography-vectors), "
+                               "or name vector files or folders");
     for (const vectors::Family& family : vectors::PackageFamilies()) {
         for (const vectors::Source& source : family.sources) {
             const std::vector<std::string> files = vectors::MatchingFiles(root, source);
@@ -70,15 +71,17 @@ bool PlanOperands(Plan& plan, const std::vector<std::string>& operands, Problem&
             AddJobs(plan, operand, operand);
             if (plan.jobs.size() == before)
                 return problem.Set(kExitBadInput,
-                                   operand + ": no vectors varnel knows; it reads NIST CAVP files by their names "
-                                             "(gcmDecrypt128.rsp, CBCMMT256.rsp, KW_AE_128.txt, ...) and the files "
-                                             "of python3-cryptography-vectors in the package's folders");
+                                   operand +
+                                       ": no vectors varnel knows; it reads NIST CAVP files by their names "
+                                       "(gcmDecrypt128.rsp, CBCMMT256.rsp, KW_AE_128.txt, ...) and the files "
+                                       "of python3-cryptography-vectors in the package's folders");
             continue;
         }
         if (!fs::is_directory(status))
             return problem.Set(kExitBadInput, operand + ": no such file or folder");
         std::vector<fs::path> files;
-        for (fs::recursive_directory_iterator it(operand, error), end; !error && it != end; it.increment(error))
+        for (fs::recursive_directory_iterator it(operand, error), end; !error && it != end;
+             it.increment(error))
             if (it->is_regular_file())
                 files.push_back(it->path());
         if (error)
@@ -100,9 +103,9 @@ std::string Skips(const vectors::Tally& tally)
 
 std::string FileLine(const Job& job, const vectors::Tally& tally)
 {
-    std::string line = job.shown + " (" + job.family->title + "): " + std::to_string(tally.Passed()) + " passed, " +
-                       std::to_string(tally.Failed()) + " failed, " + std::to_string(tally.SkippedCount()) +
-                       " skipped";
+    std::string line = job.shown + " (" + job.family->title + "): " + std::to_string(tally.Passed()) +
+                       " passed, " + std::to_string(tally.Failed()) + " failed, " +
+                       std::to_string(tally.SkippedCount()) + " skipped";
     if (tally.SkippedCount() > 0)
         line += " (" + Skips(tally) + ")";
     line += '\n';
@@ -170,7 +173,8 @@ int RunCheck(CommandContext& context)
         return context.reporter.Fail(problem);
     if (plan.jobs.empty())
         return context.reporter.Fail(
-            {kExitBadInput, "no vector file varnel knows in " + (operands.size() == 1 ? operands[0] : "these folders")});
+            {kExitBadInput,
+             "no vector file varnel knows in " + (operands.size() == 1 ? operands[0] : "these folders")});
 
     const bool json = context.reporter.Json();
     TextSink& out = context.reporter.Out();
@@ -208,7 +212,8 @@ int RunCheck(CommandContext& context)
         return code;
     }
     if (!plan.unknown.empty())
-        out << std::to_string(plan.unknown.size()) << " file(s) hold no vectors varnel knows, and were not read\n";
+        out << std::to_string(plan.unknown.size())
+            << " file(s) hold no vectors varnel knows, and were not read\n";
     for (const std::string& missing : plan.missing)
         out << "not in this version of the package: " << missing << '\n';
     if (total.SkippedCount() > 0)

@@ -100,7 +100,8 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
     // uses one cell or digest, so the legacy provider is loaded only when it is one of its own;
     // list shows them all and check runs them all.
     const bool all = command == &kListCommand || command == &kCheckCommand;
-    const Veltra::LegacyLoading legacy = all ? Veltra::LegacyLoading::AtStart : Veltra::LegacyLoading::WhenUsed;
+    const Veltra::LegacyLoading legacy =
+        all ? Veltra::LegacyLoading::AtStart : Veltra::LegacyLoading::WhenUsed;
     if (!Veltra::BuildCipherTable(legacy))
         return reporter.Fail(
             {kExitFailed, std::string("the ciphers cannot be offered: ") + Veltra::ProviderError()});

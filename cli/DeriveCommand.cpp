@@ -18,11 +18,10 @@
 namespace {
 
 const OptionSpec kDeriveOptions[] = {
-    {"cipher", true},    {"mode", true},   {"method", true},     {"pass", true},
-    {"pass-form", true}, {"salt", true},   {"salt-form", true},  {"n", true},
-    {"r", true},         {"p", true},      {"iterations", true}, {"id", true},
-    {"digest", true},    {"length", true}, {"out", true},        {"out-form", true},
-    {"max-mem", true},
+    {"cipher", true},     {"mode", true},      {"method", true}, {"pass", true},   {"pass-form", true},
+    {"salt", true},       {"salt-form", true}, {"n", true},      {"r", true},      {"p", true},
+    {"iterations", true}, {"id", true},        {"digest", true}, {"length", true}, {"out", true},
+    {"out-form", true},   {"max-mem", true},
 };
 
 // The most bytes --length asks for.
@@ -140,7 +139,8 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
                            "scrypt refused " + set + ": N = 2^n must be below 2^(16 r); no key was made");
     // OpenSSL's own bound on r p (RFC 7914 §2: p <= (2^32 - 1) 32 / (128 r)).
     if (static_cast<uint64_t>(params.scryptR) * static_cast<uint64_t>(params.scryptP) >= (uint64_t{1} << 30))
-        return problem.Set(kExitFailed, "scrypt refused " + set + ": r p must be below 2^30; no key was made");
+        return problem.Set(kExitFailed,
+                           "scrypt refused " + set + ": r p must be below 2^30; no key was made");
     // The parameters are sound and within the limit, so what failed is getting the memory.
     return problem.Set(kExitFailed, "scrypt could not get the " + MiB(need) + " that " + set +
                                         " needs: the system gave less memory; no key was made");

@@ -58,8 +58,8 @@ bool Scrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, in
             std::span<uint8_t> out)
 {
     return Done(EVP_PBE_scrypt(PassText(pass), PassLength(pass), SaltBytes(salt),
-                               static_cast<size_t>(SaltLength(salt)), Widen(n), Widen(r), Widen(p),
-                               maxMemory, out.data(), out.size()) > 0,
+                               static_cast<size_t>(SaltLength(salt)), Widen(n), Widen(r), Widen(p), maxMemory,
+                               out.data(), out.size()) > 0,
                 out);
 }
 

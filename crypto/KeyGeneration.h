@@ -90,7 +90,8 @@ struct KeyGenParams {
 
 // 512 MiB, sixteen times the library's default: enough for exponent 18 with r = 8.
 constexpr int32_t kScryptMemoryLimit = 0x20000000;
-static_assert(KeyGenParams().scryptMemoryLimit == kScryptMemoryLimit, "scrypt's limit starts at the window's");
+static_assert(KeyGenParams().scryptMemoryLimit == kScryptMemoryLimit,
+              "scrypt's limit starts at the window's");
 // 2^31 does not fit the signed 32-bit N the derivation takes.
 constexpr uint32_t kLargestScryptExponent = 30;
 

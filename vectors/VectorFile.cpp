@@ -1,5 +1,6 @@
 #include "VectorFile.h"
 
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <string_view>
@@ -35,15 +36,23 @@ std::string WithoutSpaces(std::string_view text)
     return result;
 }
 
+// The value of each hex digit, -1 for any other character: the SHA files' long messages make
+// decoding a good part of a run.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = static_cast<int8_t>(10 + i);
+        digits['A' + i] = static_cast<int8_t>(10 + i);
+    }
+    return digits;
+}();
+
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 using Fields = std::map<std::string, std::string>;
@@ -202,13 +211,15 @@ bool DecodeHex(const std::string& text, Bytes& out)
     out.clear();
     if (text.size() % 2 != 0)
         return false;
-    out.reserve(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
+    out.resize(text.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if ((high | low) < 0) {
+            out.clear();
             return false;
-        out.push_back(static_cast<uint8_t>(high * 16 + low));
+        }
+        out[i] = static_cast<uint8_t>(high << 4 | low);
     }
     return true;
 }
