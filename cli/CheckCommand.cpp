@@ -103,9 +103,10 @@ std::string Skips(const vectors::Tally& tally)
 
 std::string FileLine(const Job& job, const vectors::Tally& tally)
 {
-    std::string line = job.shown + " (" + job.family->title + "): " + std::to_string(tally.Passed()) +
-                       " passed, " + std::to_string(tally.Failed()) + " failed, " +
-                       std::to_string(tally.SkippedCount()) + " skipped";
+    std::string line = job.shown + " (" + job.family->title + "): " + std::to_string(tally.RanCount()) +
+                       " rows run, " + std::to_string(tally.Passed()) + " passed, " +
+                       std::to_string(tally.Failed()) + " failed, " + std::to_string(tally.SkippedCount()) +
+                       " skipped";
     if (tally.SkippedCount() > 0)
         line += " (" + Skips(tally) + ")";
     line += '\n';
@@ -137,6 +138,7 @@ std::string FileJson(const Job& job, const vectors::Tally& tally)
     return JsonObject()
         .Add("file", job.shown)
         .Add("family", job.family->title)
+        .Add("run", int64_t{tally.RanCount()})
         .Add("passed", int64_t{tally.Passed()})
         .Add("failed", int64_t{tally.Failed()})
         .Add("skipped", int64_t{tally.SkippedCount()})
@@ -246,13 +248,14 @@ Poly1305, AES-SIV, OCB, Camellia, SEED, CAST5, IDEA, Blowfish, SM4, MD5, RIPEMD-
 HMAC, PBKDF2, scrypt) are known by the folder they lie in, as the package lays them out.
 A folder is read with all it holds; files that hold no vectors varnel knows are counted and left.
 
-It prints a line per file: the rows that passed, failed and were skipped (with why: a nonce,
+It prints a line per file: the rows run, passed and failed, and those skipped (with why: a nonce,
 tag or key length no cell takes, a mode no cell offers, ...), then the first failing rows with
 their file, line and COUNT, what was expected and what came out; then the total:
   N passed, M failed
 On a terminal a progress line shows the file being read (on standard error).
 
-  --json            print one JSON object: files (each with its counts, skip reasons and
+  --json            print one JSON object: files (each with its counts: run, passed, failed,
+                    skipped, and its skip reasons and
                     failures), passed, failed, skipped, unknown_files, missing_files, exit
   --help            show this text
 

@@ -13,17 +13,14 @@ namespace {
 struct MoreCell {
     Cell cell;
     const char* name;
-    const char* properties;
+    bool ours; // from our AEAD provider, else from OpenSSL's default one
 };
 
 // Index-aligned with CommandLineCells; the names are OpenSSL's (AES-SIV) and ours.
 constexpr MoreCell kMoreCells[] = {
-    {CommandLineCells[0], "aes-128-gcm-siv", kAeadProperty},
-    {CommandLineCells[1], "aes-256-gcm-siv", kAeadProperty},
-    {CommandLineCells[2], "aes-128-siv", "provider=default"},
-    {CommandLineCells[3], "aes-192-siv", "provider=default"},
-    {CommandLineCells[4], "aes-256-siv", "provider=default"},
-    {CommandLineCells[5], "xchacha20-poly1305", kAeadProperty},
+    {CommandLineCells[0], "aes-128-gcm-siv", true}, {CommandLineCells[1], "aes-256-gcm-siv", true},
+    {CommandLineCells[2], "aes-128-siv", false},    {CommandLineCells[3], "aes-192-siv", false},
+    {CommandLineCells[4], "aes-256-siv", false},    {CommandLineCells[5], "xchacha20-poly1305", true},
 };
 static_assert(std::size(kMoreCells) == std::size(CommandLineCells), "every command-line cell has its name");
 
@@ -59,9 +56,9 @@ const EVP_CIPHER* CommandLineCipher(Cell cell)
         return nullptr;
     if (g_ciphers[i] == nullptr) {
         const MoreCell& more = kMoreCells[i];
-        if (more.properties == kAeadProperty && !ReadyAeadProvider())
+        if (more.ours && !ReadyAeadProvider())
             return nullptr;
-        g_ciphers[i] = EVP_CIPHER_fetch(nullptr, more.name, more.properties);
+        g_ciphers[i] = EVP_CIPHER_fetch(nullptr, more.name, more.ours ? kAeadProperty : "provider=default");
     }
     return g_ciphers[i];
 }

@@ -33,8 +33,9 @@ TEST(CheckCommand, TheInstalledPackagePassesWhole)
     // A line per file, with its counts and why rows were skipped.
     EXPECT_NE(text.out.find("ciphers/AES/GCM/gcmDecrypt128.rsp (AES-GCM): "), std::string::npos);
     EXPECT_NE(
-        text.out.find("ciphers/AES/SIV/openssl.txt (AES-SIV): 3 passed, 0 failed, 1 skipped (more than one "
-                      "associated-data string 1)"),
+        text.out.find(
+            "ciphers/AES/SIV/openssl.txt (AES-SIV): 3 rows run, 3 passed, 0 failed, 1 skipped (more than one "
+            "associated-data string 1)"),
         std::string::npos);
     EXPECT_EQ(text.out.find("FAILED"), std::string::npos);
 
@@ -49,7 +50,7 @@ TEST(CheckCommand, APlantedWrongRowFailsWithItsFileAndLine)
     const CliResult text = RunArgs({"check", kPlanted});
     EXPECT_EQ(text.code, 1);
     EXPECT_EQ(TotalLine(text.out), "2 passed, 1 failed");
-    EXPECT_NE(text.out.find("CBCGFSbox128.rsp (AES-CBC): 2 passed, 1 failed, 0 skipped\n"),
+    EXPECT_NE(text.out.find("CBCGFSbox128.rsp (AES-CBC): 3 rows run, 2 passed, 1 failed, 0 skipped\n"),
               std::string::npos);
     EXPECT_NE(
         text.out.find("  FAILED " + kPlanted +
@@ -95,7 +96,8 @@ TEST(CheckCommand, KnowsFilesByTheirNamesOrTheirFolders)
     // The TDES file runs on the 3-key, 2-key and single DES cells.
     EXPECT_NE(result.out.find("TECBvarkey.rsp (3 Keys Triple-DES): "), std::string::npos);
     EXPECT_NE(result.out.find("TECBvarkey.rsp (DES (Triple-DES files with one key)): "), std::string::npos);
-    EXPECT_NE(result.out.find("ciphers/ChaCha20/rfc7539.txt (ChaCha20): 3 passed"), std::string::npos);
+    EXPECT_NE(result.out.find("ciphers/ChaCha20/rfc7539.txt (ChaCha20): 3 rows run, 3 passed"),
+              std::string::npos);
     EXPECT_NE(result.out.find("\n2 file(s) hold no vectors varnel knows, and were not read\n"),
               std::string::npos)
         << result.out;
