@@ -79,7 +79,7 @@ Check Pbkdf2Check(const char* digestName)
             throw Malformed{std::string("the catalogue has no digest ") + digestName};
         const int32_t iterations = Parameter(record, "ITERATIONS");
         if (iterations > kIterationBudget)
-            throw Skip{"iterations over the test's budget"};
+            throw Skip{"more than 100000 iterations"};
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
@@ -97,7 +97,7 @@ Check ScryptCheck()
         const int32_t r = Parameter(record, "R");
         const int32_t p = Parameter(record, "P");
         if (!engine::ScryptFitsWindowLimit(n, r, p))
-            throw Skip{"memory over the window's limit"};
+            throw Skip{"memory over the window's 512 MiB"};
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
