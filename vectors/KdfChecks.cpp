@@ -79,7 +79,7 @@ Check Pbkdf2Check(const char* digestName)
             throw Malformed{std::string("the catalogue has no digest ") + digestName};
         const int32_t iterations = Parameter(record, "ITERATIONS");
         if (iterations > kIterationBudget)
-            throw Skip{"more than 100000 iterations"};
+            throw Skip{"more than " + std::to_string(kIterationBudget) + " iterations"};
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
