@@ -155,13 +155,14 @@ std::string JsonList(const std::vector<std::string>& texts)
     return "[" + list + "]";
 }
 
-// "[12/431] ciphers/AES/GCM/gcmDecrypt128.rsp", over what was there before.
+// "[12/431] ciphers/AES/GCM/gcmDecrypt128.rsp", over what was there before; a long path keeps its
+// end, where the file's name is.
 void ShowProgress(TextSink& err, size_t done, size_t total, const std::string& file)
 {
-    std::string line = "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + file;
     constexpr size_t kWidth = 79;
-    if (line.size() > kWidth)
-        line = line.substr(0, kWidth);
+    const std::string counter = "[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
+    const size_t room = kWidth > counter.size() + 3 ? kWidth - counter.size() : 3;
+    std::string line = counter + (file.size() <= room ? file : "..." + file.substr(file.size() - (room - 3)));
     line.resize(kWidth, ' ');
     err << '\r' << line;
 }
