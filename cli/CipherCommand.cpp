@@ -351,17 +351,21 @@ const Command kEncryptCommand = {
        varnel-cli encrypt --cipher NAME [--mode MODE] --salted --pass SECRET [options]
 
 Encrypts the input as the window's Encrypt does, of any size: it goes through the cipher in
-pieces, so memory stays the same whatever the size (key wrap, XTS and CCM take their input
-whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one padding block).
+pieces, so memory stays the same whatever the size (key wrap, XTS, CCM and the SIV modes take
+their input whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one
+padding block; AES-SIV refuses it).
 
   --cipher NAME     the cipher as the window names it (AES-256, "3 Keys Triple-DES"), with
                     --mode; or one library name of a catalogue cell (aes-256-gcm,
-                    des-ede3-cbc, chacha20-poly1305, id-aes128-wrap-pad) without --mode
+                    des-ede3-cbc, chacha20-poly1305, id-aes128-wrap-pad) without --mode;
+                    beyond the window: aes-128-gcm-siv, aes-256-gcm-siv, aes-128-siv,
+                    aes-192-siv, aes-256-siv (the key twice the AES key), xchacha20-poly1305
   --mode MODE       the mode as the window names it (GCM, CBC, "Wrap Pad", - for none)
   --key HEX         the key in hex, exactly the cipher's key length
-  --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB and key wrap);
-                    AEAD modes take a nonce of any length their standard allows: GCM 1 to
-                    128 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 12
+  --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB, key wrap and
+                    AES-SIV); AEAD modes take a nonce of any length their standard allows:
+                    GCM 1 to 128 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
+                    AES-GCM-SIV 12, XChaCha20-Poly1305 24
   --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window does
   --no-pad          ECB and CBC: no PKCS#7 padding; the input must be whole blocks
   --aad TEXT        AEAD modes: additional authenticated data, the bytes as given

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "CheckCommand.h"
 #include "CipherCommand.h"
 #include "CommandContext.h"
 #include "DeriveCommand.h"
@@ -13,13 +14,13 @@
 
 namespace {
 
-const Command* const kCommands[] = {&kListCommand,   &kEncryptCommand, &kDecryptCommand,
-                                    &kDeriveCommand, &kMacCommand,     &kVerifyCommand};
+const Command* const kCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
+                                    &kMacCommand,  &kVerifyCommand,  &kCheckCommand};
 
 const char kExitTable[] = R"(Exit codes:
   0  success; verify: the value matches
   1  authentication failed: verify found no match, an AEAD tag did not match, or a key
-     unwrap failed its integrity check
+     unwrap failed its integrity check; check: a vector did not match
   2  usage error: unknown command or option, missing or malformed option value, options
      that do not go together
   3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, input that
@@ -89,7 +90,7 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
 
     Options options;
     Problem problem;
-    if (!options.Parse(argc, argv, 2, command->options, problem))
+    if (!options.Parse(argc, argv, 2, command->options, problem, command->takesOperands))
         return reporter.Fail(problem);
     if (options.Has("help")) {
         out << command->help;
@@ -97,9 +98,10 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
     }
     // A catalogue with a row whose provider is missing would offer ciphers that cannot work. A run
     // uses one cell or digest, so the legacy provider is loaded only when it is one of its own;
-    // list shows them all.
+    // list shows them all and check runs them all.
+    const bool all = command == &kListCommand || command == &kCheckCommand;
     const Veltra::LegacyLoading legacy =
-        command == &kListCommand ? Veltra::LegacyLoading::AtStart : Veltra::LegacyLoading::WhenUsed;
+        all ? Veltra::LegacyLoading::AtStart : Veltra::LegacyLoading::WhenUsed;
     if (!Veltra::BuildCipherTable(legacy))
         return reporter.Fail(
             {kExitFailed, std::string("the ciphers cannot be offered: ") + Veltra::ProviderError()});

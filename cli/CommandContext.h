@@ -20,4 +20,6 @@ struct Command {
     std::span<const OptionSpec> options;
     const char* help;
     int (*run)(CommandContext& context);
+    // Whether arguments that are no options are its operands (check's files).
+    bool takesOperands = false;
 };

@@ -33,6 +33,11 @@ FdSink::FdSink(int descriptor, Mode mode) : fd(descriptor), gathering(mode == Mo
         gathered.reserve(kGather);
 }
 
+bool FdSink::IsTerminal() const
+{
+    return ::isatty(fd) == 1;
+}
+
 FdSink::~FdSink()
 {
     Veltra::WipeBytes(gathered.data(), gathered.size());

@@ -22,6 +22,8 @@ public:
     virtual ~TextSink() = default;
     // False when the bytes could not be written.
     virtual bool Write(const char* bytes, size_t size) = 0;
+    // Whether a person watches it: a progress line is for a terminal only.
+    virtual bool IsTerminal() const { return false; }
 
     TextSink& operator<<(std::string_view text)
     {
@@ -62,6 +64,7 @@ public:
     FdSink& operator=(const FdSink&) = delete;
 
     bool Write(const char* bytes, size_t size) override;
+    bool IsTerminal() const override;
     // Writes out what was gathered; false when this or any earlier write failed.
     bool Flush();
 

@@ -18,10 +18,10 @@
 namespace {
 
 const OptionSpec kDeriveOptions[] = {
-    {"cipher", true},    {"mode", true},   {"method", true},     {"pass", true},
-    {"pass-form", true}, {"salt", true},   {"salt-form", true},  {"n", true},
-    {"r", true},         {"p", true},      {"iterations", true}, {"id", true},
-    {"digest", true},    {"length", true}, {"out", true},        {"out-form", true},
+    {"cipher", true},     {"mode", true},      {"method", true}, {"pass", true},   {"pass-form", true},
+    {"salt", true},       {"salt-form", true}, {"n", true},      {"r", true},      {"p", true},
+    {"iterations", true}, {"id", true},        {"digest", true}, {"length", true}, {"out", true},
+    {"out-form", true},   {"max-mem", true},
 };
 
 // The most bytes --length asks for.
@@ -35,7 +35,7 @@ bool MethodUses(Veltra::KeyMethod method, const std::string& option)
         return UsesPassPhrase(method);
     if (option == "salt" || option == "salt-form")
         return UsesSalt(method);
-    if (option == "n" || option == "r" || option == "p")
+    if (option == "n" || option == "r" || option == "p" || option == "max-mem")
         return UsesScryptCost(method);
     if (option == "iterations" || option == "digest")
         return UsesDigest(method);
@@ -56,7 +56,7 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
         if (!ChooseMethod(*method, params.method, problem))
             return false;
     for (const char* option :
-         {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "iterations", "id", "digest"})
+         {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "max-mem", "iterations", "id", "digest"})
         if (options.Has(option) && !MethodUses(params.method, option))
             return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
                                                Veltra::DisplayName(params.method));
@@ -73,6 +73,14 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     params.scryptP = static_cast<int32_t>(p);
     params.iterations = static_cast<int32_t>(iterations);
     params.pkcs12Id = static_cast<int32_t>(id);
+    if (const std::string* mebibytes = options.Value("max-mem")) {
+        uint32_t limit = 0;
+        if (!ParseCount("max-mem", *mebibytes, limit, problem))
+            return false;
+        if (limit < 1)
+            return problem.Set(kExitUsage, "--max-mem takes a number of MiB, 1 at least");
+        params.scryptMemoryLimit = uint64_t{limit} << 20;
+    }
     if (const std::string* digest = options.Value("digest"))
         return ChooseDigest(*digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digest, problem);
     return true;
@@ -119,17 +127,23 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
                             ", r = " + std::to_string(params.scryptR) +
                             ", p = " + std::to_string(params.scryptP);
     const uint64_t need = Veltra::ScryptMemoryNeed(params.scryptExponent, params.scryptR, params.scryptP);
-    if (need > static_cast<uint64_t>(Veltra::kScryptMemoryLimit))
-        return problem.Set(kExitFailed,
-                           "scrypt refused " + set + ": it needs " + MiB(need) +
-                               ", more than the limit of 536870912 bytes (512 MiB); no key was made");
+    if (need > params.scryptMemoryLimit)
+        return problem.Set(kExitFailed, "scrypt refused " + set + ": it needs " + MiB(need) +
+                                            ", more than the limit of " + MiB(params.scryptMemoryLimit) +
+                                            "; no key was made (--max-mem MIB raises the limit)");
     if (params.scryptExponent < 1)
         return problem.Set(kExitFailed,
                            "scrypt refused " + set + ": N = 2^n must be at least 2; no key was made");
     if (params.scryptExponent >= 16 * static_cast<uint64_t>(params.scryptR))
         return problem.Set(kExitFailed,
                            "scrypt refused " + set + ": N = 2^n must be below 2^(16 r); no key was made");
-    return problem.Set(kExitFailed, "scrypt refused " + set + "; no key was made");
+    // OpenSSL's own bound on r p (RFC 7914 §2: p <= (2^32 - 1) 32 / (128 r)).
+    if (static_cast<uint64_t>(params.scryptR) * static_cast<uint64_t>(params.scryptP) >= (uint64_t{1} << 30))
+        return problem.Set(kExitFailed,
+                           "scrypt refused " + set + ": r p must be below 2^30; no key was made");
+    // The parameters are sound and within the limit, so what failed is getting the memory.
+    return problem.Set(kExitFailed, "scrypt could not get the " + MiB(need) + " that " + set +
+                                        " needs: the system gave less memory; no key was made");
 }
 
 // --length: the method's raw output, as many bytes as asked, in the form asked for.
@@ -261,9 +275,11 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64
   --n N             scrypt: cost exponent, N = 2^n (default 14); r and p need
-                    128 r (N + 2 + p) bytes, at most 512 MiB
+                    128 r (N + 2 + p) bytes, at most 512 MiB unless --max-mem raises it
   --r R             scrypt: block size (default 8)
   --p P             scrypt: parallelism (default 1)
+  --max-mem MIB     scrypt: the most memory it may take, in MiB (default 512); n 20 with r 8
+                    (RFC 7914's fourth example) needs 1025
   --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
   --id ID           pkcs12: the id byte (default 1)
   --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)

@@ -26,10 +26,14 @@ Options::~Options()
 }
 
 bool Options::Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs,
-                    Problem& problem)
+                    Problem& problem, bool takesOperands)
 {
     for (int i = first; i < argc; ++i) {
         std::string argument = argv[i];
+        if (takesOperands && argument.compare(0, 2, "--") != 0) {
+            operands.push_back(argument);
+            continue;
+        }
         if (argument.size() < 3 || argument.compare(0, 2, "--") != 0)
             return problem.Set(kExitUsage, "unexpected argument '" + argument + "'");
         std::string name = argument.substr(2);

@@ -22,14 +22,17 @@ public:
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
 
-    // Parses argv[first..argc) against specs; --help and --json are always known.
+    // Parses argv[first..argc) against specs; --help and --json are always known. An argument that
+    // is no option is an operand, when the command takes operands.
     bool Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs,
-               Problem& problem);
+               Problem& problem, bool takesOperands = false);
 
     bool Has(const std::string& name) const;
     // The value of an option, or null when it was not given.
     const std::string* Value(const std::string& name) const;
+    const std::vector<std::string>& Operands() const { return operands; }
 
 private:
     std::map<std::string, std::string> values;
+    std::vector<std::string> operands;
 };

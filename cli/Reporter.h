@@ -17,6 +17,7 @@ public:
     void SetJson(bool on) { json = on; }
     bool Json() const { return json; }
     TextSink& Out() { return out; }
+    TextSink& Err() { return err; }
 
     // Reports the problem and returns its exit code.
     int Fail(const Problem& problem);

@@ -4,6 +4,9 @@
 
 #include <openssl/objects.h>
 
+#include "AeadProvider.h"
+#include "CommandLineCiphers.h"
+
 namespace Veltra {
 
 namespace {
@@ -72,7 +75,8 @@ bool IsWrapCell(Cell cell)
 
 bool CellTakesIv(Cell cell)
 {
-    return IsOffered(cell) && cell.mode != ModeId::Ecb && !IsWrapCell(cell);
+    // SIV is deterministic here: its associated data is the AAD alone, with no nonce.
+    return IsOffered(cell) && cell.mode != ModeId::Ecb && cell.mode != ModeId::Siv && !IsWrapCell(cell);
 }
 
 int CellKeyLength(Cell cell)
@@ -148,7 +152,17 @@ bool TakesWholeMessage(const EVP_CIPHER* cipher)
     if (cipher == nullptr)
         return false;
     const int mode = EVP_CIPHER_get_mode(cipher);
-    return mode == EVP_CIPH_WRAP_MODE || mode == EVP_CIPH_XTS_MODE || mode == EVP_CIPH_CCM_MODE;
+    return mode == EVP_CIPH_WRAP_MODE || mode == EVP_CIPH_XTS_MODE || mode == EVP_CIPH_CCM_MODE ||
+           mode == EVP_CIPH_SIV_MODE || mode == kGcmSivMode;
+}
+
+bool TakesEmptyMessage(const EVP_CIPHER* cipher)
+{
+    if (cipher == nullptr)
+        return false;
+    const int mode = EVP_CIPHER_get_mode(cipher);
+    // OpenSSL 3.0's SIV seals no empty message; a wrap or an XTS data unit has one block at least.
+    return !TakesWholeMessage(cipher) || mode == EVP_CIPH_CCM_MODE || mode == kGcmSivMode;
 }
 
 bool TakesWholeMessage(Cell cell)
@@ -158,6 +172,8 @@ bool TakesWholeMessage(Cell cell)
 
 std::string CellLibraryName(Cell cell)
 {
+    if (const char* name = CommandLineCipherName(cell))
+        return name;
     const EVP_CIPHER* cipher = CellCipher(cell);
     if (cipher == nullptr)
         return "";
@@ -171,6 +187,9 @@ std::optional<Cell> FindCellByLibraryName(const char* name)
 {
     if (name == nullptr || *name == '\0')
         return std::nullopt;
+    for (const Cell cell : CommandLineCells)
+        if (strcasecmp(CommandLineCipherName(cell), name) == 0)
+            return IsOffered(cell) ? std::optional<Cell>(cell) : std::nullopt;
     // The library's table of names and aliases knows most names without fetching a cipher, which
     // would build the provider's whole method store; a name it knows is found or not by its NID.
     if (const EVP_CIPHER* known = EVP_get_cipherbyname(name)) {

@@ -27,8 +27,10 @@ int CellBlockSize(Cell cell);
 // 16, 15, 14, 13, 12, 8 or 4 bytes (NIST SP 800-38D §5.2.1.2) and nonces of 1 to 128 bytes (12 is
 // the standard's choice, 128 the library's most); CCM tags of 4 to 16 bytes, even, and nonces of 7
 // to 13 (SP 800-38C §A.1); OCB tags of 1 to 16 bytes and nonces of 1 to 15 (RFC 7253 §4.2);
-// ChaCha20-Poly1305 its 16-byte tag and 12-byte nonce (RFC 8439 §2.8). A cipher that is not AEAD
-// allows none. The window keeps to the 16-byte tag and the cell's IV length.
+// ChaCha20-Poly1305 its 16-byte tag and 12-byte nonce (RFC 8439 §2.8); the command line's AEADs
+// their 16-byte tag and one nonce length: AES-GCM-SIV 12 (RFC 8452 §4), XChaCha20-Poly1305 24, and
+// AES-SIV none (deterministic). A cipher that is not AEAD allows none. The window keeps to the 16-byte tag
+// and the cell's IV length.
 struct LengthRange {
     int least = 0;
     int most = 0;
@@ -42,17 +44,22 @@ LengthRange NonceLengths(const EVP_CIPHER* cipher);
 LengthRange NonceLengths(Cell cell);
 bool TagLengthAllowed(const EVP_CIPHER* cipher, int length);
 
-// Key wrap, XTS (one data unit) and CCM (whose first block holds the message length) work on the
-// whole message in one step, so it cannot come in pieces; they take at most kWholeMessageLimit
-// bytes, IEEE 1619's largest XTS data unit of 2^20 blocks.
+// Key wrap, XTS (one data unit), CCM (whose first block holds the message length) and the two SIV
+// modes (which read the message twice) work on the whole message in one step, so it cannot come in
+// pieces; they take at most kWholeMessageLimit bytes, IEEE 1619's largest XTS data unit of 2^20
+// blocks.
 bool TakesWholeMessage(const EVP_CIPHER* cipher);
 bool TakesWholeMessage(Cell cell);
+// Whether the cipher encrypts the empty message: all but key wrap, XTS and OpenSSL 3.0's AES-SIV.
+bool TakesEmptyMessage(const EVP_CIPHER* cipher);
 constexpr int64_t kWholeMessageLimit = int64_t{1} << 24;
 
-// The library's usual name of a cell, in lower case ("aes-256-gcm", "des3-wrap"); empty for none.
+// The library's usual name of a cell, in lower case ("aes-256-gcm", "des3-wrap", "aes-128-gcm-siv");
+// empty for none.
 std::string CellLibraryName(Cell cell);
 // The catalogue cell a library name or alias stands for, ignoring case ("aes-256-gcm",
-// "des-ede3-cbc", "id-aes128-wrap-pad", "bf-cbc"). Only catalogue cells are found.
+// "des-ede3-cbc", "id-aes128-wrap-pad", "bf-cbc"), or of CommandLineCells by its name
+// ("xchacha20-poly1305"). Only those cells are found.
 std::optional<Cell> FindCellByLibraryName(const char* name);
 
 // The library's digest of a catalogue digest; null for SipHash and Poly1305, which name no digest.

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "CommandLineCiphers.h"
 #include "Providers.h"
 
 namespace Veltra {
@@ -223,14 +224,23 @@ const EVP_CIPHER* CellCipher(Cell cell)
 {
     const int c = Index(cell.cipher);
     const int m = Index(cell.mode);
-    if (c < 0 || c >= CipherCount || m < 0 || m >= ModeCount)
+    if (c < 0 || m < 0)
         return nullptr;
+    if (c >= CipherCount || m >= ModeCount)
+        return g_built ? CommandLineCipher(cell) : nullptr;
     return CipherTable[c][m];
 }
 
 bool IsOffered(Cell cell)
 {
     return CellCipher(cell) != nullptr;
+}
+
+bool IsWindowCell(Cell cell)
+{
+    const int c = Index(cell.cipher);
+    const int m = Index(cell.mode);
+    return c >= 0 && c < CipherCount && m >= 0 && m < ModeCount && CipherTable[c][m] != nullptr;
 }
 
 bool BuildCipherTable(LegacyLoading legacy)
@@ -260,6 +270,7 @@ bool ReadyProvider(DigestId digest)
 void ReleaseCipherTable()
 {
     EmptyTable();
+    ReleaseCommandLineCiphers();
     UnloadProviders();
     g_built = false;
 }

@@ -71,6 +71,14 @@ namespace Veltra {
     DIGEST(Whirlpool, "Whirlpool", "whirlpool")                                                              \
     DIGEST(Md5, "MD5", "md5")
 
+// Ciphers and modes beyond the window's catalogue, which only the command line offers: AES-GCM-SIV
+// (RFC 8452), AES-SIV (RFC 5297) and XChaCha20-Poly1305. Their enumerators follow the window's, so
+// that AllCiphers, AllModes, the counts and the window's lists stay as they are.
+#define VELTRA_MORE_CIPHERS(CIPHER) CIPHER(XChaCha20, "XChaCha20")
+#define VELTRA_MORE_MODES(MODE)                                                                              \
+    MODE(GcmSiv, "GCM-SIV")                                                                                  \
+    MODE(Siv, "SIV")
+
 #define VELTRA_NAME(name, ...) name,
 #define VELTRA_DISPLAY_TEXT(name, text, ...) text,
 #define VELTRA_LIBRARY_NAME(name, text, libraryName) libraryName,
@@ -78,8 +86,8 @@ namespace Veltra {
 #define VELTRA_MODE_ID(name, ...) ModeId::name,
 #define VELTRA_DIGEST_ID(name, ...) DigestId::name,
 
-enum class CipherId : int { VELTRA_CIPHERS(VELTRA_NAME) };
-enum class ModeId : int { VELTRA_MODES(VELTRA_NAME) };
+enum class CipherId : int { VELTRA_CIPHERS(VELTRA_NAME) VELTRA_MORE_CIPHERS(VELTRA_NAME) };
+enum class ModeId : int { VELTRA_MODES(VELTRA_NAME) VELTRA_MORE_MODES(VELTRA_NAME) };
 enum class DigestId : int { VELTRA_DIGESTS(VELTRA_NAME) };
 
 // Every row, column and digest in list order, for loops.
@@ -90,6 +98,8 @@ inline constexpr DigestId AllDigests[] = {VELTRA_DIGESTS(VELTRA_DIGEST_ID)};
 inline constexpr const char* CipherDisplayNames[] = {VELTRA_CIPHERS(VELTRA_DISPLAY_TEXT)};
 inline constexpr const char* ModeDisplayNames[] = {VELTRA_MODES(VELTRA_DISPLAY_TEXT)};
 inline constexpr const char* DigestDisplayNames[] = {VELTRA_DIGESTS(VELTRA_DISPLAY_TEXT)};
+inline constexpr const char* MoreCipherDisplayNames[] = {VELTRA_MORE_CIPHERS(VELTRA_DISPLAY_TEXT)};
+inline constexpr const char* MoreModeDisplayNames[] = {VELTRA_MORE_MODES(VELTRA_DISPLAY_TEXT)};
 // The names the library looks the digests up by, index-aligned with DigestDisplayNames.
 inline constexpr const char* DigestNames[] = {VELTRA_DIGESTS(VELTRA_LIBRARY_NAME)};
 
@@ -102,6 +112,8 @@ inline constexpr const char* DigestNames[] = {VELTRA_DIGESTS(VELTRA_LIBRARY_NAME
 #undef VELTRA_CIPHERS
 #undef VELTRA_MODES
 #undef VELTRA_DIGESTS
+#undef VELTRA_MORE_CIPHERS
+#undef VELTRA_MORE_MODES
 
 constexpr int CipherCount = static_cast<int>(std::size(AllCiphers));
 constexpr int ModeCount = static_cast<int>(std::size(AllModes));
@@ -123,11 +135,13 @@ constexpr int Index(DigestId digest)
 
 constexpr const char* DisplayName(CipherId cipher)
 {
-    return CipherDisplayNames[Index(cipher)];
+    return Index(cipher) < CipherCount ? CipherDisplayNames[Index(cipher)]
+                                       : MoreCipherDisplayNames[Index(cipher) - CipherCount];
 }
 constexpr const char* DisplayName(ModeId mode)
 {
-    return ModeDisplayNames[Index(mode)];
+    return Index(mode) < ModeCount ? ModeDisplayNames[Index(mode)]
+                                   : MoreModeDisplayNames[Index(mode) - ModeCount];
 }
 constexpr const char* DisplayName(DigestId digest)
 {
@@ -146,12 +160,23 @@ struct Cell {
     friend constexpr bool operator==(Cell, Cell) = default;
 };
 
+// The cells beyond the window's catalogue, in the order the command line lists them. AES-SIV's key
+// is twice the AES key, as the library names it.
+inline constexpr Cell CommandLineCells[] = {
+    {CipherId::Aes128, ModeId::GcmSiv}, {CipherId::Aes256, ModeId::GcmSiv},
+    {CipherId::Aes128, ModeId::Siv},    {CipherId::Aes192, ModeId::Siv},
+    {CipherId::Aes256, ModeId::Siv},    {CipherId::XChaCha20, ModeId::Poly1305},
+};
+
 // [cipher][mode]; a null cell is a combination that is not offered.
 extern const EVP_CIPHER* CipherTable[CipherCount][ModeCount];
 
-// The library's cipher for a cell; null when the catalogue does not offer the cell.
+// The library's cipher for a cell, of the window's catalogue or of CommandLineCells (fetched when
+// first asked for); null when neither offers the cell.
 const EVP_CIPHER* CellCipher(Cell cell);
 bool IsOffered(Cell cell);
+// Whether the cell is one of the window's catalogue.
+bool IsWindowCell(Cell cell);
 
 // When OpenSSL's legacy provider, home of Blowfish, CAST5, SEED, DES, DESX and some digests, is
 // loaded: with the others (the window offers every cell from the start), or the first time a cell

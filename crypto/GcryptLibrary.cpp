@@ -6,9 +6,10 @@ namespace Veltra {
 
 namespace {
 
-// The library's name since libgcrypt 1.6, which the version check below asks for and more.
+// The library's name since libgcrypt 1.6; the version check below asks for the one built against,
+// 1.10 at least for GCM-SIV.
 constexpr const char* kLibraryName = "libgcrypt.so.20";
-static_assert(GCRYPT_VERSION_NUMBER >= 0x010600, "libgcrypt.so.20 is libgcrypt 1.6 or later");
+static_assert(GCRYPT_VERSION_NUMBER >= 0x010a00, "GCM-SIV needs libgcrypt 1.10 or later");
 
 template <typename Function> bool Bind(void* library, const char* name, Function& function)
 {
@@ -19,10 +20,8 @@ template <typename Function> bool Bind(void* library, const char* name, Function
 bool Initialise(void* library)
 {
     decltype(&gcry_control) control = nullptr;
-    decltype(&gcry_cipher_algo_info) algoInfo = nullptr;
     decltype(&gcry_check_version) checkVersion = nullptr;
-    if (!Bind(library, "gcry_control", control) || !Bind(library, "gcry_cipher_algo_info", algoInfo) ||
-        !Bind(library, "gcry_check_version", checkVersion))
+    if (!Bind(library, "gcry_control", control) || !Bind(library, "gcry_check_version", checkVersion))
         return false;
     if (checkVersion(GCRYPT_VERSION) == nullptr)
         return false;
@@ -31,7 +30,7 @@ bool Initialise(void* library)
         control(GCRYCTL_DISABLE_SECMEM, 0);
         control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     }
-    return algoInfo(GCRY_CIPHER_IDEA, GCRYCTL_TEST_ALGO, nullptr, nullptr) == 0;
+    return true;
 }
 
 const GcryptLibrary* Load()
@@ -47,7 +46,11 @@ const GcryptLibrary* Load()
                        Bind(library, "gcry_cipher_setkey", functions.cipherSetKey) &&
                        Bind(library, "gcry_cipher_setiv", functions.cipherSetIv) &&
                        Bind(library, "gcry_cipher_encrypt", functions.cipherEncrypt) &&
-                       Bind(library, "gcry_cipher_decrypt", functions.cipherDecrypt);
+                       Bind(library, "gcry_cipher_decrypt", functions.cipherDecrypt) &&
+                       Bind(library, "gcry_cipher_authenticate", functions.cipherAuthenticate) &&
+                       Bind(library, "gcry_cipher_gettag", functions.cipherGetTag) &&
+                       Bind(library, "gcry_cipher_checktag", functions.cipherCheckTag) &&
+                       Bind(library, "gcry_cipher_ctl", functions.cipherCtl);
     if (!bound || !Initialise(library)) {
         dlclose(library);
         return nullptr;

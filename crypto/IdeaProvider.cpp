@@ -9,6 +9,7 @@
 
 #include "GcryptLibrary.h"
 #include "IdeaCipherCtx.h"
+#include "ProviderParams.h"
 
 namespace Veltra {
 
@@ -91,24 +92,6 @@ int Cipher(void* vctx, unsigned char* out, size_t* outLength, size_t outSize, co
            size_t inLength)
 {
     return Ctx(vctx)->Cipher(out, outLength, outSize, in, inLength);
-}
-
-bool SetIfWanted(OSSL_PARAM params[], const char* name, size_t value)
-{
-    OSSL_PARAM* p = OSSL_PARAM_locate(params, name);
-    return p == nullptr || OSSL_PARAM_set_size_t(p, value);
-}
-
-bool SetIfWanted(OSSL_PARAM params[], const char* name, unsigned int value)
-{
-    OSSL_PARAM* p = OSSL_PARAM_locate(params, name);
-    return p == nullptr || OSSL_PARAM_set_uint(p, value);
-}
-
-bool SetIfWanted(OSSL_PARAM params[], const char* name, int value)
-{
-    OSSL_PARAM* p = OSSL_PARAM_locate(params, name);
-    return p == nullptr || OSSL_PARAM_set_int(p, value);
 }
 
 bool SetIvIfWanted(OSSL_PARAM params[], const char* name, const uint8_t* iv, size_t length)
@@ -202,11 +185,6 @@ const OSSL_PARAM kSettableCtxParams[] = {
 const OSSL_PARAM* SettableCtxParams(void* /*cctx*/, void* /*providerCtx*/)
 {
     return kSettableCtxParams;
-}
-
-template <typename F> OSSL_DISPATCH Entry(int id, F* function)
-{
-    return {id, reinterpret_cast<void (*)()>(function)};
 }
 
 template <IdeaMode M> const OSSL_DISPATCH* CipherFunctions()

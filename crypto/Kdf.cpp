@@ -54,12 +54,12 @@ bool Done(bool ok, std::span<uint8_t> out)
 
 } // namespace
 
-bool Scrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p, int32_t maxMemory,
+bool Scrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p, uint64_t maxMemory,
             std::span<uint8_t> out)
 {
     return Done(EVP_PBE_scrypt(PassText(pass), PassLength(pass), SaltBytes(salt),
-                               static_cast<size_t>(SaltLength(salt)), Widen(n), Widen(r), Widen(p),
-                               Widen(maxMemory), out.data(), out.size()) > 0,
+                               static_cast<size_t>(SaltLength(salt)), Widen(n), Widen(r), Widen(p), maxMemory,
+                               out.data(), out.size()) > 0,
                 out);
 }
 

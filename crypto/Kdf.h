@@ -14,7 +14,7 @@ class AutoBuff;
 namespace Veltra {
 
 [[nodiscard]] bool Scrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p,
-                          int32_t maxMemory, std::span<uint8_t> out);
+                          uint64_t maxMemory, std::span<uint8_t> out);
 [[nodiscard]] bool Pbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
                           int32_t iterations, std::span<uint8_t> out);
 // The pass phrase's bytes stand in for the already encoded (BMP) password of RFC 7292 B.2.

@@ -17,7 +17,7 @@ std::span<uint8_t> SymCryptoCtx::KeyStorage()
 }
 
 bool SymCryptoCtx::DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p,
-                                int32_t maxMemory)
+                                uint64_t maxMemory)
 {
     OPENSSL_cleanse(key, sizeof key);
     return Scrypt(pass, salt, n, r, p, maxMemory, KeyStorage());

@@ -66,7 +66,8 @@ KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const A
     const KeyGenStatus checked = CheckScrypt(params);
     if (checked != KeyGenStatus::Ok)
         return checked;
-    if (!ctx.DeriveScrypt(pass, salt, ScryptN(params), params.scryptR, params.scryptP, kScryptMemoryLimit))
+    if (!ctx.DeriveScrypt(pass, salt, ScryptN(params), params.scryptR, params.scryptP,
+                          params.scryptMemoryLimit))
         return KeyGenStatus::ScryptRefused;
     return KeyGenStatus::Ok;
 }
@@ -104,7 +105,8 @@ KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const
         const KeyGenStatus checked = CheckScrypt(params);
         if (checked != KeyGenStatus::Ok)
             return checked;
-        return Scrypt(pass, salt, ScryptN(params), params.scryptR, params.scryptP, kScryptMemoryLimit, out)
+        return Scrypt(pass, salt, ScryptN(params), params.scryptR, params.scryptP, params.scryptMemoryLimit,
+                      out)
                    ? KeyGenStatus::Ok
                    : KeyGenStatus::ScryptRefused;
     }

@@ -83,10 +83,15 @@ struct KeyGenParams {
     uint32_t scryptExponent = 14;
     int32_t scryptR = 8;
     int32_t scryptP = 1;
+    // The most memory scrypt may take, in bytes: kScryptMemoryLimit, which varnel-cli's --max-mem
+    // raises.
+    uint64_t scryptMemoryLimit = 0x20000000;
 };
 
 // 512 MiB, sixteen times the library's default: enough for exponent 18 with r = 8.
 constexpr int32_t kScryptMemoryLimit = 0x20000000;
+static_assert(KeyGenParams().scryptMemoryLimit == kScryptMemoryLimit,
+              "scrypt's limit starts at the window's");
 // 2^31 does not fit the signed 32-bit N the derivation takes.
 constexpr uint32_t kLargestScryptExponent = 30;
 

@@ -101,7 +101,7 @@ public:
     size_t StreamRoom(size_t inLength) const;
 
     [[nodiscard]] bool DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r,
-                                    int32_t p, int32_t maxMemory);
+                                    int32_t p, uint64_t maxMemory);
     [[nodiscard]] bool DerivePbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
                                     int32_t iterations);
     [[nodiscard]] bool DerivePkcs12(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,

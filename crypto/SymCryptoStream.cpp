@@ -136,7 +136,7 @@ StreamResult SymCryptoCtx::StreamUpdate(std::span<const uint8_t> in, std::span<u
         if (in.size() > static_cast<size_t>(kWholeMessageLimit))
             return EndStream(TooLong);
         // The library wraps nothing into nothing, and would so unwrap nothing without a check.
-        if (in.empty() && ModeValue() != EVP_CIPH_CCM_MODE)
+        if (in.empty() && !TakesEmptyMessage(cipher))
             return EndStream(CipherFailed);
     }
     ++stream.updates;
@@ -179,7 +179,8 @@ StreamResult SymCryptoCtx::FinishStream(std::span<uint8_t> out, size_t& written,
     if (out.size() < StreamRoom(0) ||
         (stream.encrypting && tag.size() < static_cast<size_t>(stream.tagLength)))
         return EndStream(Misuse);
-    // An empty message still goes through the one update: CCM seals it, the others refuse it.
+    // An empty message still goes through the one update: CCM and GCM-SIV seal it, the others
+    // refuse it.
     if (TakesWholeMessage(cipher) && stream.updates == 0) {
         const StreamResult empty = StreamUpdate({}, out, written);
         if (empty != Ok)

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t sources < <(find buffer crypto cli platform dialog app tests bench fuzz -type f \
+mapfile -t sources < <(find buffer crypto vectors cli platform dialog app tests bench fuzz -type f \
   \( -name '*.cpp' -o -name '*.h' \) | sort)
 clang-format-14 --dry-run --Werror "${sources[@]}"
 echo "format check: ${#sources[@]} files as clang-format 14 writes them"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when a source folder includes a header of a folder above it, or when Qt or OpenSSL is
 # included outside the one folder that wraps it. The layers, lowest first:
-#   buffer < crypto < cli
+#   buffer < crypto < vectors < cli
 #   buffer < crypto < platform < dialog < app
 # A folder may include its own headers and those of the folders below it. Only platform/ includes
 # Qt; only crypto/ includes OpenSSL. tests/, bench/ and fuzz/ may include anything.
@@ -11,7 +11,8 @@ cd "$(dirname "$0")/.."
 declare -A allowed=(
   [buffer]="buffer"
   [crypto]="buffer crypto"
-  [cli]="buffer crypto cli"
+  [vectors]="buffer crypto vectors"
+  [cli]="buffer crypto vectors cli"
   [platform]="buffer crypto platform"
   [dialog]="buffer crypto platform dialog"
   [app]="buffer crypto platform dialog app"

@@ -12,6 +12,7 @@ debs=("$build"/varnel_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "expected one package in $build" >&2; exit 1; }
 deb=${debs[0]}
 echo "-- $(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
+echo "-- Suggests: $(dpkg-deb -f "$deb" Suggests)"
 
 # Errors fail the check; warnings and the rest are shown. (lintian warns when run as root.)
 lintian --fail-on error "$deb" 2> >(grep -v 'running with root privileges' >&2)
@@ -45,6 +46,10 @@ appstreamcli validate --no-net "$scratch/usr/share/metainfo/org.varnel.Varnel.me
 # and the window, given no display, says so and ends with 1 (it found all its libraries).
 listing=$("$scratch/usr/bin/varnel-cli" list)
 grep -q 'aes-256-gcm' <<<"$listing" || { echo "packaged varnel-cli list shows no catalogue" >&2; exit 1; }
+# With the suggested vector package installed (the test command installs it), the packaged
+# program checks itself against it.
+total=$("$scratch/usr/bin/varnel-cli" check | tail -n 1)
+[[ $total == *" passed, 0 failed" ]] || { echo "packaged varnel-cli check: $total" >&2; exit 1; }
 set +e
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=xcb "$scratch/usr/bin/varnel" 2>&1)
 status=$?

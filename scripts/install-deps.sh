@@ -5,9 +5,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libssl-dev libgcrypt20-dev
+  libssl-dev libgcrypt20-dev libsodium-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors
+  libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors python3-pycryptodome
   openssl
   clang libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian desktop-file-utils appstream

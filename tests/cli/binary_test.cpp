@@ -73,6 +73,39 @@ TEST(Binary, OpensLibgcryptOnlyForIdea)
     EXPECT_NE(opened.out, "0\n");
 }
 
+// libsodium, which only XChaCha20-Poly1305 needs, is opened likewise.
+TEST(Binary, OpensLibsodiumOnlyForXChaCha20Poly1305)
+{
+    const std::string traced = "LD_DEBUG=files " + kCli;
+    const std::string keyAndNonce = " --key " + std::string(64, '0') + " --iv ";
+    const ShellResult gcm =
+        Shell(traced + " encrypt --cipher aes-256-gcm" + keyAndNonce + std::string(24, '0') +
+              " --data x 2>&1 >/dev/null | grep -c 'file=libsodium'");
+    EXPECT_EQ(gcm.out, "0\n");
+    const ShellResult xchacha =
+        Shell(traced + " encrypt --cipher xchacha20-poly1305" + keyAndNonce + std::string(48, '0') +
+              " --data x 2>&1 >/dev/null | grep -c 'file=libsodium'");
+    EXPECT_NE(xchacha.out, "0\n");
+}
+
+// scrypt beyond what the system gives (here an address space of 600 MB) is refused with the
+// reason, and no key. AddressSanitizer reserves far more address space than that for itself.
+TEST(Binary, ScryptSaysWhenTheMemoryCannotBeHad)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an address-space limit stops AddressSanitizer itself";
+#endif
+    const ShellResult refused =
+        Shell("ulimit -v 600000; " + kCli +
+              " derive --length 16 --pass x --n 20 --max-mem 1100 2>&1; echo \"exit $?\"");
+    EXPECT_NE(
+        refused.out.find("scrypt could not get the 1073744896 bytes (1024.003 MiB) that n = 20, r = 8, p = 1 "
+                         "needs: the system gave less memory; no key was made"),
+        std::string::npos)
+        << refused.out;
+    EXPECT_TRUE(refused.out.ends_with("exit 4\n")) << refused.out;
+}
+
 // A result that cannot be written is a failure, not a success with nothing said.
 TEST(Binary, AFullStandardOutputFails)
 {

@@ -69,8 +69,9 @@ TEST(ListCommand, ShowsEveryCellWithItsKindAndTheDigests)
             wrap += line.ends_with(" wrap");
         }
     }
-    EXPECT_EQ(cells, 127);
-    EXPECT_EQ(aead, 16);
+    // The window's 127, then the command line's AES-GCM-SIV, AES-SIV and XChaCha20-Poly1305.
+    EXPECT_EQ(cells, 133);
+    EXPECT_EQ(aead, 22);
     EXPECT_EQ(wrap, 7);
     EXPECT_NE(
         text.out.find("  AES-256            GCM       aes-256-gcm                  32   12     1   16  AEAD"),
@@ -83,9 +84,13 @@ TEST(ListCommand, ShowsEveryCellWithItsKindAndTheDigests)
     for (size_t at = json.out.find("\"cipher\":"); at != std::string::npos;
          at = json.out.find("\"cipher\":", at + 1))
         ++count;
-    EXPECT_EQ(count, 127U);
+    EXPECT_EQ(count, 133U);
     EXPECT_NE(
         json.out.find(R"({"cipher":"3 Keys Triple-DES","mode":"Wrap","name":"des3-wrap","key":24,"iv":0,)"),
+        std::string::npos);
+    EXPECT_NE(
+        json.out.find(R"({"cipher":"AES-256","mode":"SIV","name":"aes-256-siv","key":64,"iv":0,"block":1,)"
+                      R"("tag":16,"aead":true,"wrap":false,"window":false})"),
         std::string::npos);
 }
 
@@ -124,8 +129,8 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
         EXPECT_STREQ(Veltra::DisplayName(cell->cipher), row.cipher);
         EXPECT_STREQ(Veltra::DisplayName(cell->mode), row.mode);
     }
-    for (const char* outside :
-         {"aes-128-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm", ""})
+    for (const char* outside : {"aes-192-gcm-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm",
+                                "chacha20-poly1305-x", ""})
         EXPECT_FALSE(Veltra::FindCellByLibraryName(outside)) << outside;
     // Every cell's listed name leads back to it.
     for (const Veltra::CipherId c : Veltra::AllCiphers) {

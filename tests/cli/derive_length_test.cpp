@@ -38,8 +38,9 @@ TEST_P(DeriveLength, GivesThePublishedBytes)
 const char kPbkdf2Nul[] = "56FA6AA75548099DCC37D7F03425E0C3";
 
 // PBKDF2-HMAC-SHA1: RFC 6070 §2 (the last vector has zero bytes in pass phrase and salt).
-// scrypt: RFC 7914 §12, the third vector. PKCS#12 key generation with SHA-1 (RFC 7292 B.2): the
-// Bouncy Castle vectors, also in OpenSSL's evpkdf_pkcs12.txt, their passwords BMP-encoded.
+// scrypt: RFC 7914 §12, the third vector, and the fourth, which needs 1 GiB and so --max-mem. PKCS#12 key
+// generation with SHA-1 (RFC 7292 B.2): the Bouncy Castle vectors, also in OpenSSL's evpkdf_pkcs12.txt, their
+// passwords BMP-encoded.
 const LengthRow kLengthRows[] = {
     {"Pbkdf2Rfc6070Long",
      {"--length", "25", "--method", "pbkdf2", "--digest", "sha1", "--iterations", "4096", "--pass",
@@ -58,6 +59,11 @@ const LengthRow kLengthRows[] = {
       "--salt-form", "text", "--salt", "NaCl"},
      "FDBABE1C9D3472007856E7190D01E9FE7C6AD7CBC8237830E77376634B373162"
      "2EAF30D92E22A3886FF109279D9830DAC727AFB94A83EE6D8360CBDFA2CC0640"},
+    {"ScryptRfc7914Fourth",
+     {"--length", "64", "--method", "scrypt", "--n", "20", "--r", "8", "--p", "1", "--max-mem", "1025",
+      "--pass", "pleaseletmein", "--salt-form", "text", "--salt", "SodiumChloride"},
+     "2101CB9B6A511AAEADDBBE09CF70F881EC568D574A2FFD4DABE5EE9820ADAA47"
+     "8E56FD8F4BA5D09FFA1C6D927C40F4C337304049E8A952FBCBF45C6FA77A41A4"},
     {"Pkcs12QueegIv",
      {"--length", "8", "--method", "pkcs12", "--digest", "sha1", "--iterations", "1000", "--id", "2",
       "--pass-form", "hex", "--pass", "007100750065006500670000", "--salt", "1682C0FC5B3F7EC5"},

@@ -11,10 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../conformance/VectorFile.h"
 #include "CliRun.h"
+#include "vectors/VectorFile.h"
 
 namespace {
+
+using vectors::Bytes;
+using vectors::VectorRecord;
 
 struct LengthRow {
     const char* name;
@@ -46,7 +49,8 @@ struct Vector {
 std::optional<Vector> Find(const LengthRow& row)
 {
     std::optional<Vector> found;
-    ReadVectorFile(VARNEL_VECTORS_DIR, row.file, "COUNT", [&](const VectorRecord& record) {
+    const std::filesystem::path path = std::filesystem::path(VARNEL_VECTORS_DIR) / row.file;
+    vectors::ReadVectorFile(path, row.file, "COUNT", [&](const VectorRecord& record) {
         if (found)
             return;
         for (const auto& [name, value] : row.select)

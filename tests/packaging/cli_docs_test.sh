@@ -51,7 +51,7 @@ offers_only() { # line, then the exact offers
 }
 
 manual=$packaging/man/varnel-cli.1
-for command in list encrypt decrypt derive mac verify; do
+for command in list encrypt decrypt derive mac verify check; do
     options=$("$cli" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
     check "$command --help names options" test -n "$options"
     for option in $options; do
@@ -61,8 +61,11 @@ for command in list encrypt decrypt derive mac verify; do
 done
 
 check "commands" offers_only "varnel-cli de" decrypt derive
-check "library names of the catalogue" offers_only "$cli encrypt --cipher aes-256-g" aes-256-gcm
-check "127 cells" test "$(complete_line "$cli encrypt --cipher " | sort -u | wc -l)" -eq 127
+check "library names of the catalogue" offers_only "$cli encrypt --cipher aes-256-g" aes-256-gcm aes-256-gcm-siv
+check "127 cells and the command line's 6" test "$(complete_line "$cli encrypt --cipher " | sort -u | wc -l)" -eq 133
+check "the command line's AEAD cells" offers "$cli decrypt --cipher aes-128-" aes-128-gcm-siv aes-128-siv
+check "XChaCha20-Poly1305" offers_only "$cli encrypt --cipher xch" xchacha20-poly1305
+check "check" offers_only "varnel-cli ch" check
 check "MACs and digests" offers_only "$cli mac --digest SHA3-" SHA3-224 SHA3-256 SHA3-384 SHA3-512
 check "SipHash" offers "$cli verify --digest S" SipHash SM3
 check "decrypt input forms" offers_only "$cli decrypt --in-form " hex base64 raw
@@ -77,6 +80,8 @@ touch "$scratch/key.hex"
 # breaks, the whole word.
 check "file: path after the colon" offers_only "$cli encrypt --key file:$scratch/ke" "$scratch/key.hex"
 WORDBREAKS=$' \t\n' check "file: whole word" offers_only "$cli encrypt --key file:$scratch/ke" "file:$scratch/key.hex"
+touch "$scratch/gcmDecrypt128.rsp"
+check "check takes files and folders" offers_only "$cli check $scratch/gcm" "$scratch/gcmDecrypt128.rsp"
 export VARNEL_DOCS_TEST_VARIABLE=1
 check "env: names" offers_only "$cli mac --key env:VARNEL_DOCS_TEST_V" VARNEL_DOCS_TEST_VARIABLE
 

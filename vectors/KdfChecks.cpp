@@ -6,6 +6,8 @@
 
 #include "CatalogueEngine.h"
 
+namespace vectors {
+
 namespace {
 
 // PBKDF2 counts above this take seconds: rows over it are skipped.
@@ -51,7 +53,7 @@ void ExpectDerived(Tally& tally, const VectorRecord& record, const engine::Outco
                    const Bytes& expected)
 {
     if (!outcome.ok) {
-        tally.Fault(record.Where(), "derivation failed");
+        tally.Fault(record, "derivation failed");
         return;
     }
     const size_t shown = std::min(outcome.bytes.size(), expected.size());
@@ -77,7 +79,7 @@ Check Pbkdf2Check(const char* digestName)
             throw Malformed{std::string("the catalogue has no digest ") + digestName};
         const int32_t iterations = Parameter(record, "ITERATIONS");
         if (iterations > kIterationBudget)
-            throw Skip{"iterations over the test's budget"};
+            throw Skip{"more than " + std::to_string(kIterationBudget) + " iterations"};
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
@@ -95,7 +97,7 @@ Check ScryptCheck()
         const int32_t r = Parameter(record, "R");
         const int32_t p = Parameter(record, "P");
         if (!engine::ScryptFitsWindowLimit(n, r, p))
-            throw Skip{"memory over the window's limit"};
+            throw Skip{"memory over the window's 512 MiB"};
         const Bytes expected = record.Hex({"DERIVED_KEY"});
         if (static_cast<long long>(expected.size()) != record.Number({"LENGTH"}))
             throw Malformed{"derived key is not LENGTH bytes long"};
@@ -105,3 +107,5 @@ Check ScryptCheck()
                       expected);
     };
 }
+
+} // namespace vectors

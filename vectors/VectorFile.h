@@ -1,7 +1,7 @@
 #pragma once
 
-// A reader of the vector files of Debian's python3-cryptography-vectors: NIST CAVP response files
-// and the project's own text files in the same "NAME = value" form, with "[section]" lines, bare
+// A reader of published vector files: NIST CAVP response files and the text files of Debian's
+// python3-cryptography-vectors in the same "NAME = value" form, with "[section]" lines, bare
 // "FAIL" lines and, in a few files, "NAME No.001 : 00 01 ..." lines.
 
 #include <cstdint>
@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 #include <vector>
+
+namespace vectors {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -32,8 +34,9 @@ public:
     VectorRecord(std::string file, int line, std::map<std::string, std::string> fields);
 
     const std::string& File() const { return file; }
-    // Where the record stands, for messages: "ciphers/AES/GCM/gcmDecrypt128.rsp COUNT 12 (line 345)".
-    std::string Where() const;
+    int Line() const { return line; }
+    // The record's COUNT field, empty when it has none.
+    std::string Count() const;
 
     bool Has(const char* name) const;
     // The value of the first name the record holds; Malformed when it holds none.
@@ -53,13 +56,15 @@ private:
     std::map<std::string, std::string> fields;
 };
 
-// Reads the file at root/relative and calls visit for each record. A paragraph (lines up to a
+// Reads the file at path and calls visit for each record, whose File() is shown. A paragraph (lines up to a
 // blank line or a section line) is a record when it holds recordKey; a paragraph without it (the
 // CCM files' "Key = ..." before their records, an NTT key line) is context that the following
 // records inherit until a later paragraph or section line sets the same name. Returns the number of
 // records; a file that cannot be read gives Malformed.
-int ReadVectorFile(const std::filesystem::path& root, const std::string& relative, const char* recordKey,
+int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, const char* recordKey,
                    const std::function<void(const VectorRecord&)>& visit);
 
 // Strict hex decoding: false on an odd count or a non-hex character.
 bool DecodeHex(const std::string& text, Bytes& out);
+
+} // namespace vectors

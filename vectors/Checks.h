@@ -9,6 +9,8 @@
 #include "Family.h"
 #include "crypto/CipherTable.h"
 
+namespace vectors {
+
 // How a check finds the key and the IV of a record where the file's form differs from KEY and IV.
 using BytesReader = std::function<Bytes(const VectorRecord&)>;
 
@@ -56,3 +58,5 @@ Check ScryptCheck();
 // Shared by the checks: a fault when actual is not expected, naming what was compared.
 void ExpectBytes(Tally& tally, const VectorRecord& record, const char* what, const Bytes& actual,
                  const Bytes& expected);
+
+} // namespace vectors

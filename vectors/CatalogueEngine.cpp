@@ -11,7 +11,7 @@
 #include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
 
-namespace engine {
+namespace vectors::engine {
 
 namespace {
 
@@ -302,4 +302,4 @@ bool ScryptFitsWindowLimit(int32_t n, int32_t r, int32_t p)
     return Veltra::ScryptMemoryNeed(exponent, r, p) <= static_cast<uint64_t>(Veltra::kScryptMemoryLimit);
 }
 
-} // namespace engine
+} // namespace vectors::engine

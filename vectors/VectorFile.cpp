@@ -1,10 +1,12 @@
 #include "VectorFile.h"
 
+#include <array>
 #include <cctype>
 #include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
+
+namespace vectors {
 
 namespace {
 
@@ -34,15 +36,23 @@ std::string WithoutSpaces(std::string_view text)
     return result;
 }
 
+// The value of each hex digit, -1 for any other character: the SHA files' long messages make
+// decoding a good part of a run.
+constexpr std::array<int8_t, 256> kHexDigits = [] {
+    std::array<int8_t, 256> digits{};
+    digits.fill(-1);
+    for (int i = 0; i < 10; ++i)
+        digits['0' + i] = static_cast<int8_t>(i);
+    for (int i = 0; i < 6; ++i) {
+        digits['a' + i] = static_cast<int8_t>(10 + i);
+        digits['A' + i] = static_cast<int8_t>(10 + i);
+    }
+    return digits;
+}();
+
 int HexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 using Fields = std::map<std::string, std::string>;
@@ -85,16 +95,6 @@ VectorRecord::VectorRecord(std::string file_, int line_, Fields fields_)
 {
 }
 
-std::string VectorRecord::Where() const
-{
-    std::ostringstream text;
-    text << file;
-    if (const std::string* count = Find({"COUNT"}))
-        text << " COUNT " << *count;
-    text << " (line " << line << ")";
-    return text.str();
-}
-
 const std::string* VectorRecord::Find(std::initializer_list<const char*> names) const
 {
     for (const char* name : names) {
@@ -103,6 +103,12 @@ const std::string* VectorRecord::Find(std::initializer_list<const char*> names) 
             return &found->second;
     }
     return nullptr;
+}
+
+std::string VectorRecord::Count() const
+{
+    const std::string* count = Find({"COUNT"});
+    return count == nullptr ? std::string() : *count;
 }
 
 bool VectorRecord::Has(const char* name) const
@@ -148,12 +154,12 @@ long long VectorRecord::Number(std::initializer_list<const char*> names) const
     return number;
 }
 
-int ReadVectorFile(const std::filesystem::path& root, const std::string& relative, const char* recordKey,
+int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, const char* recordKey,
                    const std::function<void(const VectorRecord&)>& visit)
 {
-    std::ifstream stream(root / relative, std::ios::binary);
+    std::ifstream stream(path, std::ios::binary);
     if (!stream)
-        throw Malformed{"cannot read " + (root / relative).string()};
+        throw Malformed{"cannot read " + path.string()};
 
     Fields inherited;
     Fields paragraph;
@@ -165,7 +171,7 @@ int ReadVectorFile(const std::filesystem::path& root, const std::string& relativ
         if (paragraph.count(recordKey) > 0) {
             Fields fields = paragraph;
             fields.insert(inherited.begin(), inherited.end());
-            visit(VectorRecord(relative, paragraphLine, std::move(fields)));
+            visit(VectorRecord(shown, paragraphLine, std::move(fields)));
             ++records;
         } else {
             for (auto& [name, value] : paragraph)
@@ -205,13 +211,17 @@ bool DecodeHex(const std::string& text, Bytes& out)
     out.clear();
     if (text.size() % 2 != 0)
         return false;
-    out.reserve(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        const int high = HexDigit(text[i]);
-        const int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
+    out.resize(text.size() / 2);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const int high = HexDigit(text[2 * i]);
+        const int low = HexDigit(text[2 * i + 1]);
+        if ((high | low) < 0) {
+            out.clear();
             return false;
-        out.push_back(static_cast<uint8_t>(high * 16 + low));
+        }
+        out[i] = static_cast<uint8_t>(high << 4 | low);
     }
     return true;
 }
+
+} // namespace vectors

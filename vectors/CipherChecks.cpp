@@ -4,6 +4,8 @@
 
 #include "CatalogueEngine.h"
 
+namespace vectors {
+
 namespace {
 
 using Veltra::CipherId;
@@ -59,16 +61,17 @@ Bytes FromBits(const std::string& bits)
 void ExpectRefused(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome)
 {
     if (outcome.ok || !outcome.bytes.empty())
-        tally.Fault(record.Where(), std::string("invalid row accepted: ") + what + " gave code " +
-                                        std::to_string(outcome.code) + " and " + Shown(outcome.bytes));
+        tally.Fault(record,
+                    std::string(what) + " took an invalid row (code " + std::to_string(outcome.code) + ")",
+                    "a refusal", Shown(outcome.bytes));
 }
 
 void ExpectSuccess(Tally& tally, const VectorRecord& record, const char* what, const engine::Outcome& outcome,
                    const Bytes& expected)
 {
     if (!outcome.ok)
-        tally.Fault(record.Where(), std::string(what) + " failed with code " + std::to_string(outcome.code) +
-                                        ", expected " + Shown(expected));
+        tally.Fault(record, std::string(what) + " failed with code " + std::to_string(outcome.code),
+                    Shown(expected), "no output");
     else
         ExpectBytes(tally, record, what, outcome.bytes, expected);
 }
@@ -105,9 +108,8 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     const engine::Outcome encrypted = engine::Encrypt(cell, key, iv, clear);
     const size_t expectedSize = clear.size() + (pads ? block : 0);
     if (!encrypted.ok || encrypted.bytes.size() != expectedSize || !StartsWith(encrypted.bytes, cipher))
-        tally.Fault(record.Where(), "encryption gave code " + std::to_string(encrypted.code) + " and " +
-                                        Shown(encrypted.bytes) + ", expected " + Shown(cipher) +
-                                        (pads ? " and a padding block" : ""));
+        tally.Fault(record, "encryption (code " + std::to_string(encrypted.code) + ")",
+                    Shown(cipher) + (pads ? " and a padding block" : ""), Shown(encrypted.bytes));
 
     // For decryption the padded cells get the vector's ciphertext followed by the encryption of the
     // padding block, taken from the encryption above. The bytes decrypted from the vector's blocks
@@ -146,9 +148,14 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
 {
     const Bytes key = record.Hex({"KEY"});
     const Veltra::Cell cell = CellForKey(rows, mode, key.size());
-    const Bytes nonce = record.Hex({"IV", "NONCE"});
+    // SIV takes no nonce: its files give none.
+    const Bytes nonce =
+        engine::TakesNonceLength(cell, 0) ? record.HexOrEmpty({"IV", "NONCE"}) : record.Hex({"IV", "NONCE"});
     if (!engine::TakesNonceLength(cell, nonce.size()))
         throw Skip{"nonce length"};
+    // SIV's associated data may be a list of strings; the command line gives one.
+    if (record.Has("AAD2"))
+        throw Skip{"more than one associated-data string"};
     const Bytes aad = AeadField(record, "ALEN", {"AAD", "ADATA", "AD"});
     // Invalid rows give no cleartext.
     const bool invalid = IsInvalidRow(record);
@@ -171,8 +178,9 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
         throw Skip{"tag length"};
     // The window takes the cell's IV length, the 16-byte tag and a cleartext of a byte at least;
     // the streamed operations take every row.
-    const bool windowTakes =
-        nonce.size() == static_cast<size_t>(engine::IvLength(cell)) && tag.size() == 16 && !cipher.empty();
+    const bool windowTakes = Veltra::IsWindowCell(cell) &&
+                             nonce.size() == static_cast<size_t>(engine::IvLength(cell)) &&
+                             tag.size() == 16 && !cipher.empty();
 
     if (invalid) {
         tally.RanInvalid();
@@ -228,8 +236,7 @@ void ExpectBytes(Tally& tally, const VectorRecord& record, const char* what, con
                  const Bytes& expected)
 {
     if (actual != expected)
-        tally.Fault(record.Where(),
-                    std::string(what) + " gave " + Shown(actual) + ", expected " + Shown(expected));
+        tally.Fault(record, what, Shown(expected), Shown(actual));
 }
 
 Bytes PlainKey(const VectorRecord& record)
@@ -323,3 +330,5 @@ Check SkipAll(std::string reason)
 {
     return [reason](const VectorRecord&, Tally&) { throw Skip{reason}; };
 }
+
+} // namespace vectors

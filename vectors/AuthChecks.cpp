@@ -2,6 +2,8 @@
 
 #include "CatalogueEngine.h"
 
+namespace vectors {
+
 namespace {
 
 Veltra::DigestId DigestOf(const char* digestName)
@@ -16,7 +18,7 @@ void ExpectResult(Tally& tally, const VectorRecord& record, const char* what, co
                   const Bytes& expected)
 {
     if (!outcome.ok)
-        tally.Fault(record.Where(), std::string(what) + " failed with code " + std::to_string(outcome.code));
+        tally.Fault(record, std::string(what) + " failed with code " + std::to_string(outcome.code));
     else
         ExpectBytes(tally, record, what, outcome.bytes, expected);
 }
@@ -71,3 +73,5 @@ Check Poly1305Check()
                    record.HexOrEmpty({"MSG"}), record.Hex({"TAG"}));
     };
 }
+
+} // namespace vectors

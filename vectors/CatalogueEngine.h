@@ -1,6 +1,6 @@
 #pragma once
 
-// Every call the conformance test makes into the program's engine, made the way the window makes
+// Every call a vector check makes into the program's engine, made the way the window makes
 // them (a catalogue cell, a cipher context given its key and IV as bytes, the buffer-level
 // operations, the authentication by catalogue digest and the context's derivations) and the way
 // the command line makes them (the context's streamed operations and the streamed MAC or digest,
@@ -13,7 +13,7 @@
 #include "VectorFile.h"
 #include "crypto/CipherTable.h"
 
-namespace engine {
+namespace vectors::engine {
 
 // What one operation gave: whether it succeeded, the number of the engine's result for messages
 // (the cipher and authentication operations) and the output bytes.
@@ -62,4 +62,4 @@ Outcome Scrypt(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, int32_t 
 // Whether scrypt with these parameters stays within the memory the window allows it.
 bool ScryptFitsWindowLimit(int32_t n, int32_t r, int32_t p);
 
-} // namespace engine
+} // namespace vectors::engine

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <openssl/core.h>
+#include <openssl/evp.h>
+
+namespace Veltra {
+
+// Our built-in OpenSSL provider for the AEAD ciphers OpenSSL 3.0 lacks: AES-128-GCM-SIV and
+// AES-256-GCM-SIV (libgcrypt's) and XCHACHA20-POLY1305 (libsodium's HChaCha20 with OpenSSL's
+// ChaCha20-Poly1305). They run like OpenSSL's AEAD ciphers, so the cipher context streams them as
+// it streams the catalogue's.
+constexpr const char* kAeadProviderName = "varnel-aead";
+constexpr const char* kAeadProperty = "provider=varnel-aead";
+
+// The mode GCM-SIV reports. OpenSSL 3.0 has none for it; this number follows its last (SIV).
+#ifdef EVP_CIPH_GCM_SIV_MODE
+constexpr int kGcmSivMode = EVP_CIPH_GCM_SIV_MODE;
+#else
+constexpr int kGcmSivMode = EVP_CIPH_SIV_MODE + 1;
+#endif
+
+// The provider's entry point, for OSSL_PROVIDER_add_builtin.
+int AeadProviderInit(const OSSL_CORE_HANDLE* handle, const OSSL_DISPATCH* in, const OSSL_DISPATCH** out,
+                     void** providerCtx);
+
+} // namespace Veltra
