@@ -18,19 +18,19 @@
 namespace {
 
 const OptionSpec kEncryptOptions[] = {
-    {"cipher", true},  {"mode", true},      {"key", true},      {"iv", true},      {"aad", true},
-    {"aad-hex", true}, {"tag-len", true},   {"in", true},       {"data", true},    {"in-form", true},
-    {"out", true},     {"out-form", true},  {"pad-key", false}, {"no-pad", false}, {"salted", false},
-    {"pass", true},    {"pass-form", true}, {"salt", true},     {"md", true},      {"pbkdf2", false},
-    {"iter", true},
+    {"cipher", true},  {"mode", true},        {"key", true},      {"iv", true},      {"aad", true},
+    {"aad-hex", true}, {"tag-len", true},     {"in", true},       {"data", true},    {"in-form", true},
+    {"out", true},     {"out-form", true},    {"pad-key", false}, {"no-pad", false}, {"salted", false},
+    {"pass", true},    {"pass-form", true},   {"salt", true},     {"md", true},      {"pbkdf2", false},
+    {"iter", true},    {"empty-pass", false},
 };
 
 const OptionSpec kDecryptOptions[] = {
-    {"cipher", true},  {"mode", true}, {"key", true},       {"iv", true},       {"aad", true},
-    {"aad-hex", true}, {"tag", true},  {"tag-len", true},   {"in", true},       {"data", true},
-    {"in-form", true}, {"out", true},  {"out-form", true},  {"pad-key", false}, {"no-pad", false},
-    {"salted", false}, {"pass", true}, {"pass-form", true}, {"md", true},       {"pbkdf2", false},
-    {"iter", true},
+    {"cipher", true},  {"mode", true},        {"key", true},       {"iv", true},       {"aad", true},
+    {"aad-hex", true}, {"tag", true},         {"tag-len", true},   {"in", true},       {"data", true},
+    {"in-form", true}, {"out", true},         {"out-form", true},  {"pad-key", false}, {"no-pad", false},
+    {"salted", false}, {"pass", true},        {"pass-form", true}, {"md", true},       {"pbkdf2", false},
+    {"iter", true},    {"empty-pass", false},
 };
 
 std::string Digits(int bytes)
@@ -73,8 +73,7 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell
     const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given) : given == wanted;
     if (!fits && !context.options.Has("pad-key"))
         return problem.Set(kExitBadInput,
-                           what + " has " + std::to_string(given) + (given == 1 ? " byte; " : " bytes; ") +
-                               CellLabel(cell) + " takes " + takes +
+                           what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
                                ". --pad-key pads or cuts it with zero bytes as the window does");
     if (!fits || (nonce && context.options.Has("pad-key"))) {
         // The window's boxes: zero digits after a short value, a long one cut.
@@ -153,8 +152,8 @@ bool ReadTagLength(const Options& options, Veltra::Cell cell, int& tagLength, Pr
             return true;
         }
     }
-    return problem.Set(kExitUsage, "--tag-len " + *text + ": " + CellLabel(cell) + " takes tags of " +
-                                       Lengths(allowed) + " bytes");
+    return problem.Set(kExitUsage, "--tag-len " + Excerpt(*text) + ": " + CellLabel(cell) +
+                                       " takes tags of " + Lengths(allowed) + " bytes");
 }
 
 // The options every cipher command checks before it reads anything.
@@ -175,9 +174,10 @@ std::string HeldTooLong(const char* what)
 }
 
 // Reports a finished run: the result went to --out or standard output already; the tag, when
-// there is one, goes to standard output after it.
-int Report(CommandContext& context, Veltra::Cell cell, const char* field, const std::string* inlineText,
-           TextForm form, const std::string& tagHex)
+// there is one, goes to standard output after it. Then the result is let out (see
+// DataWriter::Commit).
+int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const char* field,
+           const std::string* inlineText, TextForm form, const std::string& tagHex)
 {
     TextSink& out = context.reporter.Out();
     if (context.reporter.Json()) {
@@ -196,7 +196,8 @@ int Report(CommandContext& context, Veltra::Cell cell, const char* field, const 
     } else if (!tagHex.empty()) {
         out << tagHex << '\n';
     }
-    return kExitOk;
+    Problem problem;
+    return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
 
 int RunEncrypt(CommandContext& context)
@@ -240,19 +241,19 @@ int RunEncrypt(CommandContext& context)
     std::vector<uint8_t> tag;
     const size_t lines = salted && outForm == TextForm::Base64 ? kSaltedLineWidth : 0;
     bool ok = reader.Open(context, inForm, problem) &&
-              writer.Open(outPath, context.reporter.Out(), outForm, lines,
+              writer.Open(context, outPath, outForm, lines,
                           inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
                           HeldTooLong("ciphertext"), problem);
     if (ok && salted)
         ok = writer.Write(SaltedHeader(salt), problem);
-    ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Commit(problem);
+    ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Finish(problem);
     if (!ok) {
         writer.Abandon();
         return context.reporter.Fail(problem);
     }
     const std::string collected = inlineJson ? writer.Collected() : "";
     const std::string tagHex = EncodeForm(tag.data(), static_cast<int32_t>(tag.size()), TextForm::Hex);
-    return Report(context, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex);
+    return Report(context, writer, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex);
 }
 
 // The expected tag of an AEAD decryption: exactly --tag-len bytes (16 unless given), so that a
@@ -266,10 +267,23 @@ bool ReadTag(CommandContext& context, Veltra::Cell cell, int tagLength, AutoBuff
     if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
         return false;
     if (tag.Length() != tagLength)
-        return problem.Set(kExitBadInput, "--tag has " + std::to_string(tag.Length()) +
-                                              " bytes; the tag is " + std::to_string(tagLength) + " bytes (" +
-                                              Digits(tagLength) + "), or the length --tag-len gives");
+        return problem.Set(kExitBadInput, "--tag has " + ByteCount(tag.Length()) + "; the tag is " +
+                                              std::to_string(tagLength) + " bytes (" + Digits(tagLength) +
+                                              "), or the length --tag-len gives");
     return true;
+}
+
+// How a cleartext goes out: an AEAD one only once its tag is checked; a padded one, whose padding
+// is checked at the end, held back as long as memory allows.
+DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool padding, bool inlineJson)
+{
+    if (inlineJson)
+        return DataWriter::Mode::Collect;
+    if (Veltra::IsAeadCell(cell))
+        return DataWriter::Mode::Hold;
+    if (padding && (cell.mode == Veltra::ModeId::Ecb || cell.mode == Veltra::ModeId::Cbc))
+        return DataWriter::Mode::HoldWhileItFits;
+    return DataWriter::Mode::Stream;
 }
 
 int RunDecrypt(CommandContext& context)
@@ -310,32 +324,31 @@ int RunDecrypt(CommandContext& context)
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
     // JSON carries text only: the cleartext is collected as bytes and given in hex when it is not.
     const TextForm writeForm = inlineJson ? TextForm::Raw : outForm;
-    const DataWriter::Mode mode =
-        inlineJson ? DataWriter::Mode::Collect : (aead ? DataWriter::Mode::Hold : DataWriter::Mode::Stream);
     DataReader reader;
     DataWriter writer;
     std::vector<uint8_t> noTag;
     Salt salt{};
     bool ok = reader.Open(context, inForm, problem);
     if (ok && salted)
-        ok = ReadSaltedHeader(reader, salt, problem) && DeriveSaltedKey(context, cell, salt, ctx, problem);
+        ok = ReadSaltedHeader(reader, !context.options.Has("in-form"), salt, problem) &&
+             DeriveSaltedKey(context, cell, salt, ctx, problem);
     ok = ok &&
-         writer.Open(outPath, context.reporter.Out(), writeForm, 0, mode,
+         writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, job.settings.padding, inlineJson),
                      HeldTooLong(inlineJson ? "result" : "cleartext"), problem) &&
-         RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Commit(problem);
+         RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Finish(problem);
     if (!ok) {
         writer.Abandon();
         return context.reporter.Fail(problem);
     }
     if (!inlineJson)
-        return Report(context, cell, "cleartext", nullptr, outForm, "");
+        return Report(context, writer, cell, "cleartext", nullptr, outForm, "");
     std::string clear = writer.Collected();
     const auto* bytes = reinterpret_cast<const uint8_t*>(clear.data());
     TextForm shown = outForm;
     if ((shown == TextForm::Text || shown == TextForm::Raw) && !IsUtf8(clear))
         shown = TextForm::Hex;
     std::string text = EncodeForm(bytes, static_cast<int32_t>(clear.size()), shown);
-    const int code = Report(context, cell, "cleartext", &text, shown, "");
+    const int code = Report(context, writer, cell, "cleartext", &text, shown, "");
     Veltra::WipeBytes(clear.data(), clear.size());
     Veltra::WipeBytes(text.data(), text.size());
     return code;

@@ -8,7 +8,9 @@
 #include "DeriveCommand.h"
 #include "ListCommand.h"
 #include "MacCommand.h"
+#include "TextForms.h"
 #include "crypto/CipherTable.h"
+#include "crypto/CryptoLibrary.h"
 #include "crypto/Providers.h"
 
 namespace {
@@ -39,6 +41,7 @@ void PrintUsage(TextSink& out)
         out << "  " << name << command->summary << '\n';
     }
     out << "\n'varnel-cli COMMAND --help' describes a command; every command takes --json.\n"
+           "'varnel-cli --version' names the version.\n"
            "Options that take a secret (--key, --pass, --salt, ...) also take file:PATH, env:NAME\n"
            "or - (standard input); prefer these to a value on the command line.\n\n"
         << kExitTable;
@@ -70,10 +73,21 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
         return kExitUsage;
     }
     const std::string first = argv[1];
+    if (first == "--version") {
+        if (argc > 2)
+            return reporter.Fail({kExitUsage, "--version takes nothing after it"});
+        // The window's version table gives both (VARNEL_PRODUCT and VARNEL_FILE_VERSION, see
+        // CMakeLists.txt).
+        out << "varnel-cli (" VARNEL_PRODUCT ") " VARNEL_FILE_VERSION "\n"
+            << Veltra::LibraryVersionText() << '\n';
+        return kExitOk;
+    }
     if (first == "--help" || first == "-h" || first == "help") {
-        const Command* command = argc > 2 && first == "help" ? FindCommand(argv[2]) : nullptr;
-        if (argc > 2 && first == "help" && command == nullptr)
-            return reporter.Fail({kExitUsage, std::string("unknown command '") + argv[2] + "'"});
+        if (argc > 3)
+            return reporter.Fail({kExitUsage, first + " takes one command name at most"});
+        const Command* command = argc > 2 ? FindCommand(argv[2]) : nullptr;
+        if (argc > 2 && command == nullptr)
+            return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(argv[2]) + "'"});
         if (command != nullptr)
             out << command->help;
         else
@@ -83,7 +97,7 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
 
     const Command* command = FindCommand(argv[1]);
     if (command == nullptr)
-        return reporter.Fail({kExitUsage, "unknown command '" + first + "'"});
+        return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(first) + "'"});
     reporter.SetCommand(command->name);
     reporter.SetJson(AsksForJson(argc, argv));
 

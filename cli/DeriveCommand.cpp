@@ -18,10 +18,10 @@
 namespace {
 
 const OptionSpec kDeriveOptions[] = {
-    {"cipher", true},    {"mode", true},   {"method", true},     {"pass", true},
-    {"pass-form", true}, {"salt", true},   {"salt-form", true},  {"n", true},
-    {"r", true},         {"p", true},      {"iterations", true}, {"id", true},
-    {"digest", true},    {"length", true}, {"out", true},        {"out-form", true},
+    {"cipher", true},     {"mode", true},        {"method", true}, {"pass", true},   {"pass-form", true},
+    {"salt", true},       {"salt-form", true},   {"n", true},      {"r", true},      {"p", true},
+    {"iterations", true}, {"id", true},          {"digest", true}, {"length", true}, {"out", true},
+    {"out-form", true},   {"empty-pass", false},
 };
 
 // The most bytes --length asks for.
@@ -31,7 +31,7 @@ constexpr uint32_t kMostDerived = 65536;
 bool MethodUses(Veltra::KeyMethod method, const std::string& option)
 {
     using namespace Veltra;
-    if (option == "pass" || option == "pass-form")
+    if (option == "pass" || option == "pass-form" || option == "empty-pass")
         return UsesPassPhrase(method);
     if (option == "salt" || option == "salt-form")
         return UsesSalt(method);
@@ -55,8 +55,8 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     if (const std::string* method = options.Value("method"))
         if (!ChooseMethod(*method, params.method, problem))
             return false;
-    for (const char* option :
-         {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "iterations", "id", "digest"})
+    for (const char* option : {"pass", "pass-form", "empty-pass", "salt", "salt-form", "n", "r", "p",
+                               "iterations", "id", "digest"})
         if (options.Has(option) && !MethodUses(params.method, option))
             return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
                                                Veltra::DisplayName(params.method));
@@ -69,6 +69,10 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
         !ReadNumber(options, "p", p, problem) || !ReadNumber(options, "iterations", iterations, problem) ||
         !ReadNumber(options, "id", id, problem))
         return false;
+    // The id is the one byte PKCS#12 repeats before the pass phrase: 1 key, 2 IV, 3 MAC key.
+    if (options.Has("id") && (id < 1 || id > 255))
+        return problem.Set(kExitUsage, "--id takes 1 to 255, the values of the PKCS#12 id byte, not " +
+                                           std::to_string(id));
     params.scryptR = static_cast<int32_t>(r);
     params.scryptP = static_cast<int32_t>(p);
     params.iterations = static_cast<int32_t>(iterations);
@@ -158,9 +162,9 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
     DataWriter writer;
     const bool ok =
         derived &&
-        writer.Open(path, context.reporter.Out(), form, 0,
-                    inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream, "", problem) &&
-        writer.Write(bytes, problem) && writer.Commit(problem);
+        writer.Open(context, path, form, 0, inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
+                    "", problem) &&
+        writer.Write(bytes, problem) && writer.Finish(problem);
     Veltra::WipeBytes(bytes.data(), bytes.size());
     if (!ok) {
         writer.Abandon();
@@ -178,7 +182,7 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
         context.reporter.Out() << text << '\n';
         Veltra::WipeBytes(text.data(), text.size());
     }
-    return kExitOk;
+    return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
 
 int RunDerive(CommandContext& context)
@@ -201,7 +205,7 @@ int RunDerive(CommandContext& context)
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
                                                       Veltra::DisplayName(params.method) +
                                                       " derives the key from a pass phrase"});
-    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem) ||
+    if (!ReadPassPhrase(context, pass, problem) ||
         !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
         return context.reporter.Fail(problem);
     if (raw)

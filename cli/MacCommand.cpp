@@ -13,12 +13,13 @@
 namespace {
 
 const OptionSpec kMacOptions[] = {
-    {"digest", true}, {"key", true}, {"in", true}, {"data", true}, {"in-form", true}, {"out-form", true},
+    {"digest", true},  {"key", true},      {"in", true},       {"data", true},
+    {"in-form", true}, {"out-form", true}, {"pad-key", false},
 };
 
 const OptionSpec kVerifyOptions[] = {
     {"digest", true},  {"key", true},      {"in", true},   {"data", true},
-    {"in-form", true}, {"expected", true}, {"form", true},
+    {"in-form", true}, {"expected", true}, {"form", true}, {"pad-key", false},
 };
 
 // The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
@@ -26,6 +27,24 @@ std::string AlgorithmName(Veltra::DigestId d, bool keyed)
 {
     const std::string name = Veltra::DisplayName(d);
     return keyed && !Veltra::AuthNeedsKey(d) ? "HMAC-" + name : name;
+}
+
+// Whether a key of this many hex digits goes to the MAC: Poly1305's key is r and s, 16 bytes each,
+// and zero bytes in either make tags easy to forge, so a short one is not zero-padded without
+// --pad-key (a long one is cut with it too). SipHash is brought to length as the window does.
+bool CheckKeyLength(const Options& options, Veltra::DigestId d, int32_t digits, Problem& problem)
+{
+    if (options.Has("pad-key") && !Veltra::AuthNeedsKey(d))
+        return problem.Set(kExitUsage,
+                           "--pad-key applies to the keys of SipHash and Poly1305, which have one length");
+    const int32_t wanted = Veltra::AuthKeyDigits(d);
+    if (d != Veltra::DigestId::Poly1305 || digits == wanted || options.Has("pad-key"))
+        return true;
+    return problem.Set(kExitBadInput,
+                       "--key has " + ByteCount(digits / 2) +
+                           "; Poly1305 takes a 32-byte key (64 hex digits), whose zero-padding "
+                           "would make tags easy to forge. --pad-key pads or cuts it with zero "
+                           "bytes as the window does");
 }
 
 // Reads the digest choice, the key (hex bytes, normalised for SipHash and Poly1305 as the window
@@ -53,9 +72,11 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
             !CleanHex(key, "--key", false, problem))
             return false;
         const int32_t digits = key.Length();
+        if (!CheckKeyLength(context.options, d, digits, problem))
+            return false;
         if (Veltra::NormaliseAuthKey(key, d))
             context.reporter.Note(std::string("the ") + Veltra::DisplayName(d) + " key of " +
-                                  std::to_string(digits / 2) + " bytes was " +
+                                  ByteCount(digits / 2) + " was " +
                                   (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(key.Length() / 2) + " bytes, as the window does");
         DecodeCleanHex(key);
