@@ -384,8 +384,12 @@ whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one pa
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
-  --out FILE        write the ciphertext to FILE, readable by its owner only; it appears
-                    only when all went well (a failed run leaves no partial file)
+  --out FILE        write the ciphertext to FILE, readable by its owner only (an older file
+                    keeps its mode); it appears only when all went well and all else was
+                    printed (a failed or killed run leaves no partial file). - or
+                    /dev/stdout: standard output itself; a device or /dev/fd/N is written as
+                    it comes. A file the command reads is refused, except the input itself,
+                    which is replaced whole (see varnel-cli(1))
   --out-form FORM   hex (default, upper case), base64, or raw (bytes; needs --out, which may
                     be /dev/stdout for a pipe)
   --salted          the openssl enc format: "Salted__", the salt, then the ciphertext; the
@@ -393,6 +397,7 @@ whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one pa
                     default here) writes lines of 64 characters as openssl enc -a does
   --pass SECRET     --salted: the pass phrase
   --pass-form FORM  text (default), hex or base64
+  --empty-pass      take an empty pass phrase, which is refused otherwise
   --salt HEX        --salted: the 8-byte salt (default: random)
   --md NAME         --salted: the digest of the derivation (default SHA-256)
   --pbkdf2          --salted: derive with PBKDF2 instead of BytesToKey
@@ -422,6 +427,8 @@ const Command kDecryptCommand = {
 Decrypts the input as the window's Decrypt does, of any size, in pieces. An AEAD cleartext is
 never given out before its tag is checked: with --out it is written to an unnamed file that
 takes the name only then; to standard output at most 16 MiB is held back (more needs --out).
+A padded ECB or CBC cleartext is held back as far as 16 MiB too, until its padding is checked;
+beyond that it goes out as it comes, and a bad padding says how much went out.
 
   --cipher, --mode, --key, --iv, --pad-key, --no-pad, --aad, --aad-hex   as for encrypt
   --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
@@ -430,12 +437,13 @@ takes the name only then; to standard output at most 16 MiB is held back (more n
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    hex (default), base64, or raw (the bytes as they are)
-  --out FILE        write the cleartext to FILE, readable by its owner only; it appears
-                    only when all went well (a failed run leaves no partial file)
+  --out FILE        write the cleartext to FILE, as for encrypt: it appears only when all
+                    went well (a failed or killed run leaves no partial file)
   --out-form FORM   text (default: the bytes as they are), hex or base64
-  --salted          the openssl enc format, read as encrypt writes it (--in-form base64 by
-                    default here; raw for a binary file); the salt comes from the input
-  --pass, --pass-form, --md, --pbkdf2, --iter   as for encrypt
+  --salted          the openssl enc format, read as encrypt writes it, Base64 or raw (told
+                    apart by the start, unless --in-form names the form); the salt comes from
+                    the input
+  --pass, --pass-form, --empty-pass, --md, --pbkdf2, --iter   as for encrypt
   --json            print one JSON object: cipher, mode, form, cleartext (or out); a
                     cleartext that is not UTF-8 text is given in hex, with form "hex"
   --help            show this text
@@ -445,7 +453,7 @@ With a 7-byte --iv, CCM decrypts what the CCM cells made before they took their 
 12-byte IV (they used its first 7 bytes).
 Examples:
   varnel-cli decrypt --cipher aes-128-gcm --key file:k.hex --iv file:n.hex --tag-len 12 --tag 9F...
-  varnel-cli decrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in-form raw --in f.enc
+  varnel-cli decrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in f.enc
 Exit codes: 0 ok, 1 authentication failed (AEAD tag or key-unwrap check), 2 usage error,
 3 bad input, 4 operation failed (for example a wrong final padding).
 )",

@@ -23,7 +23,7 @@ const char kExitTable[] = R"(Exit codes:
   1  authentication failed: verify found no match, an AEAD tag did not match, or a key
      unwrap failed its integrity check
   2  usage error: unknown command or option, missing or malformed option value, options
-     that do not go together
+     that do not go together, an output that is a file the command reads
   3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, input that
      is not whole blocks where it must be, an option value larger than 65534 bytes, input
      larger than a cell that takes it whole takes (16 MiB), a file or environment variable

@@ -261,6 +261,8 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
   --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple
   --pass SECRET     the pass phrase (all but random)
   --pass-form FORM  text (default: the bytes as given), hex or base64
+  --empty-pass      take an empty pass phrase, which is refused otherwise (simple makes an
+                    all-zero key of it, the others a key anyone can derive)
   --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64
@@ -269,10 +271,11 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
   --r R             scrypt: block size (default 8)
   --p P             scrypt: parallelism (default 1)
   --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
-  --id ID           pkcs12: the id byte (default 1)
+  --id ID           pkcs12: the id byte, 1 to 255 (default 1: key; 2 IV, 3 MAC key)
   --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)
   --length N        raw output: N bytes of the method's output (at most 65536)
-  --out FILE        --length: write the bytes to FILE, readable by its owner only
+  --out FILE        --length: write the bytes to FILE, readable by its owner only, as
+                    encrypt's --out writes
   --out-form FORM   --length: hex (default, upper case), base64, or raw (needs --out)
   --json            print one JSON object: cipher, mode, method, key, iv (with --length:
                     method, length, form, bytes or out)

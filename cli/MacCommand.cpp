@@ -209,10 +209,12 @@ and may be empty.
                     SHA3-256 (default), SHA3-384, SHA3-512, SHA-224, SHA-256, SHA-384,
                     SHA-512, SM3, SHA-1, RipeMD160, Whirlpool, MD5 (library names such as
                     sha256 or blake2s256 too)
-  --key HEX         the key in hex: HMAC takes any length; SipHash takes 16 bytes and Poly1305
-                    32, and a key of another length is padded with zero bytes or cut, as the
-                    window does (a note says so). Without --key a digest is computed;
-                    SipHash and Poly1305 need a key
+  --key HEX         the key in hex: HMAC takes any length; SipHash takes 16 bytes, and a key
+                    of another length is padded with zero bytes or cut, as the window does (a
+                    note says so); Poly1305 takes exactly 32 (see --pad-key). Without --key a
+                    digest is computed; SipHash and Poly1305 need a key
+  --pad-key         Poly1305: pad a short key with zero bytes or cut a long one, as the window
+                    does; zero bytes in its r or s half make tags easy to forge
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
@@ -239,7 +241,7 @@ value in constant time. Prints "HMAC matches data" and exits 0, or prints
 "HMAC does NOT match data" and exits 1; a bare digest is named as such ("SHA-256 digest
 matches data"), SipHash and Poly1305 by their names.
 
-  --digest, --key, --data, --in, --in-form   as for mac
+  --digest, --key, --pad-key, --data, --in, --in-form   as for mac
   --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
   --form FORM       the form of the expected value: hex (default) or base64
   --json            print one JSON object: algorithm, match, message

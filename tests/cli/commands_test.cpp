@@ -14,6 +14,7 @@
 
 #include "CliRun.h"
 #include "cli/Choices.h"
+#include "cli/JsonObject.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 
@@ -605,6 +606,31 @@ TEST(JsonOption, FailuresAreOneJsonObjectOnStandardOutput)
         result.out,
         "{\"error\":\"--key holds an odd number of hex digits (3); each byte takes two\",\"exit\":3}\n");
     EXPECT_EQ(result.err, "");
+}
+
+// JSON text is UTF-8: a path or name may hold any bytes, and those that form no character (a
+// stray continuation byte, a cut sequence, an overlong form, a surrogate) stand as U+FFFD, while
+// the characters around them, of every length, stay as they are.
+TEST(JsonOption, BytesThatAreNotUtf8BecomeTheReplacementCharacter)
+{
+    const struct {
+        const char* bytes;
+        const char* quoted;
+    } rows[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91\""},
+        {"a\xFF"
+         "b",
+         "\"a\\ufffdb\""},
+        {"\x80", "\"\\ufffd\""},
+        {"cut\xE2\x82", "\"cut\\ufffd\\ufffd\""},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"tab\t\x01", "\"tab\\t\\u0001\""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(JsonObject::Quote(row.bytes), row.quoted) << row.bytes;
+        EXPECT_TRUE(IsUtf8(JsonObject::Quote(row.bytes))) << row.bytes;
+    }
 }
 
 TEST(JsonOption, CleartextThatIsNotTextComesAsHex)
