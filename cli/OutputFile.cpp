@@ -81,6 +81,8 @@ bool OutputFile::Open(const std::string& outPath, int standardOutput, const Inpu
         kind = Kind::StandardOutput;
         return true;
     }
+    // Another descriptor is written where it stands too: opening its path anew would truncate a
+    // file and start at its beginning.
     if (named >= 0) {
         kind = Kind::Direct;
         if (!IdentifyDescriptor(named, identity))
@@ -90,6 +92,7 @@ bool OutputFile::Open(const std::string& outPath, int standardOutput, const Inpu
         fd = ::fcntl(named, F_DUPFD_CLOEXEC, 0);
         return fd >= 0 || Fail(errno, problem);
     }
+    // A terminal, a pipe or a device has nothing to replace: it takes the result as it comes.
     if (exists && !S_ISREG(info.st_mode)) {
         kind = Kind::Direct;
         if (!inputs.CheckOutput(what, identity, false, problem))
