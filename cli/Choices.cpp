@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "TextForms.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
@@ -61,6 +62,11 @@ std::string CellLabel(Veltra::Cell cell)
     return std::string(Veltra::DisplayName(cell.cipher)) + " " + Veltra::DisplayName(cell.mode);
 }
 
+std::string ByteCount(int64_t bytes)
+{
+    return std::to_string(bytes) + (bytes == 1 ? " byte" : " bytes");
+}
+
 std::string SizedNoun(int64_t bytes, const std::string& noun)
 {
     // Eight, eleven, eighteen and eighty-something begin with a vowel sound.
@@ -85,11 +91,11 @@ bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem)
     if (!c) {
         if (modeName != nullptr)
             return problem.Set(kExitUsage,
-                               "unknown cipher '" + *cipherName +
+                               "unknown cipher '" + Excerpt(*cipherName) +
                                    "'; with --mode, --cipher takes a name the window shows, such as AES-256");
         const std::optional<Veltra::Cell> named = Veltra::FindCellByLibraryName(cipherName->c_str());
         if (!named)
-            return problem.Set(kExitUsage, "unknown cipher '" + *cipherName +
+            return problem.Set(kExitUsage, "unknown cipher '" + Excerpt(*cipherName) +
                                                "' ('varnel-cli list' shows the catalogue)");
         cell = *named;
         return true;
@@ -117,7 +123,7 @@ bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem)
     } else {
         m = FindMode(*modeName);
         if (!m || !Veltra::IsOffered({*c, *m}))
-            return problem.Set(kExitUsage, cipherText + " has no mode '" + *modeName +
+            return problem.Set(kExitUsage, cipherText + " has no mode '" + Excerpt(*modeName) +
                                                "'; it offers: " + OfferedModes(*c));
     }
     // Every row offers a cell, so a cipher without --mode has found one.
@@ -139,7 +145,7 @@ bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::Diges
     for (const Veltra::DigestId d : Veltra::AllDigests)
         if (d >= first)
             known += std::string(d > first ? ", " : "") + Veltra::DisplayName(d);
-    return problem.Set(kExitUsage, "unknown digest '" + name + "'; known: " + known);
+    return problem.Set(kExitUsage, "unknown digest '" + Excerpt(name) + "'; known: " + known);
 }
 
 bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& problem)
@@ -150,18 +156,19 @@ bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& p
             return true;
         }
     }
-    return problem.Set(kExitUsage, "unknown method '" + name +
+    return problem.Set(kExitUsage, "unknown method '" + Excerpt(name) +
                                        "'; known: scrypt, pbkdf2, pkcs12, bytestokey, random, simple");
 }
 
 bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem)
 {
     if (text.empty() || text.size() > 10)
-        return problem.Set(kExitUsage, "--" + option + " takes a whole number, not '" + text + "'");
+        return problem.Set(kExitUsage, "--" + option + " takes a whole number, not '" + Excerpt(text) + "'");
     uint64_t number = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
-            return problem.Set(kExitUsage, "--" + option + " takes a whole number, not '" + text + "'");
+            return problem.Set(kExitUsage,
+                               "--" + option + " takes a whole number, not '" + Excerpt(text) + "'");
         number = number * 10 + static_cast<uint64_t>(c - '0');
     }
     if (number > INT32_MAX)

@@ -23,6 +23,8 @@ bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::Diges
 bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& problem);
 // An unsigned decimal option value, at most INT32_MAX.
 bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem);
+// "1 byte", "16 bytes".
+std::string ByteCount(int64_t bytes);
 // "a 16-byte IV", "an 8-byte key": a length and a noun with the article its number is spoken with.
 std::string SizedNoun(int64_t bytes, const std::string& noun);
 // Compares names ignoring case, spaces, '-' and '_'.

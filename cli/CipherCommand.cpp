@@ -18,19 +18,19 @@
 namespace {
 
 const OptionSpec kEncryptOptions[] = {
-    {"cipher", true},  {"mode", true},      {"key", true},      {"iv", true},      {"aad", true},
-    {"aad-hex", true}, {"tag-len", true},   {"in", true},       {"data", true},    {"in-form", true},
-    {"out", true},     {"out-form", true},  {"pad-key", false}, {"no-pad", false}, {"salted", false},
-    {"pass", true},    {"pass-form", true}, {"salt", true},     {"md", true},      {"pbkdf2", false},
-    {"iter", true},
+    {"cipher", true},  {"mode", true},        {"key", true},      {"iv", true},      {"aad", true},
+    {"aad-hex", true}, {"tag-len", true},     {"in", true},       {"data", true},    {"in-form", true},
+    {"out", true},     {"out-form", true},    {"pad-key", false}, {"no-pad", false}, {"salted", false},
+    {"pass", true},    {"pass-form", true},   {"salt", true},     {"md", true},      {"pbkdf2", false},
+    {"iter", true},    {"empty-pass", false},
 };
 
 const OptionSpec kDecryptOptions[] = {
-    {"cipher", true},  {"mode", true}, {"key", true},       {"iv", true},       {"aad", true},
-    {"aad-hex", true}, {"tag", true},  {"tag-len", true},   {"in", true},       {"data", true},
-    {"in-form", true}, {"out", true},  {"out-form", true},  {"pad-key", false}, {"no-pad", false},
-    {"salted", false}, {"pass", true}, {"pass-form", true}, {"md", true},       {"pbkdf2", false},
-    {"iter", true},
+    {"cipher", true},  {"mode", true},        {"key", true},       {"iv", true},       {"aad", true},
+    {"aad-hex", true}, {"tag", true},         {"tag-len", true},   {"in", true},       {"data", true},
+    {"in-form", true}, {"out", true},         {"out-form", true},  {"pad-key", false}, {"no-pad", false},
+    {"salted", false}, {"pass", true},        {"pass-form", true}, {"md", true},       {"pbkdf2", false},
+    {"iter", true},    {"empty-pass", false},
 };
 
 std::string Digits(int bytes)
@@ -73,8 +73,7 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell
     const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given) : given == wanted;
     if (!fits && !context.options.Has("pad-key"))
         return problem.Set(kExitBadInput,
-                           what + " has " + std::to_string(given) + (given == 1 ? " byte; " : " bytes; ") +
-                               CellLabel(cell) + " takes " + takes +
+                           what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
                                ". --pad-key pads or cuts it with zero bytes as the window does");
     if (!fits || (nonce && context.options.Has("pad-key"))) {
         // The window's boxes: zero digits after a short value, a long one cut.
@@ -153,8 +152,8 @@ bool ReadTagLength(const Options& options, Veltra::Cell cell, int& tagLength, Pr
             return true;
         }
     }
-    return problem.Set(kExitUsage, "--tag-len " + *text + ": " + CellLabel(cell) + " takes tags of " +
-                                       Lengths(allowed) + " bytes");
+    return problem.Set(kExitUsage, "--tag-len " + Excerpt(*text) + ": " + CellLabel(cell) +
+                                       " takes tags of " + Lengths(allowed) + " bytes");
 }
 
 // The options every cipher command checks before it reads anything.
@@ -175,9 +174,10 @@ std::string HeldTooLong(const char* what)
 }
 
 // Reports a finished run: the result went to --out or standard output already; the tag, when
-// there is one, goes to standard output after it.
-int Report(CommandContext& context, Veltra::Cell cell, const char* field, const std::string* inlineText,
-           TextForm form, const std::string& tagHex)
+// there is one, goes to standard output after it. Then the result is let out (see
+// DataWriter::Commit).
+int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const char* field,
+           const std::string* inlineText, TextForm form, const std::string& tagHex)
 {
     TextSink& out = context.reporter.Out();
     if (context.reporter.Json()) {
@@ -196,7 +196,8 @@ int Report(CommandContext& context, Veltra::Cell cell, const char* field, const 
     } else if (!tagHex.empty()) {
         out << tagHex << '\n';
     }
-    return kExitOk;
+    Problem problem;
+    return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
 
 int RunEncrypt(CommandContext& context)
@@ -240,19 +241,19 @@ int RunEncrypt(CommandContext& context)
     std::vector<uint8_t> tag;
     const size_t lines = salted && outForm == TextForm::Base64 ? kSaltedLineWidth : 0;
     bool ok = reader.Open(context, inForm, problem) &&
-              writer.Open(outPath, context.reporter.Out(), outForm, lines,
+              writer.Open(context, outPath, outForm, lines,
                           inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
                           HeldTooLong("ciphertext"), problem);
     if (ok && salted)
         ok = writer.Write(SaltedHeader(salt), problem);
-    ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Commit(problem);
+    ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Finish(problem);
     if (!ok) {
         writer.Abandon();
         return context.reporter.Fail(problem);
     }
     const std::string collected = inlineJson ? writer.Collected() : "";
     const std::string tagHex = EncodeForm(tag.data(), static_cast<int32_t>(tag.size()), TextForm::Hex);
-    return Report(context, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex);
+    return Report(context, writer, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex);
 }
 
 // The expected tag of an AEAD decryption: exactly --tag-len bytes (16 unless given), so that a
@@ -266,10 +267,23 @@ bool ReadTag(CommandContext& context, Veltra::Cell cell, int tagLength, AutoBuff
     if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
         return false;
     if (tag.Length() != tagLength)
-        return problem.Set(kExitBadInput, "--tag has " + std::to_string(tag.Length()) +
-                                              " bytes; the tag is " + std::to_string(tagLength) + " bytes (" +
-                                              Digits(tagLength) + "), or the length --tag-len gives");
+        return problem.Set(kExitBadInput, "--tag has " + ByteCount(tag.Length()) + "; the tag is " +
+                                              std::to_string(tagLength) + " bytes (" + Digits(tagLength) +
+                                              "), or the length --tag-len gives");
     return true;
+}
+
+// How a cleartext goes out: an AEAD one only once its tag is checked; a padded one, whose padding
+// is checked at the end, held back as long as memory allows.
+DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool padding, bool inlineJson)
+{
+    if (inlineJson)
+        return DataWriter::Mode::Collect;
+    if (Veltra::IsAeadCell(cell))
+        return DataWriter::Mode::Hold;
+    if (padding && (cell.mode == Veltra::ModeId::Ecb || cell.mode == Veltra::ModeId::Cbc))
+        return DataWriter::Mode::HoldWhileItFits;
+    return DataWriter::Mode::Stream;
 }
 
 int RunDecrypt(CommandContext& context)
@@ -310,32 +324,31 @@ int RunDecrypt(CommandContext& context)
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
     // JSON carries text only: the cleartext is collected as bytes and given in hex when it is not.
     const TextForm writeForm = inlineJson ? TextForm::Raw : outForm;
-    const DataWriter::Mode mode =
-        inlineJson ? DataWriter::Mode::Collect : (aead ? DataWriter::Mode::Hold : DataWriter::Mode::Stream);
     DataReader reader;
     DataWriter writer;
     std::vector<uint8_t> noTag;
     Salt salt{};
     bool ok = reader.Open(context, inForm, problem);
     if (ok && salted)
-        ok = ReadSaltedHeader(reader, salt, problem) && DeriveSaltedKey(context, cell, salt, ctx, problem);
+        ok = ReadSaltedHeader(reader, !context.options.Has("in-form"), salt, problem) &&
+             DeriveSaltedKey(context, cell, salt, ctx, problem);
     ok = ok &&
-         writer.Open(outPath, context.reporter.Out(), writeForm, 0, mode,
+         writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, job.settings.padding, inlineJson),
                      HeldTooLong(inlineJson ? "result" : "cleartext"), problem) &&
-         RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Commit(problem);
+         RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Finish(problem);
     if (!ok) {
         writer.Abandon();
         return context.reporter.Fail(problem);
     }
     if (!inlineJson)
-        return Report(context, cell, "cleartext", nullptr, outForm, "");
+        return Report(context, writer, cell, "cleartext", nullptr, outForm, "");
     std::string clear = writer.Collected();
     const auto* bytes = reinterpret_cast<const uint8_t*>(clear.data());
     TextForm shown = outForm;
     if ((shown == TextForm::Text || shown == TextForm::Raw) && !IsUtf8(clear))
         shown = TextForm::Hex;
     std::string text = EncodeForm(bytes, static_cast<int32_t>(clear.size()), shown);
-    const int code = Report(context, cell, "cleartext", &text, shown, "");
+    const int code = Report(context, writer, cell, "cleartext", &text, shown, "");
     Veltra::WipeBytes(clear.data(), clear.size());
     Veltra::WipeBytes(text.data(), text.size());
     return code;
@@ -375,8 +388,12 @@ padding block; AES-SIV refuses it).
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
-  --out FILE        write the ciphertext to FILE, readable by its owner only; it appears
-                    only when all went well (a failed run leaves no partial file)
+  --out FILE        write the ciphertext to FILE, readable by its owner only (an older file
+                    keeps its mode); it appears only when all went well and all else was
+                    printed (a failed or killed run leaves no partial file). - or
+                    /dev/stdout: standard output itself; a device or /dev/fd/N is written as
+                    it comes. A file the command reads is refused, except the input itself,
+                    which is replaced whole (see varnel-cli(1))
   --out-form FORM   hex (default, upper case), base64, or raw (bytes; needs --out, which may
                     be /dev/stdout for a pipe)
   --salted          the openssl enc format: "Salted__", the salt, then the ciphertext; the
@@ -384,6 +401,7 @@ padding block; AES-SIV refuses it).
                     default here) writes lines of 64 characters as openssl enc -a does
   --pass SECRET     --salted: the pass phrase
   --pass-form FORM  text (default), hex or base64
+  --empty-pass      take an empty pass phrase, which is refused otherwise
   --salt HEX        --salted: the 8-byte salt (default: random)
   --md NAME         --salted: the digest of the derivation (default SHA-256)
   --pbkdf2          --salted: derive with PBKDF2 instead of BytesToKey
@@ -413,6 +431,8 @@ const Command kDecryptCommand = {
 Decrypts the input as the window's Decrypt does, of any size, in pieces. An AEAD cleartext is
 never given out before its tag is checked: with --out it is written to an unnamed file that
 takes the name only then; to standard output at most 16 MiB is held back (more needs --out).
+A padded ECB or CBC cleartext is held back as far as 16 MiB too, until its padding is checked;
+beyond that it goes out as it comes, and a bad padding says how much went out.
 
   --cipher, --mode, --key, --iv, --pad-key, --no-pad, --aad, --aad-hex   as for encrypt
   --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
@@ -421,12 +441,13 @@ takes the name only then; to standard output at most 16 MiB is held back (more n
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    hex (default), base64, or raw (the bytes as they are)
-  --out FILE        write the cleartext to FILE, readable by its owner only; it appears
-                    only when all went well (a failed run leaves no partial file)
+  --out FILE        write the cleartext to FILE, as for encrypt: it appears only when all
+                    went well (a failed or killed run leaves no partial file)
   --out-form FORM   text (default: the bytes as they are), hex or base64
-  --salted          the openssl enc format, read as encrypt writes it (--in-form base64 by
-                    default here; raw for a binary file); the salt comes from the input
-  --pass, --pass-form, --md, --pbkdf2, --iter   as for encrypt
+  --salted          the openssl enc format, read as encrypt writes it, Base64 or raw (told
+                    apart by the start, unless --in-form names the form); the salt comes from
+                    the input
+  --pass, --pass-form, --empty-pass, --md, --pbkdf2, --iter   as for encrypt
   --json            print one JSON object: cipher, mode, form, cleartext (or out); a
                     cleartext that is not UTF-8 text is given in hex, with form "hex"
   --help            show this text
@@ -436,7 +457,7 @@ With a 7-byte --iv, CCM decrypts what the CCM cells made before they took their 
 12-byte IV (they used its first 7 bytes).
 Examples:
   varnel-cli decrypt --cipher aes-128-gcm --key file:k.hex --iv file:n.hex --tag-len 12 --tag 9F...
-  varnel-cli decrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in-form raw --in f.enc
+  varnel-cli decrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in f.enc
 Exit codes: 0 ok, 1 authentication failed (AEAD tag or key-unwrap check), 2 usage error,
 3 bad input, 4 operation failed (for example a wrong final padding).
 )",

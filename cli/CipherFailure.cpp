@@ -13,11 +13,6 @@ using Veltra::ModeId;
 // XTS works on at least one 16-byte block.
 constexpr int64_t kXtsMinimum = 16;
 
-std::string Bytes(int64_t n)
-{
-    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
-}
-
 bool ExplainWrap(Veltra::Cell cell, bool decrypting, int64_t n, Problem& problem)
 {
     const std::string label = CellLabel(cell);
@@ -34,20 +29,20 @@ bool ExplainWrap(Veltra::Cell cell, bool decrypting, int64_t n, Problem& problem
     if (n < minimum || !blocks) {
         const std::string what = decrypting ? " unwraps " : " wraps ";
         const std::string unit = cell.mode == ModeId::WrapPad && !decrypting ? "" : " in whole 8-byte blocks";
-        return problem.Set(kExitBadInput, label + what + "at least " + Bytes(minimum) + unit +
-                                              "; the input has " + Bytes(n));
+        return problem.Set(kExitBadInput, label + what + "at least " + ByteCount(minimum) + unit +
+                                              "; the input has " + ByteCount(n));
     }
     if (decrypting)
         return problem.Set(
             kExitAuthFailed,
             "the key unwrap failed its integrity check: wrong key, or damaged wrapped data; no output");
-    return problem.Set(kExitFailed, label + " could not wrap " + Bytes(n));
+    return problem.Set(kExitFailed, label + " could not wrap " + ByteCount(n));
 }
 
 } // namespace
 
 bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int64_t inputLength, const uint8_t* key,
-                          int keyLength, Problem& problem)
+                          int keyLength, Problem& problem, uint64_t released)
 {
     const std::string label = CellLabel(cell);
     if (cell.mode == ModeId::Siv && inputLength == 0)
@@ -55,8 +50,8 @@ bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int64_t inputLengt
                            label + " takes one byte at least: OpenSSL 3.0's SIV seals no empty message");
     if (cell.mode == ModeId::Xts) {
         if (inputLength < kXtsMinimum)
-            return problem.Set(kExitBadInput, label + " needs at least " + Bytes(kXtsMinimum) +
-                                                  " of input; it has " + Bytes(inputLength));
+            return problem.Set(kExitBadInput, label + " needs at least " + ByteCount(kXtsMinimum) +
+                                                  " of input; it has " + ByteCount(inputLength));
         const auto half = static_cast<size_t>(keyLength / 2);
         if (key != nullptr && std::memcmp(key, key + half, half) == 0)
             return problem.Set(kExitBadInput,
@@ -73,11 +68,15 @@ bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int64_t inputLengt
     if (decrypting && block > 1) {
         if (inputLength % block != 0)
             return problem.Set(kExitBadInput, label + " ciphertext comes in whole " + std::to_string(block) +
-                                                  "-byte blocks; the input has " + Bytes(inputLength));
+                                                  "-byte blocks; the input has " + ByteCount(inputLength));
         const std::string iv = cell.mode == ModeId::Cbc ? " or IV" : "";
+        const std::string given =
+            released == 0 ? "no cleartext is given"
+                          : "the first " + ByteCount(static_cast<int64_t>(released)) +
+                                " of output had been written, as more than 16 MiB cannot be held back";
         return problem.Set(kExitFailed, "the padding of the last block is not valid: wrong key" + iv +
-                                            ", or damaged ciphertext; no cleartext is given");
+                                            ", or damaged ciphertext; " + given);
     }
     return problem.Set(kExitFailed, label + (decrypting ? " decryption" : " encryption") + " of " +
-                                        Bytes(inputLength) + " failed");
+                                        ByteCount(inputLength) + " failed");
 }

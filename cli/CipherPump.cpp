@@ -24,7 +24,7 @@ struct WholeMessage {
 };
 
 bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoCtx& ctx, uint64_t length,
-             Problem& problem)
+             const DataWriter& writer, Problem& problem)
 {
     const std::string label = CellLabel(job.cell);
     switch (result) {
@@ -47,15 +47,15 @@ bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoC
         if (!job.decrypting)
             return problem.Set(kExitBadInput, label + " without padding (--no-pad) encrypts whole " + block +
                                                   "-byte blocks only; the input has " +
-                                                  std::to_string(length) + " bytes");
+                                                  ByteCount(static_cast<int64_t>(length)));
         return problem.Set(kExitBadInput, label + " ciphertext comes in whole " + block + "-byte blocks" +
                                               (job.settings.padding ? ", one at least" : "") +
-                                              "; the input has " + std::to_string(length) + " bytes");
+                                              "; the input has " + ByteCount(static_cast<int64_t>(length)));
     }
     case StreamResult::CipherFailed:
     case StreamResult::TagMismatch:
         return ExplainCipherFailure(job.cell, job.decrypting, static_cast<int64_t>(length), ctx.KeyBytes(),
-                                    ctx.KeyLength(), problem);
+                                    ctx.KeyLength(), problem, writer.Released());
     default:
         return problem.Set(kExitFailed, "the crypto library could not run " + label + " (stream result " +
                                             std::to_string(static_cast<int>(result)) + ")");
@@ -83,7 +83,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     const StreamResult started =
         job.decrypting ? ctx.StartDecryptStream(job.settings) : ctx.StartEncryptStream(job.settings);
     if (started != StreamResult::Ok)
-        return Explain(started, job, ctx, message.bytes.size(), problem);
+        return Explain(started, job, ctx, message.bytes.size(), writer, problem);
 
     PieceBuffer in(whole ? 0 : kFirstPiece);
     PieceBuffer out(ctx.StreamRoom(whole ? message.bytes.size() : kFirstPiece));
@@ -92,7 +92,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
         out.Use(ctx.StreamRoom(message.bytes.size()));
         const StreamResult result = ctx.StreamUpdate(message.bytes, out.Span(), written);
         if (result != StreamResult::Ok)
-            return Explain(result, job, ctx, message.bytes.size(), problem);
+            return Explain(result, job, ctx, message.bytes.size(), writer, problem);
         if (!WriteOut(writer, out, written, problem))
             return false;
     } else {
@@ -111,7 +111,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
             out.Use(ctx.StreamRoom(got));
             const StreamResult result = ctx.StreamUpdate({in.Data(), got}, out.Span(), written);
             if (result != StreamResult::Ok)
-                return Explain(result, job, ctx, reader.Count(), problem);
+                return Explain(result, job, ctx, reader.Count(), writer, problem);
             if (!WriteOut(writer, out, written, problem))
                 return false;
         }
@@ -122,6 +122,6 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     out.Use(ctx.StreamRoom(0));
     const StreamResult finished = ctx.FinishStream(out.Span(), written, tag);
     if (finished != StreamResult::Ok)
-        return Explain(finished, job, ctx, length, problem);
+        return Explain(finished, job, ctx, length, writer, problem);
     return WriteOut(writer, out, written, problem);
 }

@@ -9,7 +9,9 @@
 #include "DeriveCommand.h"
 #include "ListCommand.h"
 #include "MacCommand.h"
+#include "TextForms.h"
 #include "crypto/CipherTable.h"
+#include "crypto/CryptoLibrary.h"
 #include "crypto/Providers.h"
 
 namespace {
@@ -22,7 +24,7 @@ const char kExitTable[] = R"(Exit codes:
   1  authentication failed: verify found no match, an AEAD tag did not match, or a key
      unwrap failed its integrity check; check: a vector did not match
   2  usage error: unknown command or option, missing or malformed option value, options
-     that do not go together
+     that do not go together, an output that is a file the command reads
   3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, input that
      is not whole blocks where it must be, an option value larger than 65534 bytes, input
      larger than a cell that takes it whole takes (16 MiB), a file or environment variable
@@ -40,6 +42,7 @@ void PrintUsage(TextSink& out)
         out << "  " << name << command->summary << '\n';
     }
     out << "\n'varnel-cli COMMAND --help' describes a command; every command takes --json.\n"
+           "'varnel-cli --version' names the version.\n"
            "Options that take a secret (--key, --pass, --salt, ...) also take file:PATH, env:NAME\n"
            "or - (standard input); prefer these to a value on the command line.\n\n"
         << kExitTable;
@@ -71,10 +74,21 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
         return kExitUsage;
     }
     const std::string first = argv[1];
+    if (first == "--version") {
+        if (argc > 2)
+            return reporter.Fail({kExitUsage, "--version takes nothing after it"});
+        // The window's version table gives both (VARNEL_PRODUCT and VARNEL_FILE_VERSION, see
+        // CMakeLists.txt).
+        out << "varnel-cli (" VARNEL_PRODUCT ") " VARNEL_FILE_VERSION "\n"
+            << Veltra::LibraryVersionText() << '\n';
+        return kExitOk;
+    }
     if (first == "--help" || first == "-h" || first == "help") {
-        const Command* command = argc > 2 && first == "help" ? FindCommand(argv[2]) : nullptr;
-        if (argc > 2 && first == "help" && command == nullptr)
-            return reporter.Fail({kExitUsage, std::string("unknown command '") + argv[2] + "'"});
+        if (argc > 3)
+            return reporter.Fail({kExitUsage, first + " takes one command name at most"});
+        const Command* command = argc > 2 ? FindCommand(argv[2]) : nullptr;
+        if (argc > 2 && command == nullptr)
+            return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(argv[2]) + "'"});
         if (command != nullptr)
             out << command->help;
         else
@@ -84,7 +98,7 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
 
     const Command* command = FindCommand(argv[1]);
     if (command == nullptr)
-        return reporter.Fail({kExitUsage, "unknown command '" + first + "'"});
+        return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(first) + "'"});
     reporter.SetCommand(command->name);
     reporter.SetJson(AsksForJson(argc, argv));
 

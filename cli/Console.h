@@ -14,6 +14,8 @@ public:
     virtual ~ByteSource() = default;
     // Fills into with up to size bytes; got is 0 only at the end. False on a read error.
     virtual bool Read(char* into, size_t size, size_t& got) = 0;
+    // The descriptor read, so that a file named by a path is known as this one; -1 for none.
+    virtual int Descriptor() const { return -1; }
 };
 
 class TextSink
@@ -24,6 +26,10 @@ public:
     virtual bool Write(const char* bytes, size_t size) = 0;
     // Whether a person watches it: a progress line is for a terminal only.
     virtual bool IsTerminal() const { return false; }
+    // Writes out what was held back; false when this or any earlier write failed.
+    virtual bool Flush() { return true; }
+    // The descriptor written, so that a file named by a path is known as this one; -1 for none.
+    virtual int Descriptor() const { return -1; }
 
     TextSink& operator<<(std::string_view text)
     {
@@ -38,20 +44,22 @@ public:
     }
 };
 
-// A descriptor read as it comes.
+// A descriptor read as it comes; -1 stands for one that was closed when the program started, from
+// which every read fails.
 class FdSource final : public ByteSource
 {
 public:
     explicit FdSource(int descriptor) : fd(descriptor) {}
     bool Read(char* into, size_t size, size_t& got) override;
+    int Descriptor() const override { return fd; }
 
 private:
     int fd;
 };
 
-// A descriptor. Standard output gathers small writes until Flush, so that a result written in
-// parts goes out in one call; large ones go out at once, after what was gathered. Standard error
-// writes each message as it comes.
+// A descriptor (-1: one closed when the program started, to which every write fails). Standard
+// output gathers small writes until Flush, so that a result written in parts goes out in one call;
+// large ones go out at once, after what was gathered. Standard error writes each message as it comes.
 class FdSink final : public TextSink
 {
 public:
@@ -65,8 +73,8 @@ public:
 
     bool Write(const char* bytes, size_t size) override;
     bool IsTerminal() const override;
-    // Writes out what was gathered; false when this or any earlier write failed.
-    bool Flush();
+    bool Flush() override;
+    int Descriptor() const override { return fd; }
 
 private:
     bool WriteAll(const char* bytes, size_t size);

@@ -17,6 +17,17 @@ bool ReadSecret(CommandContext& context, const char* name, const char* formName,
     return context.input.ReadOption(what, *value, out, problem) && DecodeForm(out, form, what, problem);
 }
 
+bool ReadPassPhrase(CommandContext& context, AutoBuff& pass, Problem& problem)
+{
+    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem))
+        return false;
+    if (!pass.IsEmpty() || !context.options.Has("pass") || context.options.Has("empty-pass"))
+        return true;
+    return problem.Set(kExitBadInput,
+                       "--pass is empty: a key derived from an empty pass phrase is one anyone "
+                       "can derive; give --empty-pass if that is meant");
+}
+
 bool ReadFormOption(const Options& options, const std::string& name, TextForm fallback,
                     std::initializer_list<TextForm> allowed, TextForm& form, Problem& problem)
 {

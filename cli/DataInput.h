@@ -13,6 +13,10 @@ class AutoBuff;
 bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback,
                 AutoBuff& out, Problem& problem);
 
+// --pass (with --pass-form) as ReadSecret reads it, refused when it was given empty unless
+// --empty-pass asks for that: a key derived from an empty pass phrase is one anyone can derive.
+bool ReadPassPhrase(CommandContext& context, AutoBuff& pass, Problem& problem);
+
 // The form an option names (name without "--"), the default when it is absent; only the
 // allowed forms are accepted.
 bool ReadFormOption(const Options& options, const std::string& name, TextForm fallback,

@@ -5,15 +5,12 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "crypto/WipeBytes.h"
 
 DataReader::~DataReader()
 {
-    if (fd >= 0)
-        ::close(fd);
+    if (!peeked.empty())
+        Veltra::WipeBytes(peeked.data(), peeked.size());
     if (!raw.empty())
         Veltra::WipeBytes(raw.data(), raw.size());
     if (!ahead.empty())
@@ -28,25 +25,41 @@ bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
         return problem.Set(kExitUsage, "--data and --in both give the input; give one");
     if (text == nullptr && path != nullptr && *path != "-") {
         what = "the input (" + *path + ")";
-        fd = ::open(path->c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
-            return problem.Set(kExitBadInput,
-                               "the input: cannot read " + *path + ": " + std::strerror(errno));
-        file = FdSource(fd);
-        source = &file;
+        source = context.input.OpenFile("the input", *path, InputSource::Use::Data, problem);
     } else if (text == nullptr) {
-        source = context.input.TakeStdin("the input", problem);
-        if (source == nullptr)
-            return false;
+        source = context.input.TakeStdin("the input", InputSource::Use::Data, problem);
     }
+    if (text == nullptr && source == nullptr)
+        return false;
+    SetForm(form);
+    return true;
+}
+
+void DataReader::SetForm(TextForm form)
+{
     decoding = form == TextForm::Hex || form == TextForm::Base64;
     decoder = FormDecoder(form, std::string("the ") + TextFormName(form) + " input");
+}
+
+bool DataReader::Peek(std::span<uint8_t> start, size_t& got, Problem& problem)
+{
+    assert(peeked.empty());
+    if (!ReadRaw(start.data(), start.size(), got, problem))
+        return false;
+    peeked.assign(start.begin(), start.begin() + static_cast<std::ptrdiff_t>(got));
     return true;
 }
 
 bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& problem)
 {
     got = 0;
+    if (!peeked.empty()) {
+        got = std::min(size, peeked.size());
+        std::memcpy(into, peeked.data(), got);
+        Veltra::WipeBytes(peeked.data(), got);
+        peeked.erase(peeked.begin(), peeked.begin() + static_cast<std::ptrdiff_t>(got));
+        return true;
+    }
     if (text != nullptr) {
         got = std::min(size, text->size() - textAt);
         std::memcpy(into, text->data() + textAt, got);
@@ -114,7 +127,7 @@ bool DataReader::ReadExactly(std::span<uint8_t> out, size_t& got, Problem& probl
         got += take;
         // What is left of the piece comes before anything still ahead.
         ahead.insert(ahead.begin(), piece + take, piece + n);
-        count -= n - take;
+        count -= n;
     }
     Veltra::WipeBytes(piece, sizeof piece);
     return ok;

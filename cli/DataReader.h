@@ -24,16 +24,21 @@ public:
     DataReader& operator=(const DataReader&) = delete;
 
     bool Open(CommandContext& context, TextForm form, Problem& problem);
+    // Reads the first bytes of the text, before any decoding, into start (up to its size; fewer
+    // when the text is shorter). Read gives them out again. For telling forms apart.
+    bool Peek(std::span<uint8_t> start, size_t& got, Problem& problem);
+    // Changes the form the text is decoded from; before the first Read.
+    void SetForm(TextForm form);
     // Fills the start of buffer (more than 3 bytes) with decoded data; got is 0 only at the end,
     // where the text is checked to be complete.
     bool Read(std::span<uint8_t> buffer, size_t& got, Problem& problem);
     // Fills out whole unless the data ends first (got says how far); what was decoded beyond it
-    // is given out by the next Read. For a header before the data.
+    // is given out by the next Read. For a header before the data, which Count leaves out.
     bool ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem);
     // Reads what is left whole into all, refused when longer than limit bytes; why says what
     // needs it whole. The caller wipes all.
     bool ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem);
-    // Bytes given out so far.
+    // Bytes of data given out so far.
     uint64_t Count() const { return count; }
 
 private:
@@ -42,12 +47,11 @@ private:
     std::string what = "the input";
     const std::string* text = nullptr; // --data
     size_t textAt = 0;
-    int fd = -1; // --in FILE
-    FdSource file{-1};
-    ByteSource* source = nullptr; // the file or standard input
+    ByteSource* source = nullptr; // --in FILE or standard input
     FormDecoder decoder{TextForm::Raw, ""};
     bool decoding = false;
-    std::vector<uint8_t> raw;   // text read before decoding
-    std::vector<uint8_t> ahead; // decoded beyond what ReadExactly was asked for
+    std::vector<uint8_t> peeked; // text Peek read, still to be read
+    std::vector<uint8_t> raw;    // text read before decoding
+    std::vector<uint8_t> ahead;  // decoded beyond what ReadExactly was asked for
     uint64_t count = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "FileIdentity.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
 #include "crypto/WipeBytes.h"
@@ -44,27 +45,51 @@ DataWriter::~DataWriter()
     Veltra::WipeBytes(carry, sizeof carry);
 }
 
-bool DataWriter::Open(const std::string* path, TextSink& outSink, TextForm textForm, size_t width, Mode mode,
-                      std::string tooLongText, Problem& problem)
+bool DataWriter::Open(CommandContext& context, const std::string* outPath, TextForm textForm, size_t width,
+                      Mode mode, std::string tooLongText, Problem& problem)
 {
-    out = &outSink;
+    out = &context.reporter.Out();
+    reporter = &context.reporter;
     form = textForm;
     lineWidth = form == TextForm::Base64 ? width : 0;
     tooLong = std::move(tooLongText);
-    toFile = path != nullptr && mode != Mode::Collect;
-    if (toFile && !file.Open(*path, problem))
+    toFile = outPath != nullptr && mode != Mode::Collect;
+    if (toFile) {
+        path = *outPath;
+        if (!file.Open(path, out->Descriptor(), context.input, problem))
+            return false;
+        toFile = file.Where() != OutputFile::Kind::StandardOutput;
+    }
+    if (!toFile && !CheckStandardOutput(context, outPath ? "--out " + *outPath : "standard output", problem))
         return false;
     collecting = mode == Mode::Collect;
-    inMemory = collecting || (mode == Mode::Hold && (!toFile || file.Direct()));
+    spillable = mode == Mode::HoldWhileItFits;
+    const bool holding = mode == Mode::Hold || spillable;
+    inMemory = collecting || (holding && (!toFile || file.Where() == OutputFile::Kind::Direct));
     return true;
+}
+
+bool DataWriter::CheckStandardOutput(CommandContext& context, const std::string& target, Problem& problem)
+{
+    FileIdentity identity;
+    return !IdentifyDescriptor(out->Descriptor(), identity) ||
+           context.input.CheckOutput(target, identity, false, problem);
 }
 
 bool DataWriter::Write(std::span<const uint8_t> bytes, Problem& problem)
 {
     dataBytes += bytes.size();
     if (inMemory && dataBytes > kMostHeld) {
-        Abandon();
-        return problem.Set(kExitBadInput, tooLong);
+        if (!spillable) {
+            Abandon();
+            return problem.Set(kExitBadInput, tooLong);
+        }
+        // Too long to hold back: what was held goes out, and the rest as it comes.
+        inMemory = false;
+        Wipe(pending);
+        pending.swap(kept);
+        if (!Flush(problem))
+            return false;
     }
     return Encode(bytes, problem);
 }
@@ -152,6 +177,8 @@ bool DataWriter::Flush(Problem& problem)
 
 bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
 {
+    if (!toFile || file.Where() == OutputFile::Kind::Direct)
+        released += size;
     if (toFile)
         return file.Write({bytes, size}, problem);
     if (!out->Write(reinterpret_cast<const char*>(bytes), size))
@@ -159,7 +186,7 @@ bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
     return true;
 }
 
-bool DataWriter::Commit(Problem& problem)
+bool DataWriter::Finish(Problem& problem)
 {
     if (form == TextForm::Base64 && carried > 0) {
         text.resize(8);
@@ -183,9 +210,23 @@ bool DataWriter::Commit(Problem& problem)
         Wipe(pending);
         pending.swap(kept);
     }
-    if (!Flush(problem))
+    return Flush(problem);
+}
+
+bool DataWriter::Commit(Problem& problem)
+{
+    if (!out->Flush()) {
+        Abandon();
+        return problem.Set(kExitFailed, "cannot write standard output");
+    }
+    if (!toFile)
+        return true;
+    if (!file.Commit(problem))
         return false;
-    return !toFile || file.Commit(problem);
+    if (file.ReplacedLinks() > 1)
+        reporter->Note("--out " + path + " had " + std::to_string(file.ReplacedLinks()) +
+                       " names (hard links); a new file took this one, and the others keep what it held");
+    return true;
 }
 
 void DataWriter::Abandon()

@@ -6,23 +6,28 @@
 #include <string>
 #include <vector>
 
+#include "CommandContext.h"
 #include "Console.h"
 #include "OutputFile.h"
 #include "Problem.h"
 #include "TextForms.h"
 
-// Where a command's result goes, in the form asked for: to --out FILE or to standard output,
-// encoded as it comes (upper-case hex or Base64 on one line, Base64 in lines of a given width, or
-// the bytes). A textual form ends with a line break. The result goes out as it is made, unless:
+// Where a command's result goes, in the form asked for: to --out (see OutputFile for the forms a
+// path takes) or to standard output, encoded as it comes (upper-case hex or Base64 on one line,
+// Base64 in lines of a given width, or the bytes). A textual form ends with a line break. The
+// result goes out as it is made, unless:
 // - Hold: it may not be seen before a check (an AEAD cleartext before its tag). In a file it stays
 //   unnamed until Commit; where there is no file to hide it in (standard output, a device), it is
-//   kept in memory, at most kMostHeld bytes, and written at Commit.
+//   kept in memory, at most kMostHeld bytes, and more is refused.
+// - HoldWhileItFits: as Hold, but a result longer than kMostHeld goes out from there on as it is
+//   made (a padded decryption, whose padding is checked at the end; Released says how much went).
 // - Collect: the result is wanted as text (for a JSON object), kept in memory as for Hold.
-// What was kept is wiped when it goes.
+// What was kept is wiped when it goes. Standard output is never written over an input (see
+// InputSource::CheckOutput).
 class DataWriter
 {
 public:
-    enum class Mode { Stream, Hold, Collect };
+    enum class Mode { Stream, Hold, HoldWhileItFits, Collect };
     // 16 MiB.
     static constexpr size_t kMostHeld = size_t{1} << 24;
 
@@ -32,19 +37,26 @@ public:
     DataWriter(const DataWriter&) = delete;
     DataWriter& operator=(const DataWriter&) = delete;
 
-    // path null: standard output. lineWidth 0: one line. tooLong is the problem's text when more
-    // than kMostHeld bytes would have to be kept in memory.
-    bool Open(const std::string* path, TextSink& out, TextForm form, size_t lineWidth, Mode mode,
+    // path null: standard output. lineWidth 0: one line. tooLong is the problem's text when Hold
+    // would have to keep more than kMostHeld bytes in memory.
+    bool Open(CommandContext& context, const std::string* path, TextForm form, size_t lineWidth, Mode mode,
               std::string tooLong, Problem& problem);
     bool Write(std::span<const uint8_t> bytes, Problem& problem);
-    // Ends the form (Base64's last group, the line break) and lets the result out.
+    // Ends the form (Base64's last group, the line break) and writes out what was held; a file
+    // stays unnamed.
+    bool Finish(Problem& problem);
+    // Once the command has printed all it prints: fails unless standard output took all of it, and
+    // then gives a file its name. A result is never named beside a run that failed.
     bool Commit(Problem& problem);
     // Drops the result: a file keeps what it held, memory is wiped.
     void Abandon();
     // The encoded result, for Collect.
     std::string Collected() const { return std::string(kept.begin(), kept.end()); }
+    // Bytes written where they cannot be taken back (standard output, a device).
+    uint64_t Released() const { return released; }
 
 private:
+    bool CheckStandardOutput(CommandContext& context, const std::string& target, Problem& problem);
     bool Encode(std::span<const uint8_t> bytes, Problem& problem);
     bool Emit(const uint8_t* text, size_t size, Problem& problem);
     bool Flush(Problem& problem);
@@ -52,15 +64,19 @@ private:
     bool EmitLines(const uint8_t* text, size_t size, Problem& problem);
 
     TextSink* out = nullptr;
+    Reporter* reporter = nullptr;
+    std::string path;
     OutputFile file;
     bool toFile = false;
     bool inMemory = false;
     bool collecting = false;
+    bool spillable = false; // HoldWhileItFits
     TextForm form = TextForm::Raw;
     size_t lineWidth = 0;
     size_t column = 0;
     std::string tooLong;
     uint64_t dataBytes = 0;
+    uint64_t released = 0;
     uint8_t carry[2] = {}; // Base64 bytes waiting for their group
     size_t carried = 0;
     std::vector<uint8_t> text;    // encoded piece

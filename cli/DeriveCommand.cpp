@@ -18,10 +18,10 @@
 namespace {
 
 const OptionSpec kDeriveOptions[] = {
-    {"cipher", true},     {"mode", true},      {"method", true}, {"pass", true},   {"pass-form", true},
-    {"salt", true},       {"salt-form", true}, {"n", true},      {"r", true},      {"p", true},
-    {"iterations", true}, {"id", true},        {"digest", true}, {"length", true}, {"out", true},
-    {"out-form", true},   {"max-mem", true},
+    {"cipher", true},     {"mode", true},        {"method", true},  {"pass", true},   {"pass-form", true},
+    {"salt", true},       {"salt-form", true},   {"n", true},       {"r", true},      {"p", true},
+    {"iterations", true}, {"id", true},          {"digest", true},  {"length", true}, {"out", true},
+    {"out-form", true},   {"empty-pass", false}, {"max-mem", true},
 };
 
 // The most bytes --length asks for.
@@ -31,7 +31,7 @@ constexpr uint32_t kMostDerived = 65536;
 bool MethodUses(Veltra::KeyMethod method, const std::string& option)
 {
     using namespace Veltra;
-    if (option == "pass" || option == "pass-form")
+    if (option == "pass" || option == "pass-form" || option == "empty-pass")
         return UsesPassPhrase(method);
     if (option == "salt" || option == "salt-form")
         return UsesSalt(method);
@@ -55,8 +55,8 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     if (const std::string* method = options.Value("method"))
         if (!ChooseMethod(*method, params.method, problem))
             return false;
-    for (const char* option :
-         {"pass", "pass-form", "salt", "salt-form", "n", "r", "p", "max-mem", "iterations", "id", "digest"})
+    for (const char* option : {"pass", "pass-form", "empty-pass", "salt", "salt-form", "n", "r", "p",
+                               "max-mem", "iterations", "id", "digest"})
         if (options.Has(option) && !MethodUses(params.method, option))
             return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
                                                Veltra::DisplayName(params.method));
@@ -69,6 +69,10 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
         !ReadNumber(options, "p", p, problem) || !ReadNumber(options, "iterations", iterations, problem) ||
         !ReadNumber(options, "id", id, problem))
         return false;
+    // The id is the one byte PKCS#12 repeats before the pass phrase: 1 key, 2 IV, 3 MAC key.
+    if (options.Has("id") && (id < 1 || id > 255))
+        return problem.Set(kExitUsage, "--id takes 1 to 255, the values of the PKCS#12 id byte, not " +
+                                           std::to_string(id));
     params.scryptR = static_cast<int32_t>(r);
     params.scryptP = static_cast<int32_t>(p);
     params.iterations = static_cast<int32_t>(iterations);
@@ -172,9 +176,9 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
     DataWriter writer;
     const bool ok =
         derived &&
-        writer.Open(path, context.reporter.Out(), form, 0,
-                    inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream, "", problem) &&
-        writer.Write(bytes, problem) && writer.Commit(problem);
+        writer.Open(context, path, form, 0, inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
+                    "", problem) &&
+        writer.Write(bytes, problem) && writer.Finish(problem);
     Veltra::WipeBytes(bytes.data(), bytes.size());
     if (!ok) {
         writer.Abandon();
@@ -192,7 +196,7 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
         context.reporter.Out() << text << '\n';
         Veltra::WipeBytes(text.data(), text.size());
     }
-    return kExitOk;
+    return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
 
 int RunDerive(CommandContext& context)
@@ -215,7 +219,7 @@ int RunDerive(CommandContext& context)
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
                                                       Veltra::DisplayName(params.method) +
                                                       " derives the key from a pass phrase"});
-    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem) ||
+    if (!ReadPassPhrase(context, pass, problem) ||
         !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
         return context.reporter.Fail(problem);
     if (raw)
@@ -271,6 +275,8 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
   --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple
   --pass SECRET     the pass phrase (all but random)
   --pass-form FORM  text (default: the bytes as given), hex or base64
+  --empty-pass      take an empty pass phrase, which is refused otherwise (simple makes an
+                    all-zero key of it, the others a key anyone can derive)
   --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64
@@ -281,10 +287,11 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
   --max-mem MIB     scrypt: the most memory it may take, in MiB (default 512); n 20 with r 8
                     (RFC 7914's fourth example) needs 1025
   --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
-  --id ID           pkcs12: the id byte (default 1)
+  --id ID           pkcs12: the id byte, 1 to 255 (default 1: key; 2 IV, 3 MAC key)
   --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)
   --length N        raw output: N bytes of the method's output (at most 65536)
-  --out FILE        --length: write the bytes to FILE, readable by its owner only
+  --out FILE        --length: write the bytes to FILE, readable by its owner only, as
+                    encrypt's --out writes
   --out-form FORM   --length: hex (default, upper case), base64, or raw (needs --out)
   --json            print one JSON object: cipher, mode, method, key, iv (with --length:
                     method, length, form, bytes or out)

@@ -31,6 +31,13 @@ void DropLineBreak(AutoBuff& buffer)
 
 } // namespace
 
+InputSource::OpenedFile::~OpenedFile()
+{
+    ::close(fd);
+}
+
+InputSource::~InputSource() = default;
+
 bool InputSource::ReadOption(const std::string& what, const std::string& value, AutoBuff& out,
                              Problem& problem)
 {
@@ -65,7 +72,7 @@ bool InputSource::ReadText(const std::string& what, const char* text, size_t siz
     return true;
 }
 
-ByteSource* InputSource::TakeStdin(const std::string& what, Problem& problem)
+ByteSource* InputSource::TakeStdin(const std::string& what, Use use, Problem& problem)
 {
     // Standard input can be read once; two options cannot both come from it.
     if (!stdinTakenBy.empty()) {
@@ -73,24 +80,65 @@ ByteSource* InputSource::TakeStdin(const std::string& what, Problem& problem)
         return nullptr;
     }
     stdinTakenBy = what;
+    FileIdentity identity;
+    if (IdentifyDescriptor(in.Descriptor(), identity))
+        Remember(identity, what + " (standard input)", use);
     return &in;
+}
+
+ByteSource* InputSource::OpenFile(const std::string& what, const std::string& path, Use use, Problem& problem)
+{
+    if (NamedDescriptor(path) == STDIN_FILENO)
+        return TakeStdin(what, use, problem);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        problem.Set(kExitBadInput, what + ": cannot read " + path + ": " + std::strerror(errno));
+        return nullptr;
+    }
+    FileIdentity identity;
+    FileIdentity standardInput;
+    IdentifyDescriptor(fd, identity);
+    if (IdentifyDescriptor(in.Descriptor(), standardInput) && identity.Same(standardInput)) {
+        ::close(fd);
+        return TakeStdin(what, use, problem);
+    }
+    opened.push_back(std::unique_ptr<OpenedFile>(new OpenedFile{fd, FdSource(fd)}));
+    Remember(identity, what + " (" + path + ")", use);
+    return &opened.back()->source;
 }
 
 bool InputSource::ReadStdin(const std::string& what, AutoBuff& out, Problem& problem)
 {
-    ByteSource* source = TakeStdin(what, problem);
+    ByteSource* source = TakeStdin(what, Use::Secret, problem);
     return source != nullptr && ReadSource(what, *source, out, problem);
 }
 
 bool InputSource::ReadFile(const std::string& what, const std::string& path, AutoBuff& out, Problem& problem)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return problem.Set(kExitBadInput, what + ": cannot read " + path + ": " + std::strerror(errno));
-    FdSource file(fd);
-    const bool read = ReadSource(what + " (" + path + ")", file, out, problem);
-    ::close(fd);
-    return read;
+    ByteSource* source = OpenFile(what, path, Use::Secret, problem);
+    return source != nullptr && ReadSource(what + " (" + path + ")", *source, out, problem);
+}
+
+void InputSource::Remember(const FileIdentity& identity, const std::string& what, Use use)
+{
+    files.push_back({identity, what, use == Use::Secret});
+}
+
+bool InputSource::CheckOutput(const std::string& target, const FileIdentity& identity, bool replacedWhole,
+                              Problem& problem) const
+{
+    if (!identity.Storage())
+        return true;
+    for (const InputFile& file : files) {
+        if (!file.identity.Same(identity) || (replacedWhole && !file.secret))
+            continue;
+        if (file.secret)
+            return problem.Set(kExitUsage, target + " is the same file as " + file.what +
+                                               ": writing it would lose the secret");
+        return problem.Set(kExitUsage, target + " is the same file as " + file.what +
+                                           ": writing it would destroy the input while it is read");
+    }
+    return true;
 }
 
 bool InputSource::ReadSource(const std::string& what, ByteSource& source, AutoBuff& out, Problem& problem)

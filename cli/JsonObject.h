@@ -16,7 +16,8 @@ public:
 
     std::string Text() const { return "{" + members + "}"; }
 
-    // A JSON string literal of text, which must be UTF-8.
+    // A JSON string literal of text; a byte that is not part of UTF-8 becomes U+FFFD, so that the
+    // object stays valid JSON whatever a path or a name holds.
     static std::string Quote(const std::string& text);
 
 private:

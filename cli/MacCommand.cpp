@@ -13,12 +13,13 @@
 namespace {
 
 const OptionSpec kMacOptions[] = {
-    {"digest", true}, {"key", true}, {"in", true}, {"data", true}, {"in-form", true}, {"out-form", true},
+    {"digest", true},  {"key", true},      {"in", true},       {"data", true},
+    {"in-form", true}, {"out-form", true}, {"pad-key", false},
 };
 
 const OptionSpec kVerifyOptions[] = {
     {"digest", true},  {"key", true},      {"in", true},   {"data", true},
-    {"in-form", true}, {"expected", true}, {"form", true},
+    {"in-form", true}, {"expected", true}, {"form", true}, {"pad-key", false},
 };
 
 // The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
@@ -26,6 +27,24 @@ std::string AlgorithmName(Veltra::DigestId d, bool keyed)
 {
     const std::string name = Veltra::DisplayName(d);
     return keyed && !Veltra::AuthNeedsKey(d) ? "HMAC-" + name : name;
+}
+
+// Whether a key of this many hex digits goes to the MAC: Poly1305's key is r and s, 16 bytes each,
+// and zero bytes in either make tags easy to forge, so a short one is not zero-padded without
+// --pad-key (a long one is cut with it too). SipHash is brought to length as the window does.
+bool CheckKeyLength(const Options& options, Veltra::DigestId d, int32_t digits, Problem& problem)
+{
+    if (options.Has("pad-key") && !Veltra::AuthNeedsKey(d))
+        return problem.Set(kExitUsage,
+                           "--pad-key applies to the keys of SipHash and Poly1305, which have one length");
+    const int32_t wanted = Veltra::AuthKeyDigits(d);
+    if (d != Veltra::DigestId::Poly1305 || digits == wanted || options.Has("pad-key"))
+        return true;
+    return problem.Set(kExitBadInput,
+                       "--key has " + ByteCount(digits / 2) +
+                           "; Poly1305 takes a 32-byte key (64 hex digits), whose zero-padding "
+                           "would make tags easy to forge. --pad-key pads or cuts it with zero "
+                           "bytes as the window does");
 }
 
 // Reads the digest choice, the key (hex bytes, normalised for SipHash and Poly1305 as the window
@@ -53,9 +72,11 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
             !CleanHex(key, "--key", false, problem))
             return false;
         const int32_t digits = key.Length();
+        if (!CheckKeyLength(context.options, d, digits, problem))
+            return false;
         if (Veltra::NormaliseAuthKey(key, d))
             context.reporter.Note(std::string("the ") + Veltra::DisplayName(d) + " key of " +
-                                  std::to_string(digits / 2) + " bytes was " +
+                                  ByteCount(digits / 2) + " was " +
                                   (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(key.Length() / 2) + " bytes, as the window does");
         DecodeCleanHex(key);
@@ -188,10 +209,12 @@ and may be empty.
                     SHA3-256 (default), SHA3-384, SHA3-512, SHA-224, SHA-256, SHA-384,
                     SHA-512, SM3, SHA-1, RipeMD160, Whirlpool, MD5 (library names such as
                     sha256 or blake2s256 too)
-  --key HEX         the key in hex: HMAC takes any length; SipHash takes 16 bytes and Poly1305
-                    32, and a key of another length is padded with zero bytes or cut, as the
-                    window does (a note says so). Without --key a digest is computed;
-                    SipHash and Poly1305 need a key
+  --key HEX         the key in hex: HMAC takes any length; SipHash takes 16 bytes, and a key
+                    of another length is padded with zero bytes or cut, as the window does (a
+                    note says so); Poly1305 takes exactly 32 (see --pad-key). Without --key a
+                    digest is computed; SipHash and Poly1305 need a key
+  --pad-key         Poly1305: pad a short key with zero bytes or cut a long one, as the window
+                    does; zero bytes in its r or s half make tags easy to forge
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
@@ -218,7 +241,7 @@ value in constant time. Prints "HMAC matches data" and exits 0, or prints
 "HMAC does NOT match data" and exits 1; a bare digest is named as such ("SHA-256 digest
 matches data"), SipHash and Poly1305 by their names.
 
-  --digest, --key, --data, --in, --in-form   as for mac
+  --digest, --key, --pad-key, --data, --in, --in-form   as for mac
   --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
   --form FORM       the form of the expected value: hex (default) or base64
   --json            print one JSON object: algorithm, match, message

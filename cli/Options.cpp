@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include "TextForms.h"
 #include "crypto/WipeBytes.h"
 
 namespace {
@@ -34,8 +35,10 @@ bool Options::Parse(int argc, const char* const* argv, int first, std::span<cons
             operands.push_back(argument);
             continue;
         }
+        // Not shown: a value misplaced here may be a secret.
         if (argument.size() < 3 || argument.compare(0, 2, "--") != 0)
-            return problem.Set(kExitUsage, "unexpected argument '" + argument + "'");
+            return problem.Set(kExitUsage, "unexpected argument at position " + std::to_string(i) +
+                                               ": options start with --, and a value follows its option");
         std::string name = argument.substr(2);
         std::string value;
         bool inlineValue = false;
@@ -46,7 +49,7 @@ bool Options::Parse(int argc, const char* const* argv, int first, std::span<cons
         }
         const OptionSpec* spec = FindSpec(name, specs);
         if (spec == nullptr)
-            return problem.Set(kExitUsage, "unknown option --" + name);
+            return problem.Set(kExitUsage, "unknown option --" + Excerpt(name));
         if (values.count(name) != 0)
             return problem.Set(kExitUsage, "--" + name + " is given twice");
         if (spec->takesValue && !inlineValue) {

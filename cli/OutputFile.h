@@ -4,17 +4,27 @@
 #include <span>
 #include <string>
 
+#include "InputSource.h"
 #include "Problem.h"
 
-// The file a command writes its result to, readable by its owner only: the bytes may be a decrypted
-// secret. A regular file, or a new one, is written unnamed (or, where the file system cannot, under
-// a temporary name) beside the path and takes the path only at Commit, replacing what was there;
-// a run that fails, or is killed, leaves no partial file, and a path that is a link is written
-// through, the file it names replaced. A device, pipe or descriptor (a path in /dev or /proc, or
-// anything but a regular file) is written directly: such output cannot be held back.
+// Where --out PATH leads, and the writing there:
+// - Standard output, when the path names descriptor 1 (-, /dev/stdout, /dev/fd/1) or leads to the
+//   file it is: the caller writes through standard output, at its offset, never reopened.
+// - Direct: another descriptor by its name (/dev/stderr, /dev/fd/3), written as it stands, or an
+//   existing file that is not a regular one (a terminal, a pipe, a device), opened and written as
+//   the result comes: such output cannot be held back.
+// - File: a regular file, or a new one, readable by its owner only (the bytes may be a decrypted
+//   secret). The result is written unnamed (or, where the file system cannot, under a short
+//   temporary name that SIGINT, SIGTERM and SIGHUP remove) beside the file and takes its name only
+//   at Commit, replacing what was there and keeping the older file's mode; a run that fails, or is
+//   killed, leaves no partial file. A symbolic link is written through, the file it names replaced
+//   (or made, when there is none), the link kept.
+// A path that is one of the command's inputs is refused, as InputSource::CheckOutput says.
 class OutputFile
 {
 public:
+    enum class Kind { StandardOutput, Direct, File };
+
     OutputFile() = default;
     // Abandons the file unless it was committed.
     ~OutputFile();
@@ -22,21 +32,32 @@ public:
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    bool Open(const std::string& path, Problem& problem);
+    // standardOutput: the descriptor of standard output, -1 for none.
+    bool Open(const std::string& path, int standardOutput, const InputSource& inputs, Problem& problem);
+    Kind Where() const { return kind; }
     bool Write(std::span<const uint8_t> bytes, Problem& problem);
     bool Commit(Problem& problem);
     // Drops what was written: the temporary file goes, the path keeps what it held.
     void Abandon();
-    bool Direct() const { return direct; }
+    // How many names the file that Commit replaced had; more than one means that its other names
+    // (hard links) keep what it held.
+    uint64_t ReplacedLinks() const { return replacedLinks; }
 
 private:
     bool Fail(int error, Problem& problem);
+    bool OpenTemporary(Problem& problem);
     bool Name(std::string& name, Problem& problem);
+    // The temporary name is gone or has become the result's: a signal has nothing to remove.
+    void Forget();
 
     std::string path;   // as given, for messages
     std::string target; // the file that takes the result
     std::string temporary;
     int fd = -1;
+    Kind kind = Kind::File;
     bool unnamed = false;
-    bool direct = false;
+    bool removedOnSignal = false;
+    bool replacing = false;
+    uint32_t replacedMode = 0;
+    uint64_t replacedLinks = 0;
 };

@@ -22,7 +22,7 @@ constexpr uint32_t kDefaultIterations = 10000;
 bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& problem)
 {
     const bool salted = options.Has("salted");
-    for (const char* option : {"pass", "pass-form", "md", "pbkdf2", "iter", "salt"})
+    for (const char* option : {"pass", "pass-form", "empty-pass", "md", "pbkdf2", "iter", "salt"})
         if (options.Has(option) && !salted)
             return problem.Set(kExitUsage, std::string("--") + option + " goes with --salted");
     if (!salted)
@@ -57,8 +57,8 @@ bool ChooseSalt(CommandContext& context, Salt& salt, Problem& problem)
         return false;
     if (bytes.Length() != static_cast<int32_t>(salt.size()))
         return problem.Set(kExitBadInput,
-                           "--salt has " + std::to_string(bytes.Length()) +
-                               " bytes; the openssl enc format takes an 8-byte salt (16 hex digits)");
+                           "--salt has " + ByteCount(bytes.Length()) +
+                               "; the openssl enc format takes an 8-byte salt (16 hex digits)");
     std::memcpy(salt.data(), bytes.Data(), salt.size());
     return true;
 }
@@ -71,10 +71,16 @@ std::array<uint8_t, 16> SaltedHeader(const Salt& salt)
     return header;
 }
 
-bool ReadSaltedHeader(DataReader& reader, Salt& salt, Problem& problem)
+bool ReadSaltedHeader(DataReader& reader, bool findForm, Salt& salt, Problem& problem)
 {
     std::array<uint8_t, 16> header{};
     size_t have = 0;
+    if (findForm) {
+        if (!reader.Peek(std::span(header).first(kMagicLength), have, problem))
+            return false;
+        if (have == kMagicLength && std::memcmp(header.data(), kMagic, kMagicLength) == 0)
+            reader.SetForm(TextForm::Raw);
+    }
     if (!reader.ReadExactly(header, have, problem))
         return false;
     if (have < header.size() || std::memcmp(header.data(), kMagic, kMagicLength) != 0)
@@ -93,7 +99,7 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
         if (!ChooseDigest(*name, Veltra::KeyGenParams::kFirstKdfDigest, md, problem))
             return false;
     AutoBuff pass;
-    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem))
+    if (!ReadPassPhrase(context, pass, problem))
         return false;
     if (!ctx.SelectCipher(cell))
         return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));

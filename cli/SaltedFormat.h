@@ -23,9 +23,12 @@ bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& prob
 // Encryption's salt: --salt (8 bytes in hex) or 8 random bytes.
 bool ChooseSalt(CommandContext& context, Salt& salt, Problem& problem);
 // The header of the data, which gives the salt; refused when the data does not start with one.
-bool ReadSaltedHeader(DataReader& reader, Salt& salt, Problem& problem);
+// findForm: the form was not given, and the data tells it: raw bytes start with "Salted__", while
+// the Base64 the reader expects starts "U2FsdGVkX1".
+bool ReadSaltedHeader(DataReader& reader, bool findForm, Salt& salt, Problem& problem);
 // The header as encryption writes it.
 std::array<uint8_t, 16> SaltedHeader(const Salt& salt);
-// Fills the key and IV of ctx, bound to the cell, from --pass and the salt.
+// Fills the key and IV of ctx, bound to the cell, from --pass and the salt. An empty pass phrase is
+// refused unless --empty-pass asks for it (see ReadPassPhrase).
 bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& salt, Veltra::SymCryptoCtx& ctx,
                      Problem& problem);

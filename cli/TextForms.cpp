@@ -54,6 +54,18 @@ std::string DescribeByte(uint8_t c)
     return std::string("byte 0x") + digits[c >> 4] + digits[c & 15];
 }
 
+std::string Excerpt(const std::string& text)
+{
+    constexpr size_t kShown = 40;
+    std::string shown = text.substr(0, kShown);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    if (text.size() > kShown)
+        shown += "... (" + std::to_string(text.size()) + " characters)";
+    return shown;
+}
+
 bool ParseTextForm(const std::string& name, TextForm& form)
 {
     const std::string lower = Lower(name);
@@ -87,11 +99,11 @@ const char* TextFormName(TextForm form)
 
 bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem)
 {
+    // The character itself is not shown: the value may be a key.
     const int32_t stray = FirstStray(buffer, [](uint8_t c) { return IsHexDigit(c) || c == ':' || c == '-'; });
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + DescribeByte(buffer.Data()[stray]) +
-                                              " at position " + std::to_string(stray + 1) +
-                                              ", which is not a hex digit");
+        return problem.Set(kExitBadInput, what + " holds a character that is not a hex digit at position " +
+                                              std::to_string(stray + 1));
     StripNonHex(buffer);
     if (buffer.IsEmpty() && !allowEmpty)
         return problem.Set(kExitBadInput, what + " holds no hex digits");
@@ -126,9 +138,8 @@ bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
     const int32_t stray = FirstStray(buffer, IsBase64Char);
     if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds " + DescribeByte(buffer.Data()[stray]) +
-                                              " at position " + std::to_string(stray + 1) +
-                                              ", which is not Base64");
+        return problem.Set(kExitBadInput, what + " holds a character that is not Base64 at position " +
+                                              std::to_string(stray + 1));
     StripNonBase64(buffer);
     if (buffer.IsEmpty())
         return problem.Set(kExitBadInput, what + " holds no Base64 characters");

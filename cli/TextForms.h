@@ -16,8 +16,8 @@ enum class TextForm { Text, Hex, Base64, Raw };
 bool ParseTextForm(const std::string& name, TextForm& form);
 const char* TextFormName(TextForm form);
 
-// Leaves only the hex digits of buffer, refusing other characters, an odd count and (unless
-// allowEmpty) an empty text. The digits are not decoded.
+// Leaves only the hex digits of buffer, refusing other characters (by their position, as the text
+// may be a secret), an odd count and (unless allowEmpty) an empty text. The digits are not decoded.
 bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem);
 // The bytes of a buffer that holds an even number of hex digits only (what CleanHex leaves), in
 // place. Option values are short, and the codec's fast decoder builds a 128 KiB table on first
@@ -31,6 +31,9 @@ bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Proble
 
 // A byte as messages name it: 'z' when it prints, else "byte 0x1F".
 std::string DescribeByte(uint8_t c);
+// A value a message repeats (an unknown name, a malformed number), never a secret's: control
+// characters become '?', and a long one is cut after 40 characters, its length said.
+std::string Excerpt(const std::string& text);
 
 // Upper-case hex or Base64 of bytes; raw and text give the bytes themselves.
 std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form);

@@ -1,14 +1,38 @@
+#include <cerrno>
+
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "CliApp.h"
 #include "Problem.h"
+#include "crypto/CoreDumps.h"
 #include "crypto/CryptoLibrary.h"
+
+namespace {
+
+// A standard descriptor the program was started without (`>&-`) gets /dev/null, opened the wrong
+// way round so that using it still fails, and is given to the program as -1, closed: a file the
+// program opens must never take its number, or what is meant for standard output would land in it.
+int StandardDescriptor(int fd)
+{
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+        return fd;
+    // The lowest free number, which is fd, as the lower ones are taken already.
+    ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    return -1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
-    FdSource in(STDIN_FILENO);
-    FdSink out(STDOUT_FILENO, FdSink::Mode::Gather);
-    FdSink err(STDERR_FILENO, FdSink::Mode::Direct);
+    Veltra::SwitchOffCoreDumps();
+    const int inFd = StandardDescriptor(STDIN_FILENO);
+    const int outFd = StandardDescriptor(STDOUT_FILENO);
+    const int errFd = StandardDescriptor(STDERR_FILENO);
+    FdSource in(inFd);
+    FdSink out(outFd, FdSink::Mode::Gather);
+    FdSink err(errFd, FdSink::Mode::Direct);
     int code = 0;
     {
         // Ends after every command's cipher context, which RunCli keeps in its own scope.

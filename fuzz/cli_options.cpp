@@ -22,7 +22,7 @@
 namespace {
 
 const char* const kCommands[] = {"list",   "encrypt", "decrypt", "derive", "mac",
-                                 "verify", "help",    "--help",  "-h"};
+                                 "verify", "help",    "--help",  "-h",     "--version"};
 
 // Each option with values it takes and values it does not.
 struct OptionValues {
@@ -52,6 +52,7 @@ const OptionValues kOptions[] = {
     {"--out-form", {"hex", "base64", "raw", "text"}},
     {"--form", {"hex", "base64", "text"}},
     {"--pad-key", {}},
+    {"--empty-pass", {}},
     {"--json", {}},
     {"--help", {}},
     {"--method", {"scrypt", "pbkdf2", "pkcs12", "bytestokey", "random", "simple", "SCrypt", "nope"}},

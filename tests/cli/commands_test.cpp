@@ -14,6 +14,7 @@
 
 #include "CliRun.h"
 #include "cli/Choices.h"
+#include "cli/JsonObject.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 
@@ -316,6 +317,8 @@ TEST(DeriveCommand, HexPassPhraseCountsPastAZeroByte)
     EXPECT_EQ(result.out, "key 59B271AE1BBCB1D31D41929817F4B16F\niv B439EB4F31520B5AD1D5CE98920A7138\n");
 }
 
+// SipHash keys are brought to length as the window does; Poly1305 keys only with --pad-key, as
+// zero bytes in r or s make its tags easy to forge.
 TEST(MacCommand, SipHashAndPoly1305KeysAreBroughtToLengthWithANote)
 {
     const CliResult shortKey =
@@ -328,11 +331,18 @@ TEST(MacCommand, SipHashAndPoly1305KeysAreBroughtToLengthWithANote)
     EXPECT_EQ(padded.err, "");
 
     const std::string key70(70, 'A');
-    const CliResult longKey = RunArgs({"mac", "--digest", "Poly1305", "--key", key70, "--data", "m"});
+    const CliResult refused = RunArgs({"mac", "--digest", "Poly1305", "--key", key70, "--data", "m"});
+    EXPECT_EQ(refused.code, 3);
+    EXPECT_NE(refused.err.find("--key has 35 bytes; Poly1305 takes a 32-byte key"), std::string::npos)
+        << refused.err;
+    const CliResult longKey =
+        RunArgs({"mac", "--digest", "Poly1305", "--key", key70, "--pad-key", "--data", "m"});
     const CliResult cut =
         RunArgs({"mac", "--digest", "Poly1305", "--key", key70.substr(0, 64), "--data", "m"});
     EXPECT_EQ(longKey.out, cut.out);
     EXPECT_NE(longKey.err.find("cut"), std::string::npos);
+    const CliResult hmac = RunArgs({"mac", "--digest", "SHA-256", "--key", "00", "--pad-key", "--data", "m"});
+    EXPECT_EQ(hmac.code, 2);
 }
 
 TEST(VerifyCommand, MatchExitsZeroAndAnyChangeExitsOne)
@@ -433,7 +443,11 @@ const ErrorRow kErrorRows[] = {
      "",
      3,
      "--key has 2 bytes; AES-256 CBC takes a 32-byte key (64 hex digits)"},
-    {"KeyNotHex", {"encrypt", "--cipher", "aes-128-ecb", "--key", "00zz"}, "", 3, "'z' at position 3"},
+    {"KeyNotHex",
+     {"encrypt", "--cipher", "aes-128-ecb", "--key", "00zz"},
+     "",
+     3,
+     "--key holds a character that is not a hex digit at position 3"},
     {"KeyOddDigits",
      {"encrypt", "--cipher", "aes-128-ecb", "--key", "001"},
      "",
@@ -577,7 +591,11 @@ const ErrorRow kErrorRows[] = {
      "SipHash is a MAC and needs a key"},
     {"EmptyMacKey", {"mac", "--key", "", "--data", "x"}, "", 3, "--key holds no hex digits"},
     {"ExpectedMissing", {"verify", "--data", "x"}, "", 2, "--expected is missing"},
-    {"ExpectedNotHex", {"verify", "--data", "x", "--expected", "XYZ"}, "", 3, "--expected holds 'X'"},
+    {"ExpectedNotHex",
+     {"verify", "--data", "x", "--expected", "XYZ"},
+     "",
+     3,
+     "--expected holds a character that is not a hex digit at position 1"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cli, ErrorPaths, testing::ValuesIn(kErrorRows),
@@ -593,6 +611,31 @@ TEST(JsonOption, FailuresAreOneJsonObjectOnStandardOutput)
         result.out,
         "{\"error\":\"--key holds an odd number of hex digits (3); each byte takes two\",\"exit\":3}\n");
     EXPECT_EQ(result.err, "");
+}
+
+// JSON text is UTF-8: a path or name may hold any bytes, and those that form no character (a
+// stray continuation byte, a cut sequence, an overlong form, a surrogate) stand as U+FFFD, while
+// the characters around them, of every length, stay as they are.
+TEST(JsonOption, BytesThatAreNotUtf8BecomeTheReplacementCharacter)
+{
+    const struct {
+        const char* bytes;
+        const char* quoted;
+    } rows[] = {
+        {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91", "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\x91\""},
+        {"a\xFF"
+         "b",
+         "\"a\\ufffdb\""},
+        {"\x80", "\"\\ufffd\""},
+        {"cut\xE2\x82", "\"cut\\ufffd\\ufffd\""},
+        {"\xC0\xAF", "\"\\ufffd\\ufffd\""},
+        {"\xED\xA0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"tab\t\x01", "\"tab\\t\\u0001\""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(JsonObject::Quote(row.bytes), row.quoted) << row.bytes;
+        EXPECT_TRUE(IsUtf8(JsonObject::Quote(row.bytes))) << row.bytes;
+    }
 }
 
 TEST(JsonOption, CleartextThatIsNotTextComesAsHex)
