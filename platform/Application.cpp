@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "AccessibleInterfaces.h"
-#include "HookTable.h"
+#include "platform/accessibility/AccessibleInterfaces.h"
+#include "platform/window/HookTable.h"
 
 namespace platform {
 

@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <cstring>
 
-#include "DialogWindow.h"
-#include "DropDownList.h"
-#include "HandleTable.h"
-#include "LineEdit.h"
-#include "MultiLineEdit.h"
 #include "TextConversion.h"
-#include "UpDown.h"
 #include "Window.h"
+#include "platform/controls/DropDownList.h"
+#include "platform/controls/LineEdit.h"
+#include "platform/controls/UpDown.h"
+#include "platform/text/MultiLineEdit.h"
+#include "platform/window/DialogWindow.h"
+#include "platform/window/HandleTable.h"
 
 namespace platform {
 namespace {

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "Bubble.h"
+#include "platform/controls/Bubble.h"
 
 namespace platform {
 namespace {

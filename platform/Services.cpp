@@ -2,16 +2,16 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "Bubble.h"
-#include "HandleTable.h"
-#include "HookTable.h"
 #include "MessageBoxLog.h"
 #include "Screenshot.h"
 #include "SettingsFile.h"
 #include "TextConversion.h"
-#include "TimerTable.h"
 #include "VersionBlock.h"
 #include "Window.h"
+#include "platform/controls/Bubble.h"
+#include "platform/window/HandleTable.h"
+#include "platform/window/HookTable.h"
+#include "platform/window/TimerTable.h"
 
 namespace platform {
 namespace {

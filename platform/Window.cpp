@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Application.h"
-#include "DialogBuilder.h"
-#include "DialogWindow.h"
 #include "DisplayProbe.h"
-#include "HandleTable.h"
-#include "ResourceLookup.h"
 #include "TextConversion.h"
+#include "platform/window/DialogBuilder.h"
+#include "platform/window/DialogWindow.h"
+#include "platform/window/HandleTable.h"
+#include "platform/window/ResourceLookup.h"
 
 namespace platform {
 namespace {

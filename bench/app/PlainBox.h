@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QPlainTextEdit>
 
-#include "platform/HandleTable.h"
+#include "platform/window/HandleTable.h"
 
 // A default QPlainTextEdit, shown with the size and font of one of the window's boxes: what the
 // window's boxes are measured against. Showing a text paints it at once with repaint(), as the

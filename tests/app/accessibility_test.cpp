@@ -8,7 +8,7 @@
 
 #include "MainWindowFixture.h"
 #include "dialog/DlgAbout.h"
-#include "platform/HandleTable.h"
+#include "platform/window/HandleTable.h"
 
 using namespace MainIds;
 using platform::HandleTable;

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include "MainWindowFixture.h"
-#include "platform/HandleTable.h"
-#include "platform/UpDown.h"
+#include "platform/controls/UpDown.h"
+#include "platform/window/HandleTable.h"
 
 using platform::HandleTable;
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "TestDialog.h"
-#include "platform/DialogUnits.h"
-#include "platform/HandleTable.h"
-#include "tests/support/TestDriver.h"
+#include "platform/window/DialogUnits.h"
+#include "platform/window/HandleTable.h"
 #include "tests/support/NamedRows.h"
+#include "tests/support/TestDriver.h"
 
 using namespace platform;
 using namespace testdialog;

@@ -10,10 +10,10 @@
 #include <string>
 
 #include "TestDialog.h"
-#include "platform/HandleTable.h"
-#include "platform/MultiLineEdit.h"
-#include "tests/support/TestDriver.h"
+#include "platform/text/MultiLineEdit.h"
+#include "platform/window/HandleTable.h"
 #include "tests/support/NamedRows.h"
+#include "tests/support/TestDriver.h"
 
 using namespace platform;
 using namespace testdialog;

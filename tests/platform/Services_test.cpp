@@ -11,11 +11,11 @@
 #include <string>
 
 #include "TestDialog.h"
-#include "platform/Bubble.h"
 #include "platform/DisplayProbe.h"
-#include "platform/HandleTable.h"
-#include "tests/support/TestDriver.h"
+#include "platform/controls/Bubble.h"
+#include "platform/window/HandleTable.h"
 #include "tests/support/NamedRows.h"
+#include "tests/support/TestDriver.h"
 
 using namespace platform;
 using namespace testdialog;

@@ -6,14 +6,14 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "platform/Bubble.h"
-#include "platform/DialogWindow.h"
-#include "platform/DropDownList.h"
-#include "platform/HandleTable.h"
-#include "platform/KeyMapping.h"
 #include "platform/MessageBoxLog.h"
 #include "platform/TextConversion.h"
-#include "platform/UpDown.h"
+#include "platform/controls/Bubble.h"
+#include "platform/controls/DropDownList.h"
+#include "platform/controls/UpDown.h"
+#include "platform/window/DialogWindow.h"
+#include "platform/window/HandleTable.h"
+#include "platform/window/KeyMapping.h"
 
 namespace platform::testing {
 namespace {

@@ -9,7 +9,7 @@
 #include <QStyle>
 #include <QToolTip>
 
-#include "Messages.h"
+#include "platform/Messages.h"
 
 namespace platform {
 namespace {

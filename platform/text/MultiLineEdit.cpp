@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cassert>
 
-#include "DialogWindow.h"
-#include "TextConversion.h"
+#include "platform/TextConversion.h"
+#include "platform/window/DialogWindow.h"
 
 namespace platform {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QPixmap>
 
-#include "DialogTemplate.h"
+#include "platform/DialogTemplate.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 
 #include "DialogKeyboard.h"
 #include "SystemMenu.h"
-#include "Window.h"
+#include "platform/Window.h"
 
 namespace platform {
 

@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
-#include "DialogWindow.h"
 #include "TextLimitValidator.h"
 #include "UpDown.h"
+#include "platform/window/DialogWindow.h"
 
 namespace platform {
 

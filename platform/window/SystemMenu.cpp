@@ -2,7 +2,7 @@
 
 #include <QMenu>
 
-#include "Messages.h"
+#include "platform/Messages.h"
 
 namespace platform {
 

@@ -5,12 +5,12 @@
 #include <QCheckBox>
 #include <QPointer>
 
-#include "Bubble.h"
-#include "DialogWindow.h"
-#include "MultiLineEdit.h"
-#include "MultiLineEditAccessible.h"
-#include "RadioButton.h"
-#include "UpDown.h"
+#include "platform/controls/Bubble.h"
+#include "platform/controls/RadioButton.h"
+#include "platform/controls/UpDown.h"
+#include "platform/text/MultiLineEdit.h"
+#include "platform/text/MultiLineEditAccessible.h"
+#include "platform/window/DialogWindow.h"
 
 namespace platform {
 namespace {

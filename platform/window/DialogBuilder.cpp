@@ -6,17 +6,17 @@
 #include <QPushButton>
 #include <vector>
 
-#include "AccessibleInterfaces.h"
 #include "DialogUnits.h"
 #include "DialogWindow.h"
-#include "DropDownList.h"
 #include "HandleTable.h"
-#include "LineEdit.h"
-#include "MultiLineEdit.h"
-#include "RadioButton.h"
 #include "ResourceLookup.h"
-#include "TextConversion.h"
-#include "UpDown.h"
+#include "platform/TextConversion.h"
+#include "platform/accessibility/AccessibleInterfaces.h"
+#include "platform/controls/DropDownList.h"
+#include "platform/controls/LineEdit.h"
+#include "platform/controls/RadioButton.h"
+#include "platform/controls/UpDown.h"
+#include "platform/text/MultiLineEdit.h"
 
 namespace platform {
 namespace {

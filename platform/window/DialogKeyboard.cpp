@@ -5,7 +5,7 @@
 
 #include "DialogWindow.h"
 #include "HandleTable.h"
-#include "MultiLineEdit.h"
+#include "platform/text/MultiLineEdit.h"
 
 namespace platform {
 namespace {

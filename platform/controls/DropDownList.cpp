@@ -1,6 +1,6 @@
 #include "DropDownList.h"
 
-#include "DialogWindow.h"
+#include "platform/window/DialogWindow.h"
 
 namespace platform {
 

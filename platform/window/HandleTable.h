@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "Window.h"
+#include "platform/Window.h"
 
 namespace platform {
 

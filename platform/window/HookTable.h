@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "Window.h"
+#include "platform/Window.h"
 
 class QWidget;
 

@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "Messages.h"
+#include "platform/Messages.h"
 
 namespace platform {
 namespace {
