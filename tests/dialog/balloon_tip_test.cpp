@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "TestSupport.h"
+#include "TestResources.h"
 #include "dialog/BalloonTip.h"
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "TestResources.h"
 #include "app/AboutTemplate.h"
 #include "app/Artwork.h"
 #include "crypto/CryptoLibrary.h"

@@ -1,4 +1,4 @@
-#include "TestSupport.h"
+#include "TestResources.h"
 
 #include <cstdlib>
 #include <iterator>

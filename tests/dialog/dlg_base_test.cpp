@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "TestResources.h"
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
 #include "tests/support/TestDriver.h"
