@@ -3,18 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "DialogTemplate.h"
-#include "Messages.h"
+#include "WindowTypes.h"
 
 // The window layer: the window operations the dialogs use, with the effects they rely on.
 // Window texts are UTF-8 bytes. Every function accepts a null or stale handle and then fails
 // quietly (false, 0 or null).
 namespace platform {
-
-struct WindowObject;
-using Window = WindowObject*;
-
-using DialogProcedure = Result (*)(Window dialog, uint32_t message, WParam wParam, LParam lParam);
 
 // --- Application ---------------------------------------------------------------------------------
 
@@ -100,22 +94,10 @@ Cursor SetCursor(Cursor cursor); // returns the previous one
 
 // A repeating timer that calls the procedure with the window and id; returns the id, or 0 when
 // the window, the id or the procedure is missing.
-using TimerProcedure = void (*)(Window window, uintptr_t id);
 uintptr_t SetTimer(Window window, uintptr_t id, uint32_t milliseconds, TimerProcedure procedure);
 bool KillTimer(Window window, uintptr_t id);
 
-// Application-wide keyboard and mouse hooks on the GUI thread. A keyboard hook receives the
-// virtual key (WParam) and the key data (LParam; kKeyReleasedBit on release); a non-zero answer
-// swallows the key. A mouse hook receives the mouse message (WParam) and a MouseHookData* (LParam);
-// mouse input is always passed on.
-enum class HookKind { Keyboard, Mouse };
-struct HookObject;
-using Hook = HookObject*;
-using HookProcedure = Result (*)(int code, WParam wParam, LParam lParam);
-struct MouseHookData {
-    int x, y; // screen position
-    Window window;
-};
+// Application-wide hooks (see HookKind); the most recently set runs first.
 Hook SetWindowsHook(HookKind kind, HookProcedure procedure);
 bool UnhookWindowsHook(Hook hook);
 Result CallNextHook(Hook hook, int code, WParam wParam, LParam lParam);

@@ -7,7 +7,7 @@
 
 #include "DialogKeyboard.h"
 #include "SystemMenu.h"
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 namespace platform {
 

@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <vector>
 
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <QEvent>
 
-#include "platform/Window.h"
+#include "platform/WindowTypes.h"
 
 class QWidget;
 
