@@ -45,20 +45,10 @@ struct PendingPress {
 };
 PendingPress pending;
 
-LParam KeyData(const QKeyEvent& event, bool released)
+// The hooks read only whether the key is being released.
+LParam KeyData(bool released)
 {
-    LParam data = 1; // repeat count
-    data |= static_cast<LParam>(event.nativeScanCode() & 0xFF) << 16;
-    if ((event.modifiers() & Qt::AltModifier) != 0) {
-        data |= LParam(1) << 29;
-    }
-    if (released || event.isAutoRepeat()) {
-        data |= LParam(1) << 30;
-    }
-    if (released) {
-        data |= kKeyReleasedBit;
-    }
-    return data;
+    return released ? kKeyReleasedBit : 0;
 }
 
 uint32_t MouseMessage(const QEvent* event)
@@ -172,13 +162,13 @@ bool HookTable::FilterKey(QEvent* event)
         if (key->isAutoRepeat()) {
             return false;
         }
-        return CallFirst(HookKind::Keyboard, 0, virtualKey, KeyData(*key, true)) != 0;
+        return CallFirst(HookKind::Keyboard, 0, virtualKey, KeyData(true)) != 0;
     }
     if (event->type() == QEvent::ShortcutOverride) {
         pending.valid = true;
         pending.key = key->key();
         pending.modifiers = key->modifiers();
-        pending.swallowed = CallFirst(HookKind::Keyboard, 0, virtualKey, KeyData(*key, false)) != 0;
+        pending.swallowed = CallFirst(HookKind::Keyboard, 0, virtualKey, KeyData(false)) != 0;
         if (pending.swallowed) {
             event->accept(); // no shortcut takes it; the press follows and is swallowed too
         }
@@ -188,7 +178,7 @@ bool HookTable::FilterKey(QEvent* event)
     if (pending.valid && pending.key == key->key() && pending.modifiers == key->modifiers()) {
         swallowed = pending.swallowed;
     } else {
-        swallowed = CallFirst(HookKind::Keyboard, 0, virtualKey, KeyData(*key, false)) != 0;
+        swallowed = CallFirst(HookKind::Keyboard, 0, virtualKey, KeyData(false)) != 0;
     }
     pending.valid = false;
     if (swallowed) {
