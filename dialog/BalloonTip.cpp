@@ -45,9 +45,6 @@ bool IsDismissingMouseMessage(WParam message)
     case kWmLButtonDown:
     case kWmRButtonDown:
     case kWmMButtonDown:
-    case kWmNcLButtonDown:
-    case kWmNcRButtonDown:
-    case kWmNcMButtonDown:
     case kWmMouseWheel:
         return true;
     default:

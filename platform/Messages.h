@@ -11,9 +11,6 @@ using LParam = intptr_t;
 using Result = intptr_t;
 
 constexpr uint32_t kWmDestroy = 0x0002;
-constexpr uint32_t kWmNcLButtonDown = 0x00A1;
-constexpr uint32_t kWmNcRButtonDown = 0x00A4;
-constexpr uint32_t kWmNcMButtonDown = 0x00A7;
 constexpr uint32_t kWmInitDialog = 0x0110;
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kWmSysCommand = 0x0112;
