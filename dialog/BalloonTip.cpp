@@ -4,11 +4,7 @@
 
 using namespace platform;
 
-bool g_balloonTipsEnabled = true;
-Window g_balloonWindow = nullptr;
-Hook g_keyboardHook = nullptr;
-Hook g_mouseHook = nullptr;
-uintptr_t g_balloonTimer = 0;
+BalloonState g_balloon;
 
 namespace {
 
@@ -59,8 +55,8 @@ bool ReadBalloonTipSetting()
     // Only a readable 0 asks for the plain rectangle; a missing or unreadable value keeps the
     // desktop's default balloon.
     uint32_t value = 0;
-    g_balloonTipsEnabled = !ReadSettingNumber("EnableBalloonTips", &value) || value != 0;
-    return g_balloonTipsEnabled;
+    g_balloon.balloonShape = !ReadSettingNumber("EnableBalloonTips", &value) || value != 0;
+    return g_balloon.balloonShape;
 }
 
 void ShowInputError(Window control)
@@ -78,8 +74,8 @@ void ShowBalloonTip(const char* title, const char* text, Window control, int ico
         return;
     }
     // The bubble is owned by the control's dialog so it goes with it.
-    if (CreateBalloonWindow(GetParent(control), seconds) && IsWindow(g_balloonWindow)) {
-        TooltipTrack(g_balloonWindow, control, title, text, icon);
+    if (CreateBalloonWindow(GetParent(control), seconds) && IsWindow(g_balloon.window)) {
+        TooltipTrack(g_balloon.window, control, title, text, icon);
     }
     // The user is pointed at the control even when no bubble could be made.
     SetFocus(control);
@@ -87,46 +83,46 @@ void ShowBalloonTip(const char* title, const char* text, Window control, int ico
 
 void HideBalloonTip()
 {
-    if (g_balloonTimer != 0) {
-        KillTimer(g_balloonWindow, g_balloonTimer);
-        g_balloonTimer = 0;
+    if (g_balloon.timer != 0) {
+        KillTimer(g_balloon.window, g_balloon.timer);
+        g_balloon.timer = 0;
     }
-    if (g_keyboardHook != nullptr) {
-        UnhookWindowsHook(g_keyboardHook);
-        g_keyboardHook = nullptr;
+    if (g_balloon.keyboardHook != nullptr) {
+        UnhookWindowsHook(g_balloon.keyboardHook);
+        g_balloon.keyboardHook = nullptr;
     }
-    if (g_mouseHook != nullptr) {
-        UnhookWindowsHook(g_mouseHook);
-        g_mouseHook = nullptr;
+    if (g_balloon.mouseHook != nullptr) {
+        UnhookWindowsHook(g_balloon.mouseHook);
+        g_balloon.mouseHook = nullptr;
     }
     // The window may already be gone with its dialog; then only the handle is forgotten.
-    if (IsWindow(g_balloonWindow)) {
-        TooltipPop(g_balloonWindow);
-        DestroyWindow(g_balloonWindow);
+    if (IsWindow(g_balloon.window)) {
+        TooltipPop(g_balloon.window);
+        DestroyWindow(g_balloon.window);
     }
-    g_balloonWindow = nullptr;
+    g_balloon.window = nullptr;
 }
 
 bool CreateBalloonWindow(Window parent, uint32_t seconds)
 {
-    if (g_balloonWindow != nullptr || !IsWindow(parent)) {
+    if (g_balloon.window != nullptr || !IsWindow(parent)) {
         return false;
     }
-    g_balloonWindow = CreateTooltip(parent, g_balloonTipsEnabled);
-    if (g_balloonWindow == nullptr) {
+    g_balloon.window = CreateTooltip(parent, g_balloon.balloonShape);
+    if (g_balloon.window == nullptr) {
         return false;
     }
     // A hook or timer that cannot be had only removes that way of dismissing the bubble.
-    if (g_keyboardHook == nullptr) {
-        g_keyboardHook = SetWindowsHook(HookKind::Keyboard, &BalloonKeyboardHook);
+    if (g_balloon.keyboardHook == nullptr) {
+        g_balloon.keyboardHook = SetWindowsHook(HookKind::Keyboard, &BalloonKeyboardHook);
     }
-    if (g_mouseHook == nullptr) {
-        g_mouseHook = SetWindowsHook(HookKind::Mouse, &BalloonMouseHook);
+    if (g_balloon.mouseHook == nullptr) {
+        g_balloon.mouseHook = SetWindowsHook(HookKind::Mouse, &BalloonMouseHook);
     }
     if (seconds != 0) {
         // Capped so that a huge time-out cannot wrap into a short one.
         const uint32_t milliseconds = std::min(seconds, UINT32_MAX / 1000) * 1000;
-        g_balloonTimer = SetTimer(g_balloonWindow, kBalloonTimerId, milliseconds, &BalloonTimerProc);
+        g_balloon.timer = SetTimer(g_balloon.window, kBalloonTimerId, milliseconds, &BalloonTimerProc);
     }
     return true;
 }
@@ -134,14 +130,14 @@ bool CreateBalloonWindow(Window parent, uint32_t seconds)
 Result BalloonKeyboardHook(int code, WParam virtualKey, LParam keyData)
 {
     if (code < 0 || (keyData & kKeyReleasedBit) != 0 || IsModifierKey(virtualKey)) {
-        return CallNextHook(g_keyboardHook, code, virtualKey, keyData);
+        return CallNextHook(g_balloon.keyboardHook, code, virtualKey, keyData);
     }
     if (IsDismissOnlyKey(virtualKey)) {
         HideBalloonTip();
         return 1; // swallowed
     }
     // A typed character still reaches the box: pass it on before taking the bubble down.
-    const Result result = CallNextHook(g_keyboardHook, code, virtualKey, keyData);
+    const Result result = CallNextHook(g_balloon.keyboardHook, code, virtualKey, keyData);
     HideBalloonTip();
     return result;
 }
@@ -152,7 +148,7 @@ Result BalloonMouseHook(int code, WParam mouseMessage, LParam data)
         HideBalloonTip();
     }
     // Mouse input is never swallowed: the click that closed the bubble still takes effect.
-    return CallNextHook(g_mouseHook, code, mouseMessage, data);
+    return CallNextHook(g_balloon.mouseHook, code, mouseMessage, data);
 }
 
 void BalloonTimerProc(Window, uintptr_t)

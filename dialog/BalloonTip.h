@@ -7,11 +7,17 @@
 // The bubble that points at a control holding input the program cannot use. One bubble at most
 // exists; the next key press or click of note takes it down again.
 
-extern bool g_balloonTipsEnabled;        // balloon shape, else a plain rectangle
-extern platform::Window g_balloonWindow; // the bubble, or null
-extern platform::Hook g_keyboardHook;    // dismisses the bubble on keys, or null
-extern platform::Hook g_mouseHook;       // dismisses the bubble on clicks and wheel, or null
-extern uintptr_t g_balloonTimer;         // the time-out, or 0
+// The bubble's state: the user's shape, and while a bubble is up, the window with what takes it
+// down. The functions below keep it.
+struct BalloonState {
+    bool balloonShape = true;              // balloon shape, else a plain rectangle
+    platform::Window window = nullptr;     // the bubble, or null
+    platform::Hook keyboardHook = nullptr; // dismisses the bubble on keys, or null
+    platform::Hook mouseHook = nullptr;    // dismisses the bubble on clicks and wheel, or null
+    uintptr_t timer = 0;                   // the time-out, or 0
+};
+
+extern BalloonState g_balloon;
 
 // Reads the user's balloon style once at start; stores and returns it.
 bool ReadBalloonTipSetting();

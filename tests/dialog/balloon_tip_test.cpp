@@ -61,13 +61,13 @@ protected:
 
     static bool BubbleUp()
     {
-        return g_balloonWindow != nullptr && driver::IsTooltipVisible() && g_keyboardHook != nullptr &&
-               g_mouseHook != nullptr;
+        return g_balloon.window != nullptr && driver::IsTooltipVisible() &&
+               g_balloon.keyboardHook != nullptr && g_balloon.mouseHook != nullptr;
     }
     static bool BubbleGone()
     {
-        return g_balloonWindow == nullptr && !driver::IsTooltipVisible() && g_keyboardHook == nullptr &&
-               g_mouseHook == nullptr && g_balloonTimer == 0;
+        return g_balloon.window == nullptr && !driver::IsTooltipVisible() &&
+               g_balloon.keyboardHook == nullptr && g_balloon.mouseHook == nullptr && g_balloon.timer == 0;
     }
     static std::string Text(Window window)
     {
@@ -88,7 +88,7 @@ TEST_F(BalloonTest, InputErrorPointsAtTheControl)
     ShowInputError(first);
     driver::ProcessEvents();
     EXPECT_TRUE(BubbleUp());
-    EXPECT_EQ(g_balloonTimer, 0u);
+    EXPECT_EQ(g_balloon.timer, 0u);
     EXPECT_EQ(driver::TooltipTitle(), kTitle);
     EXPECT_EQ(driver::TooltipText(), kText);
     EXPECT_EQ(driver::FocusedControl(), first);
@@ -232,11 +232,11 @@ TEST_F(BalloonTest, NegativeKeyboardCodeIsOnlyPassedOn)
 TEST_F(BalloonTest, OneBubbleAtATimeAndTheFocusFollows)
 {
     ShowInputError(first);
-    Window old = g_balloonWindow;
+    Window old = g_balloon.window;
     ShowInputError(second);
     driver::ProcessEvents();
     EXPECT_TRUE(BubbleUp());
-    EXPECT_FALSE(IsWindow(old) && old != g_balloonWindow);
+    EXPECT_FALSE(IsWindow(old) && old != g_balloon.window);
     EXPECT_EQ(driver::FocusedControl(), second);
     // The one hook set is enough: a single key takes the single bubble down.
     driver::PressKey(kVkEscape);
@@ -246,10 +246,10 @@ TEST_F(BalloonTest, OneBubbleAtATimeAndTheFocusFollows)
 TEST_F(BalloonTest, NullControlChangesNothing)
 {
     ShowInputError(first);
-    Window bubble = g_balloonWindow;
+    Window bubble = g_balloon.window;
     ShowInputError(nullptr);
     EXPECT_TRUE(BubbleUp());
-    EXPECT_EQ(g_balloonWindow, bubble);
+    EXPECT_EQ(g_balloon.window, bubble);
     EXPECT_EQ(driver::FocusedControl(), first);
 }
 
@@ -268,7 +268,7 @@ TEST_F(BalloonTest, TimeOutTakesTheBubbleDown)
 {
     ShowBalloonTip("Note", "Gone in a second.", first, kTtiInfo, 1);
     EXPECT_TRUE(BubbleUp());
-    EXPECT_NE(g_balloonTimer, 0u);
+    EXPECT_NE(g_balloon.timer, 0u);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!BubbleGone() && std::chrono::steady_clock::now() < deadline) {
         driver::ProcessEvents();
@@ -327,7 +327,7 @@ protected:
             setenv("XDG_CONFIG_HOME", oldConfigHome.c_str(), 1);
         }
         std::filesystem::remove_all(configHome);
-        g_balloonTipsEnabled = true;
+        g_balloon.balloonShape = true;
         BalloonTest::TearDown();
     }
 
@@ -342,7 +342,7 @@ TEST_P(SettingTest, ChoosesTheBubbleShape)
         std::ofstream(configHome / "varnel" / "varnel.conf") << c.fileText;
     }
     EXPECT_EQ(ReadBalloonTipSetting(), c.balloon);
-    EXPECT_EQ(g_balloonTipsEnabled, c.balloon);
+    EXPECT_EQ(g_balloon.balloonShape, c.balloon);
     ShowInputError(first);
     driver::ProcessEvents();
     EXPECT_TRUE(driver::IsTooltipVisible());
