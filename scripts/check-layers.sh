@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Fails when a source folder includes a header of a folder above it, or when Qt or OpenSSL is
-# included outside the one folder that wraps it. The layers, lowest first:
-#   buffer < crypto < vectors < cli
-#   buffer < crypto < platform < dialog < app
-# A folder may include its own headers and those of the folders below it. Only platform/ includes
-# Qt; only crypto/ includes OpenSSL. tests/, bench/ and fuzz/ may include anything.
+# Fails when a source folder includes a header of a folder it may not use, or when Qt or OpenSSL
+# is included outside the one folder that wraps it. Two foundations, neither using the other:
+#   buffer < crypto     the engine (crypto uses buffer)
+#   platform            the window layer on Qt
+# and the folders on them:
+#   vectors on crypto; cli on crypto and vectors
+#   dialog on crypto and platform; app on dialog, crypto and platform
+# A folder may include its own headers (its rooms too) and those of the folders it uses. Only
+# platform/ includes Qt; only crypto/ includes OpenSSL. tests/, bench/ and fuzz/ may include anything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +16,7 @@ declare -A allowed=(
   [crypto]="buffer crypto"
   [vectors]="buffer crypto vectors"
   [cli]="buffer crypto vectors cli"
-  [platform]="buffer crypto platform"
+  [platform]="platform"
   [dialog]="buffer crypto platform dialog"
   [app]="buffer crypto platform dialog app"
 )
