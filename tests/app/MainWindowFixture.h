@@ -52,14 +52,7 @@ protected:
 
     Window Item(int id) const { return platform::GetDlgItem(dialog, id); }
 
-    std::string Text(int id) const
-    {
-        const Window control = Item(id);
-        std::string text(static_cast<size_t>(platform::GetWindowTextLength(control)) + 1, '\0');
-        text.resize(static_cast<size_t>(
-            platform::GetWindowText(control, text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
+    std::string Text(int id) const { return platform::testing::WindowText(Item(id)); }
 
     // As the program sets a text: a single-line box notifies the change at once.
     void SetText(int id, const char* text) const { platform::SetWindowText(Item(id), text); }

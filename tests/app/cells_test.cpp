@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "TextShapes.h"
 #include "crypto/CatalogueInfo.h"
 #include "tests/support/NamedRows.h"
 
@@ -26,11 +27,6 @@ struct FormCase {
     const char* name;
     int radio;
 };
-
-bool InAlphabet(const std::string& text, const std::string& alphabet)
-{
-    return !text.empty() && text.find_first_not_of(alphabet) == std::string::npos;
-}
 
 } // namespace
 

@@ -2,7 +2,6 @@
 // through the real dialog, as a user would use them.
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -10,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "TextShapes.h"
 #include "dialog/BalloonTip.h"
 #include "tests/support/NamedRows.h"
 
@@ -20,23 +20,6 @@ namespace {
 const char* const kEncryptionFailed = "--- Encryption failed\r\n:-(";
 const char* const kShortHint = "\r\nTry with a longer message (> 16 octets)";
 const char* const kDecryptionFailed = "--- Decryption failed\r\n:-(";
-
-bool IsUpperHex(const std::string& text)
-{
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F'))
-            return false;
-    }
-    return !text.empty();
-}
-
-std::string Repeat(const std::string& unit, size_t length)
-{
-    std::string text;
-    while (text.size() < length)
-        text += unit;
-    return text.substr(0, length);
-}
 
 class CommandsTest : public MainWindowFixture
 {

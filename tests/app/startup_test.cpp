@@ -1,6 +1,5 @@
 // The main window right after start-up, its ways of ending, its system menu, and the program's
 // exit when no display can be opened.
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,22 +9,10 @@
 #include <sys/wait.h>
 
 #include "MainWindowFixture.h"
+#include "TextShapes.h"
 
 using namespace MainIds;
 namespace driver = platform::testing;
-
-namespace {
-
-bool IsUpperHex(const std::string& text)
-{
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F'))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
 
 using StartupTest = MainWindowFixture;
 

@@ -69,12 +69,6 @@ protected:
         return g_balloon.window == nullptr && !driver::IsTooltipVisible() &&
                g_balloon.keyboardHook == nullptr && g_balloon.mouseHook == nullptr && g_balloon.timer == 0;
     }
-    static std::string Text(Window window)
-    {
-        char buffer[256] = {};
-        GetWindowText(window, buffer, sizeof buffer);
-        return buffer;
-    }
 
     CommandRecorder recorder;
     Window dialog = nullptr;
@@ -132,7 +126,7 @@ TEST_P(SwallowedKeyTest, ClosesTheBubbleAndGoesNoFurther)
     EXPECT_EQ(driver::FocusedControl(), first);
     // Had the arrow reached the box, typing would land elsewhere than at the caret left at 2.
     driver::TypeText(first, "x");
-    EXPECT_EQ(Text(first), "12x345");
+    EXPECT_EQ(driver::WindowText(first), "12x345");
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, SwallowedKeyTest, ::testing::ValuesIn(kSwallowedKeys), RowName());
@@ -144,7 +138,7 @@ TEST_F(BalloonTest, TypedLetterClosesTheBubbleAndReachesTheBox)
     EditSetSel(first, 2, 2);
     driver::TypeText(first, "c");
     EXPECT_TRUE(BubbleGone());
-    EXPECT_EQ(Text(first), "ABc");
+    EXPECT_EQ(driver::WindowText(first), "ABc");
 }
 
 TEST_F(BalloonTest, ModifiersAndReleasesLeaveTheBubble)

@@ -43,9 +43,7 @@ Resources WithVersion(const VersionTable* version)
 
 std::string FieldText(Window dialog, int id)
 {
-    char buffer[256] = {};
-    GetWindowText(GetDlgItem(dialog, id), buffer, sizeof buffer);
-    return buffer;
+    return driver::WindowText(GetDlgItem(dialog, id));
 }
 
 bool LooksLikeBuildTime(const std::string& text)
@@ -116,9 +114,7 @@ TEST(AboutTest, ShowsItsCaptionAndIcon)
     Window dialog =
         CreateDialogParam(g_instance, 120, nullptr, &DlgBase::DialogProc, reinterpret_cast<LParam>(&about));
     ASSERT_NE(dialog, nullptr);
-    char caption[64] = {};
-    GetWindowText(dialog, caption, sizeof caption);
-    EXPECT_STREQ(caption, "About Quillon");
+    EXPECT_EQ(driver::WindowText(dialog), "About Quillon");
     EXPECT_NE(GetDlgItem(dialog, 104), nullptr);
     DestroyWindow(dialog);
 }

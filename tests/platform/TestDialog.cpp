@@ -128,9 +128,7 @@ void InitOnce()
 
 std::string Text(platform::Window window)
 {
-    char buffer[512];
-    platform::GetWindowText(window, buffer, sizeof buffer);
-    return buffer;
+    return platform::testing::WindowText(window);
 }
 
 void TestDialogFixture::SetUp()

@@ -277,6 +277,13 @@ void StepUpDown(Window upDown, int delta)
     }
 }
 
+std::string WindowText(Window window)
+{
+    std::string text(static_cast<size_t>(GetWindowTextLength(window)) + 1, '\0');
+    text.resize(static_cast<size_t>(GetWindowText(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
 Window FocusedControl()
 {
     return HandleTable::HandleOf(QApplication::focusWidget());

@@ -55,8 +55,9 @@ bool IsTooltipBalloon();
 std::string TooltipTitle();
 std::string TooltipText();
 
-// What a user sees of the window: the control holding the focus (null when none does), a
-// control's id, a list's items.
+// What a user sees of the window: a window's whole text (as the program reads it), the control
+// holding the focus (null when none does), a control's id, a list's items.
+std::string WindowText(Window window);
 Window FocusedControl();
 int ControlId(Window control);
 int ListCount(Window list);
