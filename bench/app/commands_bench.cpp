@@ -82,13 +82,7 @@ public:
 
     void SetText(int id, const std::string& text) const { platform::SetWindowText(Item(id), text.c_str()); }
 
-    std::string Text(int id) const
-    {
-        std::string text(static_cast<size_t>(platform::GetWindowTextLength(Item(id))) + 1, '\0');
-        text.resize(static_cast<size_t>(
-            platform::GetWindowText(Item(id), text.data(), static_cast<int>(text.size()))));
-        return text;
-    }
+    std::string Text(int id) const { return platform::testing::WindowText(Item(id)); }
 
     // The cell with a fixed key and IV, the cleartext as Text and the ciphertext as Hexa.
     void Prepare(Veltra::Cell cell, const std::string& cleartext) const
