@@ -28,7 +28,14 @@ public:
         }
         return MainDlg::OnCommand(dialog, id, control, code);
     }
+    Result OnSysCommand(Window dialog, WParam command, int x, int y) override
+    {
+        if (command == platform::kScClose)
+            ++closeCommands;
+        return MainDlg::OnSysCommand(dialog, command, x, y);
+    }
     int buttonCommands = 0;
+    int closeCommands = 0;
 };
 
 QPushButton* ButtonNamed(const char* text)
@@ -120,6 +127,7 @@ TEST_F(DerivationTest, ClicksMadeMeanwhileRunNothing)
 struct CancelCase {
     const char* name;
     void (*cancel)(const WhileBusy&);
+    bool closes; // the window's close command follows the cancel
 };
 
 class CancelTest : public DerivationTest, public ::testing::WithParamInterface<CancelCase>
@@ -140,13 +148,15 @@ TEST_P(CancelTest, GivesTheWindowBackWithTheKeyAsItWas)
     EXPECT_EQ(Text(kKey), "") << "a cancelled derivation shows no key";
     EXPECT_EQ(Text(kGenerate), "Generate");
     EXPECT_TRUE(Enabled(kGenerate));
+    EXPECT_EQ(counter.closeCommands, GetParam().closes ? 1 : 0);
 }
 
 const CancelCase kCancelCases[] = {
-    {"CancelButton", [](const WhileBusy& w) { platform::testing::ClickLeft(w.generate); }},
+    {"CancelButton", [](const WhileBusy& w) { platform::testing::ClickLeft(w.generate); }, false},
     {"SpaceOnCancelButton",
-     [](const WhileBusy& w) { platform::testing::PressKey(platform::kVkSpace, w.generate); }},
-    {"Escape", [](const WhileBusy& w) { platform::testing::PressKey(platform::kVkEscape, w.dialog); }},
+     [](const WhileBusy& w) { platform::testing::PressKey(platform::kVkSpace, w.generate); }, false},
+    {"Escape", [](const WhileBusy& w) { platform::testing::PressKey(platform::kVkEscape, w.dialog); }, false},
+    {"CloseButton", [](const WhileBusy& w) { platform::testing::CloseWindow(w.dialog); }, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::ValuesIn(kCancelCases), RowName());

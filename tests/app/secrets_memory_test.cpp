@@ -18,7 +18,7 @@ namespace {
 
 const char kSecretPassPhrase[] = "PassPhrase-7f3a-Quokka";
 const char kSecretAad[] = "AssociatedData-19c2-Narwhal";
-const char kSecretCleartext[] = "Cleartext-4be1-Pangolin-needs-no-padding";
+const char kSecretCleartext[] = "Cleartext-4be1-Pangolin-needs-no-padding-and-runs-on-for-a-while-yet";
 // AES-128-GCM: a 16-byte key and a 12-byte IV, typed in hex, and the bytes they stand for.
 const char kKeyHex[] = "8A3F5C19E07D42B6A1C4F09D36E2B758";
 const char kIvHex[] = "C3E91A07B54D28F6E0A3917B";
@@ -80,9 +80,12 @@ struct Secret {
     size_t length;
 };
 
-// Where the secret is found, or "" when nowhere.
-std::string FindIn(const std::vector<Region>& regions, const Secret& secret)
+// Where the secret is found, or "" when nowhere. The search is for its second half, which a copy
+// whose start was overwritten still holds (a freed block's list pointers, a buffer emptied by a NUL
+// in its first byte).
+std::string FindIn(const std::vector<Region>& regions, const Secret& whole)
 {
+    const Secret secret{whole.name, whole.bytes + whole.length / 2, whole.length - whole.length / 2};
     for (const Region& region : regions) {
         const uint8_t* end = region.start + region.size;
         for (const uint8_t* at = region.start; at < end; ++at) {
@@ -156,6 +159,30 @@ TEST_F(SecretsMemoryTest, ClearLeavesNoCopyOfAnySecret)
     ASSERT_FALSE(regions.empty());
     for (const Secret& secret : secrets)
         EXPECT_EQ(FindIn(regions, secret), "") << secret.name << " is still in memory";
+}
+
+// A decryption that fails (the tag is not the one made) shows its failure in the cleartext box;
+// the cleartext it computed before the tag check must be gone with the typed one.
+TEST_F(SecretsMemoryTest, FailedDecryptionLeavesNoCleartext)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps freed blocks as they were";
+#endif
+    Choose(kCipher, "AES-128");
+    Choose(kMode, "GCM");
+    Type(kKey, kKeyHex);
+    Leave(kKey);
+    Type(kIv, kIvHex);
+    Leave(kIv);
+    Type(kCleartext, kSecretCleartext);
+    Click(kEncrypt);
+    ASSERT_FALSE(Text(kCiphertext).empty());
+    SetText(kTag, "00000000000000000000000000000000");
+    Click(kDecrypt);
+    ASSERT_EQ(Text(kCleartext).rfind("--- Decryption failed", 0), 0u);
+    platform::testing::ProcessEvents();
+
+    EXPECT_EQ(FindIn(WritableAnonymousRegions(), TextSecret("cleartext", kSecretCleartext)), "");
 }
 
 } // namespace
