@@ -10,6 +10,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -123,6 +125,8 @@ private:
     QElapsedTimer clock_;
 };
 
+using Job = std::function<void(std::span<uint8_t>)>;
+
 // Writes all of bytes to fd; false when the pipe breaks.
 bool WriteAll(int fd, std::span<const uint8_t> bytes)
 {
@@ -138,34 +142,79 @@ bool WriteAll(int fd, std::span<const uint8_t> bytes)
     return true;
 }
 
-[[noreturn]] void RunChild(int fd, std::span<uint8_t> result,
-                           const std::function<void(std::span<uint8_t>)>& job)
+// The job's process, which writes the result into a pipe and ends; the window side reads it.
+class ChildRun
 {
-    job(result);
-    // _exit: the parent's exit handlers and stream buffers are not the child's to run or flush.
-    _exit(WriteAll(fd, result) ? 0 : 1);
-}
+public:
+    ChildRun(std::span<uint8_t> result, const Job& job) : result_(result)
+    {
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0)
+            return;
+        child_ = fork();
+        if (child_ == 0) {
+            close(ends[0]);
+            job(result_);
+            // _exit: the parent's exit handlers and stream buffers are not the child's to run or flush.
+            _exit(WriteAll(ends[1], result_) ? 0 : 1);
+        }
+        close(ends[1]);
+        readEnd_ = ends[0];
+        fcntl(readEnd_, F_SETFL, fcntl(readEnd_, F_GETFL) | O_NONBLOCK);
+    }
+    ~ChildRun()
+    {
+        if (readEnd_ >= 0)
+            close(readEnd_);
+    }
+    ChildRun(const ChildRun&) = delete;
+    ChildRun& operator=(const ChildRun&) = delete;
+
+    bool Started() const { return child_ > 0; }
+    int ReadEnd() const { return readEnd_; }
+
+    // Takes what the pipe holds; true once the result is whole or the pipe closed before it was.
+    bool ReadMore()
+    {
+        const ssize_t n = read(readEnd_, result_.data() + received_, result_.size() - received_);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            return false;
+        if (n > 0)
+            received_ += static_cast<size_t>(n);
+        ended_ = n <= 0 || received_ == result_.size();
+        return ended_;
+    }
+
+    // Stops the child unless it has ended, and waits for it; true when its whole result came and
+    // it exited by itself without a fault.
+    bool Finish()
+    {
+        if (child_ <= 0)
+            return false;
+        if (!ended_)
+            kill(child_, SIGKILL);
+        int status = 0;
+        while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+        }
+        child_ = -1;
+        return ended_ && received_ == result_.size() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    std::span<uint8_t> result_;
+    pid_t child_ = -1;
+    int readEnd_ = -1;
+    size_t received_ = 0;
+    bool ended_ = false;
+};
 
 } // namespace
 
-WorkEnd RunInBackground(Window cancelButton, std::span<uint8_t> result,
-                        const std::function<void(std::span<uint8_t>)>& job)
+WorkEnd RunInBackground(Window cancelButton, std::span<uint8_t> result, const Job& job)
 {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC) != 0)
+    ChildRun child(result, job);
+    if (!child.Started())
         return WorkEnd::Failed;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        RunChild(pipeEnds[1], result, job);
-    }
-    close(pipeEnds[1]);
-    const int readEnd = pipeEnds[0];
-    if (child < 0) {
-        close(readEnd);
-        return WorkEnd::Failed;
-    }
-    fcntl(readEnd, F_SETFL, fcntl(readEnd, F_GETFL) | O_NONBLOCK);
 
     QEventLoop loop;
     auto* button = qobject_cast<QAbstractButton*>(HandleTable::Widget(cancelButton));
@@ -176,42 +225,22 @@ WorkEnd RunInBackground(Window cancelButton, std::span<uint8_t> result,
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&label] { label.Tick(); });
     ticks.start(1000);
-
-    size_t received = 0;
-    bool ended = false;
-    QSocketNotifier notifier(readEnd, QSocketNotifier::Read);
+    QSocketNotifier notifier(child.ReadEnd(), QSocketNotifier::Read);
     QObject::connect(&notifier, &QSocketNotifier::activated, [&] {
-        const ssize_t n = read(readEnd, result.data() + received, result.size() - received);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR))
-            return;
-        if (n > 0)
-            received += static_cast<size_t>(n);
-        if (n <= 0 || received == result.size()) {
-            ended = true;
+        if (child.ReadMore())
             loop.quit();
-        }
     });
-    if (!result.empty())
-        loop.exec();
-    else
-        ended = true;
+    loop.exec();
 
     notifier.setEnabled(false);
     qApp->removeEventFilter(&input);
     QApplication::restoreOverrideCursor();
-    close(readEnd);
-    if (!ended)
-        kill(child, SIGKILL);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    const bool done = child.Finish();
     if (input.CloseWanted() && button != nullptr)
         QMetaObject::invokeMethod(button->window(), &QWidget::close, Qt::QueuedConnection);
-
-    if (input.Cancelled() && !ended)
-        return WorkEnd::Cancelled;
-    const bool whole = received == result.size() && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return whole ? WorkEnd::Done : WorkEnd::Failed;
+    if (done)
+        return WorkEnd::Done;
+    return input.Cancelled() ? WorkEnd::Cancelled : WorkEnd::Failed;
 }
 
 } // namespace platform
