@@ -1,5 +1,6 @@
 #include "MainDlg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "buffer/HexCodec.h"
@@ -13,14 +14,15 @@ namespace {
 
 // What the derivation's process hands back: the status, then the key and the IV it made.
 struct DerivedBlock {
-    std::vector<uint8_t> bytes;
     size_t keyLength;
     size_t ivLength;
+    std::vector<uint8_t> bytes;
 
+    // Lengths below 0 (no cipher bound) count as 0.
     DerivedBlock(int key, int iv)
-        : bytes(1 + static_cast<size_t>(key) + static_cast<size_t>(iv)), keyLength(static_cast<size_t>(key)),
-          ivLength(static_cast<size_t>(iv))
+        : keyLength(static_cast<size_t>(std::max(key, 0))), ivLength(static_cast<size_t>(std::max(iv, 0)))
     {
+        bytes.resize(1 + keyLength + ivLength);
     }
     ~DerivedBlock() { Veltra::WipeBytes(bytes.data(), bytes.size()); }
     DerivedBlock(const DerivedBlock&) = delete;
