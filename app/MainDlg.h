@@ -66,7 +66,7 @@ private:
 
     // Commands.
     Window OnGenerate();
-    Window DeriveKey(const MainForm& form);
+    Window DeriveKey(const MainForm& form, bool& cancelled);
     [[nodiscard]] bool ReadDerivationInput(Window box, bool hex, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();

@@ -1,32 +1,60 @@
 #include "MainDlg.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "buffer/HexCodec.h"
 #include "crypto/KeyGeneration.h"
+#include "crypto/WipeBytes.h"
+#include "platform/BackgroundWork.h"
 
 using Veltra::KeyGenStatus;
+
+namespace {
+
+// What the derivation's process hands back: the status, then the key and the IV it made.
+struct DerivedBlock {
+    size_t keyLength;
+    size_t ivLength;
+    std::vector<uint8_t> bytes;
+
+    // Lengths below 0 (no cipher bound) count as 0.
+    DerivedBlock(int key, int iv)
+        : keyLength(static_cast<size_t>(std::max(key, 0))), ivLength(static_cast<size_t>(std::max(iv, 0)))
+    {
+        bytes.resize(1 + keyLength + ivLength);
+    }
+    ~DerivedBlock() { Veltra::WipeBytes(bytes.data(), bytes.size()); }
+    DerivedBlock(const DerivedBlock&) = delete;
+    DerivedBlock& operator=(const DerivedBlock&) = delete;
+
+    std::span<uint8_t> Key() { return std::span(bytes).subspan(1, keyLength); }
+    std::span<uint8_t> Iv() { return std::span(bytes).subspan(1 + keyLength, ivLength); }
+};
+
+} // namespace
 
 platform::Window MainDlg::OnGenerate()
 {
     const MainForm form = ReadForm();
-    Window failed = nullptr;
-    if (BindSelectedCipher(form)) {
-        const platform::Cursor previous = platform::SetCursor(platform::Cursor::Wait);
-        platform::EnableWindow(generateButton, false);
-        failed = DeriveKey(form);
-        // Back as the rules have it, on the form as the command left it: a rewritten pass phrase
-        // box may have emptied it.
-        platform::EnableWindow(generateButton, ReadForm().CanGenerate());
-        platform::SetCursor(previous);
-    }
-
+    if (!BindSelectedCipher(form))
+        return nullptr;
+    bool cancelled = false;
+    const Window failed = DeriveKey(form, cancelled);
+    // The boxes hold the pass phrase and salt; these copies served the derivation alone.
+    passPhraseBuff.Release();
+    saltBuff.Release();
     if (failed != nullptr) {
-        // The context holds zeros or a partial result; showing it would pass it off as a key.
-        keyBuff.Clear();
-        ivBuff.Clear();
+        // No key came of it: the boxes and the context hold none, not even the one from before.
+        keyBuff.Release();
+        ivBuff.Release();
+        cipherCtx.WipeSecrets();
         WriteWindowText(keyEdit, keyBuff);
         WriteWindowText(ivEdit, ivBuff);
         return failed;
     }
+    if (cancelled)
+        return nullptr;
 
     cipherCtx.KeyToHex(keyBuff);
     WriteWindowText(keyEdit, keyBuff);
@@ -38,8 +66,9 @@ platform::Window MainDlg::OnGenerate()
     return nullptr;
 }
 
-// Runs the chosen method on the bound cipher; returns the control to point at when it fails.
-platform::Window MainDlg::DeriveKey(const MainForm& form)
+// Runs the chosen method on the bound cipher; returns the control to point at when it fails, and
+// null when it worked or the user cancelled it (cancelled then says so, and the context is as it was).
+platform::Window MainDlg::DeriveKey(const MainForm& form, bool& cancelled)
 {
     const Veltra::KeyMethod method = form.keyGen.method;
     if (Veltra::UsesPassPhrase(method) &&
@@ -49,7 +78,32 @@ platform::Window MainDlg::DeriveKey(const MainForm& form)
     if (Veltra::UsesSalt(method) && form.saltTicked && !ReadDerivationInput(saltEdit, form.saltHex, saltBuff))
         return saltEdit;
 
-    switch (Veltra::GenerateKey(cipherCtx, form.keyGen, passPhraseBuff, saltBuff, form.TakesIv())) {
+    // The derivation runs in a process of its own, which Cancel stops; only its result comes back.
+    DerivedBlock block(cipherCtx.KeyLength(), form.TakesIv() ? cipherCtx.IvLength() : 0);
+    const auto derive = [&](std::span<uint8_t> out) {
+        out[0] = static_cast<uint8_t>(
+            Veltra::GenerateKey(cipherCtx, form.keyGen, passPhraseBuff, saltBuff, form.TakesIv()));
+        std::copy_n(cipherCtx.KeyBytes(), block.keyLength, out.begin() + 1);
+        std::copy_n(cipherCtx.IvBytes(), block.ivLength,
+                    out.begin() + 1 + static_cast<ptrdiff_t>(block.keyLength));
+    };
+    switch (platform::RunInBackground(generateButton, block.bytes, derive)) {
+    case platform::WorkEnd::Done:
+        break;
+    case platform::WorkEnd::Cancelled:
+        cancelled = true;
+        return nullptr;
+    case platform::WorkEnd::Failed:
+        return generateButton;
+    }
+    const auto status = static_cast<KeyGenStatus>(block.bytes[0]);
+    if (status == KeyGenStatus::Ok) {
+        static_cast<void>(cipherCtx.SetKey(block.Key()));
+        if (form.TakesIv())
+            static_cast<void>(cipherCtx.SetIv(block.Iv()));
+    }
+
+    switch (status) {
     case KeyGenStatus::Ok:
         return nullptr;
     // A random number generator that fails is nothing the user typed; Generate is where a retry

@@ -1,8 +1,12 @@
 #include "SettingsFile.h"
 
+#include <QByteArray>
 #include <QDir>
-#include <QFile>
 #include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -41,6 +45,38 @@ QString ValueOf(const QString& written)
     return WithoutComment(written).trimmed();
 }
 
+// The whole file, or nothing when it is not a regular file of at most kLargestFile bytes. Opened
+// without blocking, so that a FIFO or a device in its place cannot hold up the start.
+std::optional<QByteArray> ReadWhole(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {
+    };
+    std::optional<QByteArray> bytes;
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size <= SettingsFile::kLargestFile) {
+        QByteArray read(static_cast<qsizetype>(status.st_size), Qt::Uninitialized);
+        qsizetype done = 0;
+        // A file that grows meanwhile is read up to its size at the open.
+        while (done < read.size()) {
+            const ssize_t n = ::read(fd, read.data() + done, static_cast<size_t>(read.size() - done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                break;
+            }
+            done += n;
+        }
+        read.truncate(done);
+        bytes = read;
+    }
+    close(fd);
+    return bytes;
+}
+
 } // namespace
 
 std::string SettingsFile::Path()
@@ -63,14 +99,14 @@ std::optional<std::string> SettingsFile::Value(const char* key)
     if (key == nullptr || path.empty()) {
         return std::nullopt;
     }
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    const std::optional<QByteArray> bytes = ReadWhole(path);
+    if (!bytes) {
         return std::nullopt;
     }
     const QString wanted = QString::fromUtf8(key);
     bool topLevel = true;
-    while (!file.atEnd()) {
-        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+    for (const QByteArray& written : bytes->split('\n')) {
+        const QString line = QString::fromUtf8(written).trimmed();
         if (line.isEmpty() || IsCommentMark(line.front())) {
             continue;
         }

@@ -90,6 +90,8 @@ void MultiLineEdit::SetProgramText(const QString& text)
     text_ = boxText;
     ++textRevision_;
     bytesValid_ = false;
+    // The bytes of the text replaced go now, not at the next read: it may have been a secret.
+    bytes_.clear();
     history_.Clear();
     pendingCut_ = QTextCursor();
     tidy_.stop();

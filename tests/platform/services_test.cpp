@@ -7,6 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
+#include <future>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -419,9 +425,16 @@ public:
     bool Write(const QByteArray& text) const
     {
         QDir(directory_.path()).mkpath(QStringLiteral("varnel"));
-        QFile file(directory_.path() + QStringLiteral("/varnel/varnel.conf"));
+        QFile file(FilePath());
         return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
     }
+    // A FIFO where the file belongs.
+    bool MakeFifo() const
+    {
+        QDir(directory_.path()).mkpath(QStringLiteral("varnel"));
+        return mkfifo(FilePath().toLocal8Bit().constData(), 0600) == 0;
+    }
+    QString FilePath() const { return directory_.path() + QStringLiteral("/varnel/varnel.conf"); }
 
 private:
     QTemporaryDir directory_;
@@ -515,6 +528,38 @@ TEST_P(SettingLineTest, ReadsTheValueAsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, SettingLineTest, ::testing::ValuesIn(kSettingLineCases), RowName());
+
+// A FIFO in the file's place counts as no file, and reading it does not wait for a writer. The
+// read runs aside so that a read that blocks fails the test instead of hanging it: after a while
+// the test opens the FIFO for writing and closes it, which ends a blocked read.
+TEST(SettingsFileKindTest, FifoIsNoFile)
+{
+    SettingsFolder folder;
+    ASSERT_TRUE(folder.MakeFifo());
+    std::future<bool> read =
+        std::async(std::launch::async, [] { return ReadSettingNumber("EnableBalloonTips", nullptr); });
+    const bool returned = read.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!returned) {
+        const int writer = open(folder.FilePath().toLocal8Bit().constData(), O_WRONLY | O_NONBLOCK);
+        const char text[] = "EnableBalloonTips=1\n";
+        EXPECT_EQ(write(writer, text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
+        close(writer);
+    }
+    EXPECT_TRUE(returned) << "reading the settings waited on a FIFO";
+    EXPECT_FALSE(read.get());
+}
+
+// A file of more than 64 KiB is no settings file: none of it is read. One of just 64 KiB is. The
+// files are sparse, with zero bytes after the setting.
+TEST(SettingsFileKindTest, OnlyFilesUpToTheLimitAreRead)
+{
+    for (const qint64 size : {qint64{64 * 1024}, qint64{64 * 1024 + 1}, qint64{300} << 20}) {
+        SettingsFolder folder;
+        ASSERT_TRUE(folder.Write("EnableBalloonTips=1\n"));
+        ASSERT_TRUE(QFile::resize(folder.FilePath(), size));
+        EXPECT_EQ(ReadSettingNumber("EnableBalloonTips", nullptr), size <= 64 * 1024) << size << " bytes";
+    }
+}
 
 // The example in the README, copied as it stands, must configure what it says.
 TEST(SettingsReadmeTest, ExampleWorksWhenCopied)
