@@ -17,7 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "HandleTable.h"
+#include "platform/window/HandleTable.h"
 
 namespace platform {
 namespace {
