@@ -277,6 +277,30 @@ TEST_F(MultiLineEditTest, EnterBreaksTheLineAtACut)
     ExpectOneLinePerBlock();
 }
 
+// Undo and redo of a cut and of a paste bring the line breaks back as they were, each kind its own.
+TEST_F(MultiLineEditTest, UndoAndRedoKeepEachKindOfLineBreak)
+{
+    box = Item(kLinesEditId);
+    edit = qobject_cast<MultiLineEdit*>(HandleTable::Widget(box));
+    const std::string text = "a\r\nb\rc\nd\xE2\x80\xA9" "e";
+    Start(text);
+    EditSetSel(box, 0, -1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(ReadBack(box), "");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), text);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "");
+
+    QApplication::clipboard()->setText(QStringLiteral("x\r\ny\rz"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "x\r\ny\rz");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "");
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "x\r\ny\rz");
+}
+
 TEST_F(MultiLineEditTest, ResizingCutsTheLinesAnewAndKeepsTextAndCursor)
 {
     const std::string text = Words(3000) + HexDigits(20000);
