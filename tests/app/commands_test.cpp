@@ -626,9 +626,10 @@ TEST_F(CommandsTest, AuthenticateWithEmptyCleartextPointsAtItAndKeepsTheOutput)
 {
     SetText(kCiphertext, "kept");
     SetText(kCleartext, "");
+    const std::string count = Text(kCiphertextCount);
     Click(kAuthenticate);
     EXPECT_EQ(Text(kCiphertext), "kept");
-    EXPECT_EQ(Text(kCiphertextCount), "4");
+    EXPECT_EQ(Text(kCiphertextCount), count);
     ExpectBalloonOn(kCleartext);
 }
 

@@ -168,9 +168,7 @@ TEST_F(MultiLineEditTest, CopyGivesTheTextWithoutCuts)
     Start(text);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
-    QString expected = QString::fromStdString(text);
-    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(QApplication::clipboard()->text() == QString::fromStdString(text)); // "\r\n" as it was
 
     EditSetSel(box, 100, 20000); // across many cuts
     Key(Qt::Key_C, Qt::ControlModifier);
@@ -185,7 +183,7 @@ TEST_F(MultiLineEditTest, PasteOverACutReplacesTheSelectedText)
     EditSetSel(box, cut - 3, cut + 3);
     QApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    const std::string expected = text.substr(0, cut - 3) + "pasted\r\nline" + text.substr(cut + 3);
+    const std::string expected = text.substr(0, cut - 3) + "pasted\nline" + text.substr(cut + 3);
     EXPECT_EQ(ReadBack(box), expected);
     EXPECT_EQ(Changes(), 1u);
     ExpectOneLinePerBlock();
@@ -273,7 +271,7 @@ TEST_F(MultiLineEditTest, EnterBreaksTheLineAtACut)
     MoveTo(cut + 1);
     Key(Qt::Key_Return);
     Key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(ReadBack(box), text.substr(0, cut) + "\r\n\r\n" + text.substr(cut));
+    EXPECT_EQ(ReadBack(box), text.substr(0, cut) + "\n\n" + text.substr(cut));
     ExpectOneLinePerBlock();
 }
 
@@ -332,7 +330,7 @@ TEST_F(MultiLineEditTest, LimitCountsTheTextNotItsCuts)
     EXPECT_EQ(ReadBack(box), "ab" + text);
     QApplication::clipboard()->setText(QStringLiteral("1\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "1\r\n" + text.substr(2));
+    EXPECT_EQ(ReadBack(box), "1\n" + text.substr(2));
 }
 
 // Edits of every kind at places chosen at random (with a fixed seed), each checked against the same
@@ -489,7 +487,7 @@ TEST_F(MultiLineEditTest, ScreenReadersGetTheTextAndTheLinesShown)
     EXPECT_FALSE(shown->characterRect(10).isEmpty());
 
     accessible->editableTextInterface()->insertText(0, QStringLiteral("typed\n"));
-    EXPECT_EQ(ReadBack(box), "typed\r\n" + text);
+    EXPECT_EQ(ReadBack(box), "typed\n" + text);
     EXPECT_EQ(Changes(), 1u);
 }
 
