@@ -242,7 +242,8 @@ QString MultiLineEdit::HeldInsertion(int at, QStringView removed, const QString&
         ++suffix;
     }
     QString held = removed.first(prefix).toString();
-    held.append(QStringView(shown).sliced(prefix, shown.size() - prefix - suffix)).append(removed.last(suffix));
+    held.append(QStringView(shown).sliced(prefix, shown.size() - prefix - suffix))
+        .append(removed.last(suffix));
     return held;
 }
 

@@ -55,10 +55,10 @@ public:
 
 struct KeyCase {
     const char* name;
-    int control;     // where the focus is
-    uint32_t key;    // pressed there
-    bool alt;        // with Alt held
-    int endsWith;    // what RunModal gives
+    int control;  // where the focus is
+    uint32_t key; // pressed there
+    bool alt;     // with Alt held
+    int endsWith; // what RunModal gives
 };
 
 class EndingKeyTest : public ::testing::TestWithParam<KeyCase>
@@ -196,8 +196,7 @@ const EmptyBoxCase kEmptyBoxCases[] = {
      kAuthenticate, kKey},
     {"VerifyWithoutCleartext", Nothing, kVerify, kCleartext},
     {"VerifyWithoutValue", Nothing, kVerify, kCiphertext},
-    {"VerifyWithoutPoly1305Key", [](TypedInputTest& t) { t.Choose(kMacDigest, "Poly1305"); }, kVerify,
-     kKey},
+    {"VerifyWithoutPoly1305Key", [](TypedInputTest& t) { t.Choose(kMacDigest, "Poly1305"); }, kVerify, kKey},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, EmptyBoxTest, ::testing::ValuesIn(kEmptyBoxCases), RowName());
@@ -219,7 +218,7 @@ struct LimitCase {
     const char* name;
     int box;
     std::string unit;
-    int limit;        // in bytes
+    int limit; // in bytes
 };
 
 class PasteLimitTest : public TypedInputTest, public ::testing::WithParamInterface<LimitCase>
@@ -267,8 +266,8 @@ TEST_P(PasteLimitTest, RefusesACharacterTypedIntoAFullBox)
     ExpectBalloonOn(c.box);
 }
 
-const std::string kEuro = "\xE2\x82\xAC";           // three bytes
-const std::string kClef = "\xF0\x9D\x84\x9E";       // four bytes, two UTF-16 units
+const std::string kEuro = "\xE2\x82\xAC";       // three bytes
+const std::string kClef = "\xF0\x9D\x84\x9E";   // four bytes, two UTF-16 units
 const int kBufferText = AutoBuff::kMaxSize - 1; // 65,534 bytes
 
 // The unit is repeated and filled up with letters to the limit; one more unit passes it.
@@ -306,9 +305,9 @@ public:
         AutoBuff out;
         const AutoBuff noKey;
         EXPECT_TRUE(data.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
-        EXPECT_TRUE(Veltra::AuthenticateBuffer(out, data, noKey, Veltra::kDefaultAuthDigest,
-                                               Veltra::TextForm::Hex)
-                        .Ok());
+        EXPECT_TRUE(
+            Veltra::AuthenticateBuffer(out, data, noKey, Veltra::kDefaultAuthDigest, Veltra::TextForm::Hex)
+                .Ok());
         return std::string(out.Text(), static_cast<size_t>(out.Length()));
     }
 
@@ -365,9 +364,12 @@ const BytesCase kBytesCases[] = {
     {"LoneCarriageReturns", "line1\rline2\r"},
     {"MixedBreaks", "a\nb\r\nc\rd\n\r\ne"},
     {"CarriageReturnBeforeBreak", "a\r\r\nb"},
-    {"ParagraphSeparator", "a\xE2\x80\xA9" "b"},
-    {"LineSeparator", "a\xE2\x80\xA8" "b"},
-    {"ByteOrderMark", "\xEF\xBB\xBF" "text"},
+    {"ParagraphSeparator", "a\xE2\x80\xA9"
+                           "b"},
+    {"LineSeparator", "a\xE2\x80\xA8"
+                      "b"},
+    {"ByteOrderMark", "\xEF\xBB\xBF"
+                      "text"},
     {"OnlyBreaks", "\n\r\n\r"},
 };
 

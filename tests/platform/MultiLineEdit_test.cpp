@@ -280,7 +280,8 @@ TEST_F(MultiLineEditTest, UndoAndRedoKeepEachKindOfLineBreak)
 {
     box = Item(kLinesEditId);
     edit = qobject_cast<MultiLineEdit*>(HandleTable::Widget(box));
-    const std::string text = "a\r\nb\rc\nd\xE2\x80\xA9" "e";
+    const std::string text = "a\r\nb\rc\nd\xE2\x80\xA9"
+                             "e";
     Start(text);
     EditSetSel(box, 0, -1);
     Key(Qt::Key_Delete);
