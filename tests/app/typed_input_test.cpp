@@ -375,6 +375,13 @@ const BytesCase kBytesCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Breaks, ExactBytesTest, ::testing::ValuesIn(kBytesCases), RowName());
 
+// The AAD box is one line, yet it takes pasted line breaks as they are, as the cleartext box does.
+TEST_F(TypedInputTest, AadKeepsPastedLineBreaks)
+{
+    PasteOver(kAad, "a\nb\r\nc");
+    EXPECT_EQ(Text(kAad), "a\nb\r\nc");
+}
+
 // Enter typed gives the Linux line break, also in the middle of pasted Windows lines, which keep theirs.
 TEST_F(TypedInputTest, EnterTypedGivesALinuxLineBreak)
 {
