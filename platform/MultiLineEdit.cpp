@@ -26,8 +26,9 @@ constexpr int kTidyDelayMs = 400;
 
 // A "\r\n" line break is held in the box's text as this one character, so that each line break is
 // one character of the text, as it is one block break of the document, and still gives back the
-// bytes it came as. A lone surrogate: no text read from bytes holds one.
-constexpr char16_t kCrLf = 0xDBFF;
+// bytes it came as. A noncharacter, which Unicode leaves to a program's own use (a surrogate would
+// clash with the characters of plane 16); one in a given text becomes U+FFFD.
+constexpr char16_t kCrLf = 0xFDEF;
 
 // Every character the document takes as a line break: "\n", a lone "\r", the paragraph separator
 // and the frame marks, and kCrLf.

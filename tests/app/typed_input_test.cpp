@@ -371,6 +371,7 @@ const BytesCase kBytesCases[] = {
     {"ByteOrderMark", "\xEF\xBB\xBF"
                       "text"},
     {"OnlyBreaks", "\n\r\n\r"},
+    {"PlaneSixteenCharacterBeforeBreak", "a\xF4\x8F\xBF\xBD\r\nb"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Breaks, ExactBytesTest, ::testing::ValuesIn(kBytesCases), RowName());
