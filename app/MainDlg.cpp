@@ -29,10 +29,10 @@ struct MainDlg::CommandBinding {
     void (*run)(MainDlg& dlg);
 };
 
-// What each control's command runs. Ids left out are ignored, Escape's command 2 among them: it
-// does not close the window.
+// What each control's command runs. Ids left out are ignored: Enter's command 1 and Escape's
+// command 2 among them, so no key ends the window and throws away what was typed, generated keys and
+// salts included. The window ends by its close command alone (OnSysCommand).
 const MainDlg::CommandBinding MainDlg::kCommands[] = {
-    {kIdOk, kAnyCode, [](MainDlg& d) { EndDialog(d.dialogWindow, 1); }},
     {kCipher, kCbnSelChange, [](MainDlg& d) { d.FillModeList(); }},
     {kMode, kCbnSelChange, [](MainDlg& d) { d.UpdateModeControls(); }},
     {kPassPhrase, kAnyCode, [](MainDlg& d) { d.UpdateGenerate(); }},
@@ -64,8 +64,11 @@ const MainDlg::CommandBinding MainDlg::kCommands[] = {
     {kClear, kAnyCode, [](MainDlg& d) { d.Clear(); }},
 };
 
-MainDlg::Result MainDlg::OnCommand(Window, uint32_t id, LParam, uint32_t code)
+MainDlg::Result MainDlg::OnCommand(Window, uint32_t id, LParam control, uint32_t code)
 {
+    // A box refused a paste, drop or typed text it could not hold whole: the user is shown where.
+    if (code == kEnMaxText)
+        ShowInputError(reinterpret_cast<Window>(control));
     for (const CommandBinding& command : kCommands) {
         if (command.id == static_cast<int>(id) && (command.code == kAnyCode || command.code == code))
             command.run(*this);
@@ -161,9 +164,9 @@ void MainDlg::WriteCount(Window counter, int count)
     SetWindowText(counter, countText);
 }
 
-// Reads a box of hex digits, cleaning out the spacing between them. True when the digits are usable:
-// an even count, and none only when the box was empty and that is allowed.
-bool MainDlg::ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed)
+// Reads a box of hex digits, cleaning out the spacing between them, and changes no box. True when
+// the digits are usable: an even count, and none only when the box was empty and that is allowed.
+bool MainDlg::ReadHexDigits(Window box, AutoBuff& buffer, bool emptyAllowed)
 {
     if (!ReadWindowText(box, buffer))
         return false;
@@ -172,10 +175,23 @@ bool MainDlg::ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed)
     const int32_t typed = buffer.Length();
     if (!IsSpacedHex(buffer) || StripNonHex(buffer) % 2 != 0 || (buffer.IsEmpty() && typed > 0))
         return false;
-    // Writing back shows the user exactly the digits that will be used.
-    if (buffer.Length() < typed)
-        WriteWindowText(box, buffer);
     return !buffer.IsEmpty() || emptyAllowed;
+}
+
+// As ReadHexDigits, and the box then shows the digits alone.
+bool MainDlg::ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed)
+{
+    if (!ReadHexDigits(box, buffer, true))
+        return false;
+    ShowCleanedHex(box, buffer);
+    return !buffer.IsEmpty() || emptyAllowed;
+}
+
+// Writing back shows the user exactly the digits that will be used.
+void MainDlg::ShowCleanedHex(Window box, const AutoBuff& digits)
+{
+    if (digits.Length() < GetWindowTextLength(box))
+        WriteWindowText(box, digits);
 }
 
 bool MainDlg::PointAt(Window box)
@@ -187,8 +203,10 @@ bool MainDlg::PointAt(Window box)
 bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, TextForm form)
 {
     const bool base64 = form == TextForm::Base64;
-    if (!ReadBox(box, buffer) || buffer.IsEmpty())
+    if (!ReadBox(box, buffer))
         return false;
+    if (buffer.IsEmpty())
+        return PointAt(box);
     // Pasted text often carries line breaks and spaces, which do not count; any other stray
     // character means the text is not in the chosen form.
     if (!(base64 ? IsSpacedBase64(buffer) : IsSpacedHex(buffer)))
@@ -209,6 +227,6 @@ bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, TextForm form)
 bool MainDlg::ReadCleartext(const MainForm& form)
 {
     if (form.cleartextForm == TextForm::Raw)
-        return ReadBox(cleartextEdit, cleartextBuff) && !cleartextBuff.IsEmpty();
+        return ReadBox(cleartextEdit, cleartextBuff) && (!cleartextBuff.IsEmpty() || PointAt(cleartextEdit));
     return ReadEncodedBox(cleartextEdit, cleartextBuff, form.cleartextForm);
 }

@@ -45,7 +45,9 @@ private:
     [[nodiscard]] bool ReadBox(Window box, AutoBuff& buffer);
     static bool WriteWindowText(Window window, const AutoBuff& buffer);
     void WriteCount(Window counter, int count);
+    [[nodiscard]] bool ReadHexDigits(Window box, AutoBuff& buffer, bool emptyAllowed);
     [[nodiscard]] bool ReadHexBox(Window box, AutoBuff& buffer, bool emptyAllowed);
+    void ShowCleanedHex(Window box, const AutoBuff& digits);
     static bool PointAt(Window box);
     [[nodiscard]] bool ReadEncodedBox(Window box, AutoBuff& buffer, Veltra::TextForm form);
     [[nodiscard]] bool ReadCleartext(const MainForm& form);
@@ -64,18 +66,20 @@ private:
     void RestoreDefault(int id);
     void Clear();
 
-    // Commands.
+    // Commands. Each reads and checks every box it needs before it changes any box, so a command
+    // that stops at a bad box leaves the window as the user left it.
     Window OnGenerate();
     Window DeriveKey(const MainForm& form, bool& cancelled);
     [[nodiscard]] bool ReadDerivationInput(Window box, bool hex, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();
     void ShowEncryptionFailure(Veltra::CipherResult result, Veltra::TextForm form);
-    [[nodiscard]] bool ApplyKeyAndIv(const MainForm& form);
+    [[nodiscard]] bool ReadKeyAndIv(const MainForm& form);
+    void ApplyKeyAndIv(const MainForm& form);
     void OnAuthenticate();
     void OnVerify();
-    void NormaliseMacKey(Veltra::DigestId d);
     [[nodiscard]] bool ReadMacKey(const MainForm& form);
+    void ApplyMacKey(Veltra::DigestId d);
 
     Window dialogWindow = nullptr;
 

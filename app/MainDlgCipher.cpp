@@ -21,16 +21,14 @@ constexpr int kKeyLineLength = 32;
 void MainDlg::OnEncrypt()
 {
     const MainForm form = ReadForm();
-    platform::SetWindowText(ciphertextEdit, "");
-    platform::SetWindowText(ciphertextCount, "");
-    if (form.Aead()) {
-        // A tag is shown only beside the ciphertext it belongs to.
-        platform::SetWindowText(tagEdit, "");
-        if (!ReadBox(aadEdit, aadBuff))
-            return;
-    }
-    if (!ApplyKeyAndIv(form) || !ReadCleartext(form))
+    if (!BindSelectedCipher(form) || (form.Aead() && !ReadBox(aadEdit, aadBuff)) || !ReadKeyAndIv(form) ||
+        !ReadCleartext(form))
         return;
+
+    ApplyKeyAndIv(form);
+    // A tag is shown only beside the ciphertext it belongs to.
+    if (form.Aead())
+        platform::SetWindowText(tagEdit, "");
 
     CipherResult result = CipherResult::Ok;
     if (form.Aead()) {
@@ -73,19 +71,20 @@ void MainDlg::ShowEncryptionFailure(CipherResult result, TextForm form)
 void MainDlg::OnDecrypt()
 {
     const MainForm form = ReadForm();
-    platform::SetWindowText(cleartextEdit, "");
-    platform::SetWindowText(cleartextCount, "");
+    if (!BindSelectedCipher(form))
+        return;
     if (form.Aead()) {
         if (!ReadBox(aadEdit, aadBuff))
             return;
         // Exactly the tag Encrypt writes: OpenSSL would check only as many bytes as it is given, and
         // a short tag is easy to forge.
-        if (!ReadHexBox(tagEdit, tagBuff, false) || tagBuff.Length() != 2 * Veltra::kAeadTagLength)
+        if (!ReadHexDigits(tagEdit, tagBuff, false) || tagBuff.Length() != 2 * Veltra::kAeadTagLength)
             return static_cast<void>(PointAt(tagEdit));
     }
-    if (!ApplyKeyAndIv(form) || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, form.ciphertextForm))
+    if (!ReadKeyAndIv(form) || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, form.ciphertextForm))
         return;
 
+    ApplyKeyAndIv(form);
     CipherResult result = CipherResult::Ok;
     if (form.Aead()) {
         HexDecode(tagBuff);
@@ -111,17 +110,20 @@ void MainDlg::OnDecrypt()
     WriteCount(cleartextCount, cleartextBuff.Length());
 }
 
-// Loads the IV and key boxes into the context as bytes, then shows them as the context holds them:
-// padded or cut to the cell's lengths, in upper-case hex.
-bool MainDlg::ApplyKeyAndIv(const MainForm& form)
+// The IV and key boxes as hex digits, in ivBuff (when the cell takes an IV) and keyBuff.
+bool MainDlg::ReadKeyAndIv(const MainForm& form)
 {
-    if (!BindSelectedCipher(form))
-        return false;
-
     // The IV goes first: a command with both boxes wrong points at the IV box.
+    if (form.TakesIv() && !ReadHexDigits(ivEdit, ivBuff, false))
+        return PointAt(ivEdit);
+    return ReadHexDigits(keyEdit, keyBuff, false) || PointAt(keyEdit);
+}
+
+// Loads the digits ReadKeyAndIv read into the bound context as bytes, then shows them as the context
+// holds them: padded or cut to the cell's lengths, in upper-case hex.
+void MainDlg::ApplyKeyAndIv(const MainForm& form)
+{
     if (form.TakesIv()) {
-        if (!ReadHexBox(ivEdit, ivBuff, false))
-            return PointAt(ivEdit);
         HexDecode(ivBuff);
         cipherCtx.SetIv(ivBuff.Bytes());
         cipherCtx.IvToHex(ivBuff);
@@ -130,8 +132,6 @@ bool MainDlg::ApplyKeyAndIv(const MainForm& form)
         platform::SetWindowText(ivEdit, "");
     }
 
-    if (!ReadHexBox(keyEdit, keyBuff, false))
-        return PointAt(keyEdit);
     // The results of SetIv and SetKey do not matter: the boxes are rewritten with what the context
     // now holds.
     HexDecode(keyBuff);
@@ -142,5 +142,4 @@ bool MainDlg::ApplyKeyAndIv(const MainForm& form)
         platform::EditSetSel(keyEdit, kKeyLineLength, kKeyLineLength);
         platform::EditReplaceSel(keyEdit, "\r\n");
     }
-    return true;
 }

@@ -3,30 +3,30 @@
 #include "buffer/HexCodec.h"
 #include "crypto/Authentication.h"
 
-void MainDlg::NormaliseMacKey(Veltra::DigestId d)
+// The key's hex digits in keyBuff; empty only for a plain digest.
+bool MainDlg::ReadMacKey(const MainForm& form)
+{
+    return ReadHexDigits(keyEdit, keyBuff, !Veltra::AuthNeedsKey(form.macDigest)) || PointAt(keyEdit);
+}
+
+// Brings the key ReadMacKey read to the length the MAC takes, shows it so, and leaves its bytes in
+// keyBuff.
+void MainDlg::ApplyMacKey(Veltra::DigestId d)
 {
     if (Veltra::NormaliseAuthKey(keyBuff, d))
         WriteWindowText(keyEdit, keyBuff);
-}
-
-// Leaves the key bytes in keyBuff (empty for a plain digest) and the data in cleartextBuff.
-bool MainDlg::ReadMacKey(const MainForm& form)
-{
-    if (!ReadHexBox(keyEdit, keyBuff, !Veltra::AuthNeedsKey(form.macDigest)))
-        return PointAt(keyEdit);
-    NormaliseMacKey(form.macDigest);
+    else
+        ShowCleanedHex(keyEdit, keyBuff);
     HexDecode(keyBuff);
-    return ReadCleartext(form);
 }
 
 void MainDlg::OnAuthenticate()
 {
     const MainForm form = ReadForm();
-    platform::SetWindowText(ciphertextEdit, "");
-    platform::SetWindowText(ciphertextCount, "");
-    if (!ReadMacKey(form))
+    if (!ReadMacKey(form) || !ReadCleartext(form))
         return;
 
+    ApplyMacKey(form.macDigest);
     if (!Veltra::AuthenticateBuffer(ciphertextBuff, cleartextBuff, keyBuff, form.macDigest,
                                     form.ciphertextForm)
              .Ok())
@@ -38,9 +38,11 @@ void MainDlg::OnAuthenticate()
 void MainDlg::OnVerify()
 {
     const MainForm form = ReadForm();
-    if (!ReadMacKey(form) || !ReadEncodedBox(ciphertextEdit, ciphertextBuff, form.ciphertextForm))
+    if (!ReadMacKey(form) || !ReadCleartext(form) ||
+        !ReadEncodedBox(ciphertextEdit, ciphertextBuff, form.ciphertextForm))
         return;
 
+    ApplyMacKey(form.macDigest);
     const bool match = Veltra::VerifyAuthentication(ciphertextBuff, cleartextBuff, keyBuff, form.macDigest);
     // Owned by the main window, so the window cannot start another command while the answer is up.
     if (match)

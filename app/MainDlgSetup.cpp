@@ -67,7 +67,8 @@ const MainDlg::ControlBinding MainDlg::kControls[] = {
     {&MainDlg::ciphertextEdit, kCiphertext},
 };
 
-// The characters a box takes, and the buffer behind it, sized alike at set-up.
+// The bytes a box takes, and the buffer behind it, sized alike at set-up. The text boxes take what
+// the buffers hold.
 struct MainDlg::TextLimit {
     Window MainDlg::*box;
     int limit;
@@ -80,6 +81,9 @@ const MainDlg::TextLimit MainDlg::kTextLimits[] = {
     {&MainDlg::saltEdit, 128, &MainDlg::saltBuff},
     {&MainDlg::keyEdit, 256, &MainDlg::keyBuff},
     {&MainDlg::ivEdit, 64, &MainDlg::ivBuff},
+    {&MainDlg::aadEdit, AutoBuff::kMaxSize - 1, nullptr},
+    {&MainDlg::cleartextEdit, AutoBuff::kMaxSize - 1, nullptr},
+    {&MainDlg::ciphertextEdit, AutoBuff::kMaxSize - 1, nullptr},
 };
 
 namespace {

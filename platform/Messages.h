@@ -34,6 +34,7 @@ constexpr uint32_t kCbnSelChange = 1;
 constexpr uint32_t kEnSetFocus = 0x0100;
 constexpr uint32_t kEnKillFocus = 0x0200;
 constexpr uint32_t kEnChange = 0x0300;
+constexpr uint32_t kEnMaxText = 0x0501; // a text the box cannot hold whole was refused
 
 // System commands.
 constexpr WParam kScClose = 0xF060;

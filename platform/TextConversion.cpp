@@ -1,10 +1,19 @@
 #include "TextConversion.h"
 
+#include <QStringDecoder>
+
 namespace platform {
 
 QString FromBytes(const char* text)
 {
-    return text == nullptr ? QString() : QString::fromUtf8(text);
+    if (text == nullptr) {
+        return QString();
+    }
+    // A leading byte-order mark is a character of the text like any other: dropping it would change
+    // the bytes the program reads back.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(text));
 }
 
 std::string ToBytes(const QString& text)
@@ -13,20 +22,21 @@ std::string ToBytes(const QString& text)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+qsizetype Utf8Length(QStringView text)
+{
+    qsizetype length = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        // A surrogate pair takes four bytes, two for each half.
+        length += u < 0x80 ? 1 : u < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return length;
+}
+
 QString CrLfToLf(const QString& text)
 {
     QString result = text;
     result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return result;
-}
-
-QString LfToCrLf(const QString& text)
-{
-    if (!text.contains(QLatin1Char('\n'))) {
-        return text; // a long run of hex or Base64 digits: nothing to copy
-    }
-    QString result = text;
-    result.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return result;
 }
 

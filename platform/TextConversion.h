@@ -3,13 +3,14 @@
 #include <QString>
 #include <string>
 
-// Window texts cross the layer as UTF-8 bytes; multi-line boxes speak "\r\n" to the program.
+// Window texts cross the layer as UTF-8 bytes.
 namespace platform {
 
 QString FromBytes(const char* text); // null reads as empty
 std::string ToBytes(const QString& text);
+// How many bytes the text takes as UTF-8, without converting it.
+qsizetype Utf8Length(QStringView text);
 QString CrLfToLf(const QString& text);
-QString LfToCrLf(const QString& text);
 // "&Close" shows as "Close"; "&&" stands for one '&'.
 QString WithoutMnemonic(const QString& text);
 // A caption as a screen reader should say it: "&Cipher :" becomes "Cipher".

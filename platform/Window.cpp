@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QPointer>
 #include <QScreen>
 #include <QStyleFactory>
 #include <vector>
@@ -241,7 +242,23 @@ bool EnableWindow(Window window, bool enable)
     if (widget == nullptr) {
         return false;
     }
+    // A control disabled while it has the focus (a button while its work runs) would hand the focus
+    // on to the next control, where the next key acts on what the user never chose: an arrow then
+    // changes a list. The focus waits on the dialog instead and comes back with the control, unless
+    // it went elsewhere meanwhile.
+    static QPointer<QWidget> waitingForFocus;
+    if (!enable && widget->hasFocus()) {
+        waitingForFocus = widget;
+        widget->clearFocus();
+    }
     widget->setEnabled(enable);
+    if (enable && waitingForFocus == widget) {
+        waitingForFocus = nullptr;
+        const QWidget* focus = widget->window()->focusWidget();
+        if (focus == nullptr || focus == widget->window()) {
+            widget->setFocus(Qt::OtherFocusReason);
+        }
+    }
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <limits>
 
 #include "TextLimitValidator.h"
 #include "UpDown.h"
@@ -12,13 +13,21 @@ namespace platform {
 LineEdit::LineEdit(bool numbersOnly, QWidget* parent)
     : QLineEdit(parent), validator_(new TextLimitValidator(this)), numbersOnly_(numbersOnly)
 {
+    // The toolkit would cut a longer paste to its default length silently; the validator refuses
+    // what goes past the box's own limit instead, and the dialog points at the box.
+    setMaxLength(std::numeric_limits<int>::max());
     setValidator(validator_);
+    validator_->SetOnRefused([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { DialogWindow::NotifyCommand(this, kEnMaxText); }, Qt::QueuedConnection);
+    });
     connect(this, &QLineEdit::textChanged, this, &LineEdit::OnTextChanged);
 }
 
 void LineEdit::SetLimit(int limit)
 {
     validator_->SetLimit(limit);
+    validator_->SetCurrentText(text());
 }
 
 void LineEdit::SetProgramText(const QString& text)
@@ -28,7 +37,7 @@ void LineEdit::SetProgramText(const QString& text)
     setText(text);
     quiet_ = false;
     validator_->SetProgramChange(false);
-    validator_->SetCurrentLength(this->text().size());
+    validator_->SetCurrentText(this->text());
     // The desktop's box notifies on every text it is given, an unchanged one included.
     DialogWindow::NotifyCommand(this, kEnChange);
 }
@@ -48,7 +57,7 @@ void LineEdit::SetUpDown(UpDown* upDown, bool arrowKeys)
 
 void LineEdit::OnTextChanged(const QString& text)
 {
-    validator_->SetCurrentLength(text.size());
+    validator_->SetCurrentText(text);
     if (!quiet_) {
         DialogWindow::NotifyCommand(this, kEnChange);
     }

@@ -1,15 +1,30 @@
 #include "TextLimitValidator.h"
 
+#include "TextConversion.h"
+
 namespace platform {
 
 TextLimitValidator::TextLimitValidator(QObject* parent) : QValidator(parent) {}
 
+void TextLimitValidator::SetCurrentText(QStringView text)
+{
+    currentLength_ = limit_ > 0 ? Utf8Length(text) : 0;
+}
+
 QValidator::State TextLimitValidator::validate(QString& input, int&) const
 {
-    if (programChange_ || limit_ <= 0) {
+    // A character takes at most three bytes: a short text needs no counting.
+    if (programChange_ || limit_ <= 0 || input.size() * 3 <= limit_) {
         return Acceptable;
     }
-    return input.size() > limit_ && input.size() > currentLength_ ? Invalid : Acceptable;
+    const qsizetype length = Utf8Length(input);
+    if (length <= limit_ || length <= currentLength_) {
+        return Acceptable;
+    }
+    if (onRefused_) {
+        onRefused_();
+    }
+    return Invalid;
 }
 
 } // namespace platform

@@ -8,6 +8,7 @@
 #include <QTextBlock>
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "platform/TextConversion.h"
 #include "platform/window/DialogWindow.h"
@@ -23,29 +24,63 @@ constexpr qreal kLeastRoomInCharacters = 8;
 // How long typing pauses before the lines of a long run are all cut anew.
 constexpr int kTidyDelayMs = 400;
 
+// A "\r\n" line break is held in the box's text as this one character, so that each line break is
+// one character of the text, as it is one block break of the document, and still gives back the
+// bytes it came as. A noncharacter, which Unicode leaves to a program's own use (a surrogate would
+// clash with the characters of plane 16); one in a given text becomes U+FFFD.
+constexpr char16_t kCrLf = 0xFDEF;
+
+// Every character the document takes as a line break: "\n", a lone "\r", the paragraph separator
+// and the frame marks, and kCrLf.
 bool IsLineBreak(QChar c)
 {
     const char16_t u = c.unicode();
-    return u == u'\r' || (u >= 0x2029 && (u == 0x2029 || u == 0xFDD0 || u == 0xFDD1));
+    return u == u'\n' || u == u'\r' || u == kCrLf || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
 }
 
-// The text as the box's document holds it: every break the document would make ("\r\n", a lone
-// "\r", the paragraph separator and the frame marks) as "\n".
-QString AsBoxText(const QString& text)
+bool IsOtherLineBreak(QChar c)
 {
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return IsLineBreak(c); })) {
+    return c != QLatin1Char('\n') && IsLineBreak(c);
+}
+
+// The text as the box holds it: every line break kept as given, "\r\n" as kCrLf.
+QString AsHeldText(const QString& text)
+{
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QChar(kCrLf))) {
         return text;
     }
     QString result = text;
-    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::replace_if(result.begin(), result.end(), IsLineBreak, QLatin1Char('\n'));
+    result.replace(QChar(kCrLf), QChar(QChar::ReplacementCharacter));
+    result.replace(QStringLiteral("\r\n"), QString(QChar(kCrLf)));
     return result;
 }
 
-// The length as the program counts it, a line break as two characters.
-qsizetype ProgramLength(QStringView text)
+// The held text as the document shows it: every line break as "\n".
+QString AsShownText(const QString& held)
 {
-    return text.size() + text.count(u'\n');
+    if (std::none_of(held.begin(), held.end(), IsOtherLineBreak)) {
+        return held;
+    }
+    QString result = held;
+    std::replace_if(result.begin(), result.end(), IsOtherLineBreak, QLatin1Char('\n'));
+    return result;
+}
+
+// The held text as the program reads it: the line breaks as they were given.
+QString AsProgramText(const QString& held)
+{
+    if (!held.contains(QChar(kCrLf))) {
+        return held; // a long run of hex or Base64 digits: nothing to copy
+    }
+    QString result = held;
+    result.replace(QChar(kCrLf), QStringLiteral("\r\n"));
+    return result;
+}
+
+// Whether the held character `held` shows as the document's `shown`.
+bool ShowsAs(QChar held, QChar shown)
+{
+    return held == shown || (shown == QLatin1Char('\n') && IsLineBreak(held));
 }
 
 } // namespace
@@ -64,9 +99,14 @@ MultiLineEdit::MultiLineEdit(bool wantReturn, QWidget* parent)
     connect(&tidy_, &QTimer::timeout, this, &MultiLineEdit::CutAll);
 }
 
+QString MultiLineEdit::Text() const
+{
+    return AsShownText(text_);
+}
+
 QString MultiLineEdit::ProgramText() const
 {
-    return LfToCrLf(text_);
+    return AsProgramText(text_);
 }
 
 const QByteArray& MultiLineEdit::ProgramBytes() const
@@ -80,14 +120,14 @@ const QByteArray& MultiLineEdit::ProgramBytes() const
 
 void MultiLineEdit::SetProgramText(const QString& text)
 {
-    const QString boxText = AsBoxText(text);
+    const QString held = AsHeldText(text);
     QList<bool> continues;
-    const QString cut = lines_.WithCuts(boxText, continues);
+    const QString cut = lines_.WithCuts(AsShownText(held), continues);
     settingText_ = true;
     setPlainText(cut);
     lines_.Mark(continues);
     settingText_ = false;
-    text_ = boxText;
+    text_ = held;
     ++textRevision_;
     bytesValid_ = false;
     // The bytes of the text replaced go now, not at the next read: it may have been a secret.
@@ -111,7 +151,7 @@ void MultiLineEdit::SetSelection(int start, int end)
 
 void MultiLineEdit::ReplaceSelection(const QString& text)
 {
-    ReplaceSelected(AsBoxText(text));
+    ReplaceSelected(AsHeldText(text));
 }
 
 void MultiLineEdit::Undo()
@@ -139,13 +179,14 @@ void MultiLineEdit::OnContentsChange(int from, int /*removed*/, int added)
     // The document range [from, to) replaced what the text held there: its length follows from
     // the text's length before and after.
     const int at = lines_.TextPosition(from);
-    const QString inserted = lines_.Text(from, to);
-    const qsizetype removedLength = text_.size() - lines_.TextLength() + inserted.size();
+    const QString shown = lines_.Text(from, to);
+    const qsizetype removedLength = text_.size() - lines_.TextLength() + shown.size();
     assert(at >= 0 && removedLength >= 0 && at + removedLength <= text_.size());
     const QStringView removed = QStringView(text_).sliced(at, removedLength);
-    if (removedLength > 0 || !inserted.isEmpty()) {
+    if (removedLength > 0 || !shown.isEmpty()) {
         ++textRevision_; // the text was edited, if only to the same (a cut taken out is no edit)
     }
+    const QString inserted = HeldInsertion(at, removed, shown);
     if (removed != inserted) {
         if (!replaying_) {
             history_.Record(at, removed, inserted, typing_);
@@ -178,6 +219,37 @@ void MultiLineEdit::OnContentsChange(int from, int /*removed*/, int added)
     }
 }
 
+QString MultiLineEdit::HeldInsertion(int at, QStringView removed, const QString& shown)
+{
+    const std::optional<Insertion> insertion = std::exchange(insertion_, std::nullopt);
+    // The document may tell a coarse change (whole lines rewritten); the held text around the
+    // replacement is what it was.
+    if (insertion && insertion->at >= at && insertion->at + insertion->length <= at + removed.size()) {
+        const qsizetype before = insertion->at - at;
+        QString held = removed.first(before).toString();
+        held.append(insertion->text).append(removed.sliced(before + insertion->length));
+        if (AsShownText(held) == shown) {
+            return held;
+        }
+    }
+    // The box's own edit (typing, Enter, cutting): what still shows as it was keeps its line breaks,
+    // a new line break is "\n".
+    const qsizetype limit = std::min(removed.size(), shown.size());
+    qsizetype prefix = 0;
+    while (prefix < limit && ShowsAs(removed[prefix], shown[prefix])) {
+        ++prefix;
+    }
+    qsizetype suffix = 0;
+    while (suffix < limit - prefix &&
+           ShowsAs(removed[removed.size() - 1 - suffix], shown[shown.size() - 1 - suffix])) {
+        ++suffix;
+    }
+    QString held = removed.first(prefix).toString();
+    held.append(QStringView(shown).sliced(prefix, shown.size() - prefix - suffix))
+        .append(removed.last(suffix));
+    return held;
+}
+
 void MultiLineEdit::OnTextChanged()
 {
     if (changed_) {
@@ -206,12 +278,16 @@ QString MultiLineEdit::SelectedText() const
     return text_.mid(start, end - start);
 }
 
-void MultiLineEdit::ReplaceSelected(const QString& text)
+void MultiLineEdit::ReplaceSelected(const QString& held)
 {
     const QTextCursor cursor = textCursor();
-    const int after = lines_.TextPosition(cursor.selectionStart()) + static_cast<int>(text.size());
-    TidyLater(lines_.Replace(cursor.selectionStart(), cursor.selectionEnd(), text));
+    const int start = lines_.TextPosition(cursor.selectionStart());
+    const int end = lines_.TextPosition(cursor.selectionEnd());
+    insertion_ = Insertion{start, end - start, held};
+    TidyLater(lines_.Replace(cursor.selectionStart(), cursor.selectionEnd(), AsShownText(held)));
+    insertion_.reset();
     pendingCut_ = QTextCursor();
+    const int after = start + static_cast<int>(held.size());
     SetCursor(after, after);
 }
 
@@ -219,8 +295,10 @@ void MultiLineEdit::Apply(const EditHistory::Replacement& replacement)
 {
     const int at = static_cast<int>(replacement.at);
     replaying_ = true;
+    insertion_ = Insertion{at, replacement.length, replacement.text};
     TidyLater(lines_.Replace(lines_.Position(at), lines_.Position(at + static_cast<int>(replacement.length)),
-                             replacement.text));
+                             AsShownText(replacement.text)));
+    insertion_.reset();
     replaying_ = false;
     pendingCut_ = QTextCursor();
     const int after = at + static_cast<int>(replacement.text.size());
@@ -282,8 +360,8 @@ bool MultiLineEdit::Fits(qsizetype inserted) const
     if (limit_ <= 0) {
         return true;
     }
-    const qsizetype length = ProgramLength(text_);
-    const qsizetype after = length - ProgramLength(SelectedText()) + inserted;
+    const qsizetype length = ProgramBytes().size();
+    const qsizetype after = length - Utf8Length(SelectedText()) + inserted;
     return after <= limit_ || after <= length;
 }
 
@@ -315,10 +393,10 @@ void MultiLineEdit::keyPressEvent(QKeyEvent* event)
         return;
     }
     const bool isReturn = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const qsizetype inserted = isReturn ? 2 : event->text().size();
+    const qsizetype inserted = isReturn ? 1 : Utf8Length(event->text());
     const bool typesText = isReturn || (!event->text().isEmpty() && event->text().at(0).isPrint());
     if (typesText && !Fits(inserted)) {
-        QApplication::beep();
+        Refuse();
         return;
     }
     typing_ = !isReturn && (typesText || event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete);
@@ -343,13 +421,21 @@ void MultiLineEdit::inputMethodEvent(QInputMethodEvent* event)
 
 void MultiLineEdit::InsertText(const QString& text)
 {
-    const QString boxText = AsBoxText(text);
-    if (!Fits(ProgramLength(boxText))) {
-        QApplication::beep();
+    const QString held = AsHeldText(text);
+    if (!Fits(Utf8Length(held))) {
+        Refuse();
         return;
     }
-    ReplaceSelected(boxText);
+    ReplaceSelected(held);
     ensureCursorVisible();
+}
+
+void MultiLineEdit::Refuse()
+{
+    QApplication::beep();
+    // Told once the event is done, so the dialog's answer does not run inside the box's own edit.
+    QMetaObject::invokeMethod(
+        this, [this] { DialogWindow::NotifyCommand(this, kEnMaxText); }, Qt::QueuedConnection);
 }
 
 void MultiLineEdit::insertFromMimeData(const QMimeData* source)
@@ -362,7 +448,7 @@ void MultiLineEdit::insertFromMimeData(const QMimeData* source)
 QMimeData* MultiLineEdit::createMimeDataFromSelection() const
 {
     auto* mime = new QMimeData;
-    mime->setText(SelectedText());
+    mime->setText(AsProgramText(SelectedText()));
     return mime;
 }
 

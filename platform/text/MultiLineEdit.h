@@ -3,13 +3,15 @@
 #include <QPlainTextEdit>
 #include <QTextCursor>
 #include <QTimer>
+#include <optional>
 
 #include "EditHistory.h"
 #include "SoftWrapDocument.h"
 
 namespace platform {
 
-// Multi-line edit box. The program gives and takes its line breaks as "\r\n"; a text the program
+// Multi-line edit box. It gives back exactly the text it was given, each line break as it came
+// ("\n", "\r\n", a lone "\r", the paragraph separator); Enter typed gives "\n". A text the program
 // sets brings no change notification (the dialogs count on that), the user's changes do.
 //
 // Long lines are held as one document block per box line (SoftWrapDocument), so a full box shows
@@ -22,9 +24,9 @@ public:
     MultiLineEdit(bool wantReturn, QWidget* parent);
     bool WantsReturn() const { return wantReturn_; }
     void SetLimit(int limit) { limit_ = limit; }
-    // The text as the box holds it: "\n" between lines, no break where a long line is cut.
-    const QString& Text() const { return text_; }
-    QString ProgramText() const; // with "\r\n" breaks
+    // The text as the box shows it: "\n" between lines, no break where a long line is cut.
+    QString Text() const;
+    QString ProgramText() const; // with the line breaks as they were given
     // ProgramText() as UTF-8, kept until the text changes: the counters read the length after every
     // change and the commands then read the text, so a large text is converted once, not each time.
     const QByteArray& ProgramBytes() const;
@@ -53,8 +55,12 @@ private:
     void OnTextChanged();
     // Passes a key to the box; once more when it only stepped over or took out a cut.
     void PassKey(QKeyEvent* event);
-    // The user's edit: the selection replaced with `text` ("\n" breaks only), cut into lines at once.
-    void ReplaceSelected(const QString& text);
+    // The user's edit: the selection replaced with `held` (text in the box's own form), cut into
+    // lines at once.
+    void ReplaceSelected(const QString& held);
+    // What the box's text takes at `at`, in place of `removed`, for a document change that shows as
+    // `shown`.
+    QString HeldInsertion(int at, QStringView removed, const QString& shown);
     void Apply(const EditHistory::Replacement& replacement);
     // Lines edited by the box itself (typing, deleting) are cut when the event is done.
     void CutPending();
@@ -64,12 +70,22 @@ private:
     void UpdateRoom();
     void SetCursor(int anchor, int position); // text positions
     QString SelectedText() const;
-    // Whether inserting this many characters over the selection stays within the limit.
+    // Whether inserting this many bytes over the selection stays within the limit.
     bool Fits(qsizetype inserted) const;
+    // A text that does not fit is refused whole, and the dialog told (it points at the box).
+    void Refuse();
+
+    // A replacement the box makes itself (paste, undo), told by the document as it shows.
+    struct Insertion {
+        qsizetype at = 0;
+        qsizetype length = 0;
+        QString text;
+    };
 
     SoftWrapDocument lines_;
     EditHistory history_;
-    QString text_;
+    QString text_; // line breaks as given, "\r\n" as one character
+    std::optional<Insertion> insertion_;
     bool wantReturn_;
     int limit_ = 0;
     bool settingText_ = false; // the program sets the whole text

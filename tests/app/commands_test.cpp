@@ -420,14 +420,13 @@ class BalloonTest : public CommandsTest, public ::testing::WithParamInterface<Ba
 TEST_P(BalloonTest, PointsAtTheBoxAndStops)
 {
     GetParam().prepare(*this);
-    Click(GetParam().command);
-    ExpectBalloonOn(GetParam().blamed);
-    // Nothing ran on the input: no key, no output text, no answer box.
     const int command = GetParam().command;
     const int output = command == kGenerate ? kKey : command == kDecrypt ? kCleartext : kCiphertext;
-    if (command != kVerify) {
-        EXPECT_EQ(Text(output), "");
-    }
+    const std::string before = Text(output);
+    Click(command);
+    ExpectBalloonOn(GetParam().blamed);
+    // Nothing ran on the input: the output box as it was, no answer box.
+    EXPECT_TRUE(Text(output) == before) << Text(output).size() << " bytes";
     EXPECT_FALSE(platform::testing::LastMessageBox().shown);
 }
 
@@ -606,14 +605,15 @@ const MacCase kMacCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Algorithms, MacTest, ::testing::ValuesIn(kMacCases), RowName());
 
-TEST_F(CommandsTest, AuthenticateWithEmptyCleartextLeavesTheOutputEmpty)
+TEST_F(CommandsTest, AuthenticateWithEmptyCleartextPointsAtItAndKeepsTheOutput)
 {
-    SetText(kCiphertext, "stale");
+    SetText(kCiphertext, "kept");
     SetText(kCleartext, "");
+    const std::string count = Text(kCiphertextCount);
     Click(kAuthenticate);
-    EXPECT_EQ(Text(kCiphertext), "");
-    EXPECT_EQ(Text(kCiphertextCount), "");
-    EXPECT_FALSE(platform::testing::IsTooltipVisible());
+    EXPECT_EQ(Text(kCiphertext), "kept");
+    EXPECT_EQ(Text(kCiphertextCount), count);
+    ExpectBalloonOn(kCleartext);
 }
 
 } // namespace

@@ -270,7 +270,8 @@ TEST_F(SaltTest, LeavingASaltBoxWithTextChangesNothing)
 
 using CounterTest = MainWindowFixture;
 
-TEST_F(CounterTest, CountersFollowTypingWithABreakCountingTwo)
+// A counter counts the bytes the box holds; Enter gives one, "\n".
+TEST_F(CounterTest, CountersFollowTypingInBytes)
 {
     const struct {
         int box, counter;
@@ -281,7 +282,7 @@ TEST_F(CounterTest, CountersFollowTypingWithABreakCountingTwo)
         EXPECT_EQ(Text(row.counter), "3");
         driver::PressKey(platform::kVkReturn, Item(row.box));
         driver::ProcessEvents();
-        EXPECT_EQ(Text(row.counter), "5");
+        EXPECT_EQ(Text(row.counter), "4");
     }
 }
 

@@ -212,7 +212,8 @@ TEST_F(DefaultPassPhraseTest, ComesFromTheSettingsFile)
     EXPECT_TRUE(Enabled(kGenerate));
 }
 
-// Enter in the two text boxes breaks the line; elsewhere it still ends the window (command 1).
+// Enter in the two text boxes breaks the line; elsewhere the layer sends command 1, which the window
+// ignores.
 class CommandRecorder : public MainDlg
 {
 public:
@@ -247,10 +248,10 @@ TEST_F(EnterKeyTest, BreaksTheLineInTheTextBoxes)
         driver::PressKey(platform::kVkReturn, Item(box));
         driver::TypeText(Item(box), "cd");
         driver::ProcessEvents();
-        EXPECT_EQ(Text(box), "ab\r\ncd") << "box " << box;
+        EXPECT_EQ(Text(box), "ab\ncd") << "box " << box;
     }
-    EXPECT_EQ(Text(kCleartextCount), "6");
-    EXPECT_EQ(Text(kCiphertextCount), "6");
+    EXPECT_EQ(Text(kCleartextCount), "5");
+    EXPECT_EQ(Text(kCiphertextCount), "5");
     EXPECT_EQ(recorder.okCommands, 0);
 }
 
@@ -287,22 +288,14 @@ private:
     std::function<void(platform::Window)> script;
 };
 
-TEST(ModalMainWindowTest, EndsWithOneOnEnterAndOnTheCloseCommand)
+// Enter no longer ends the window (typed_input_test has the keys); the close command does.
+TEST(ModalMainWindowTest, EndsWithOneOnTheCloseCommand)
 {
     ASSERT_TRUE(StartProgramOnce());
-    const std::function<void(platform::Window)> kEndings[] = {
-        [](platform::Window dialog) {
-            driver::FocusControl(platform::GetDlgItem(dialog, kKey));
-            driver::PressKey(platform::kVkReturn, platform::GetDlgItem(dialog, kKey));
-        },
-        [](platform::Window dialog) {
-            platform::SendDialogMessage(dialog, platform::kWmSysCommand, platform::kScClose, 0);
-        },
-    };
-    for (const auto& ending : kEndings) {
-        ScriptedMainDlg dlg(ending);
-        EXPECT_EQ(dlg.RunModal(g_instance, static_cast<uint32_t>(kMainTemplateId), nullptr), 1);
-    }
+    ScriptedMainDlg dlg([](platform::Window dialog) {
+        platform::SendDialogMessage(dialog, platform::kWmSysCommand, platform::kScClose, 0);
+    });
+    EXPECT_EQ(dlg.RunModal(g_instance, static_cast<uint32_t>(kMainTemplateId), nullptr), 1);
 }
 
 // Escape sends command 2, which the window ignores: a later step still finds it running.

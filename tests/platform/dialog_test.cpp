@@ -280,8 +280,8 @@ TEST_F(DialogTest, EnterInAWantReturnBoxBreaksTheLine)
     driver::TypeText(lines, "a");
     driver::PressKey(kVkReturn);
     driver::TypeText(lines, "b");
-    EXPECT_EQ(Text(lines), "a\r\nb");
-    EXPECT_EQ(GetWindowTextLength(lines), 4);
+    EXPECT_EQ(Text(lines), "a\nb");
+    EXPECT_EQ(GetWindowTextLength(lines), 3);
 }
 
 TEST_F(DialogTest, EscapeSendsCancel)

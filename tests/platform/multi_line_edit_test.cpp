@@ -168,9 +168,7 @@ TEST_F(MultiLineEditTest, CopyGivesTheTextWithoutCuts)
     Start(text);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_C, Qt::ControlModifier);
-    QString expected = QString::fromStdString(text);
-    expected.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    EXPECT_EQ(QApplication::clipboard()->text(), expected);
+    EXPECT_TRUE(QApplication::clipboard()->text() == QString::fromStdString(text)); // "\r\n" as it was
 
     EditSetSel(box, 100, 20000); // across many cuts
     Key(Qt::Key_C, Qt::ControlModifier);
@@ -185,7 +183,7 @@ TEST_F(MultiLineEditTest, PasteOverACutReplacesTheSelectedText)
     EditSetSel(box, cut - 3, cut + 3);
     QApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    const std::string expected = text.substr(0, cut - 3) + "pasted\r\nline" + text.substr(cut + 3);
+    const std::string expected = text.substr(0, cut - 3) + "pasted\nline" + text.substr(cut + 3);
     EXPECT_EQ(ReadBack(box), expected);
     EXPECT_EQ(Changes(), 1u);
     ExpectOneLinePerBlock();
@@ -273,8 +271,33 @@ TEST_F(MultiLineEditTest, EnterBreaksTheLineAtACut)
     MoveTo(cut + 1);
     Key(Qt::Key_Return);
     Key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(ReadBack(box), text.substr(0, cut) + "\r\n\r\n" + text.substr(cut));
+    EXPECT_EQ(ReadBack(box), text.substr(0, cut) + "\n\n" + text.substr(cut));
     ExpectOneLinePerBlock();
+}
+
+// Undo and redo of a cut and of a paste bring the line breaks back as they were, each kind its own.
+TEST_F(MultiLineEditTest, UndoAndRedoKeepEachKindOfLineBreak)
+{
+    box = Item(kLinesEditId);
+    edit = qobject_cast<MultiLineEdit*>(HandleTable::Widget(box));
+    const std::string text = "a\r\nb\rc\nd\xE2\x80\xA9"
+                             "e";
+    Start(text);
+    EditSetSel(box, 0, -1);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(ReadBack(box), "");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), text);
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "");
+
+    QApplication::clipboard()->setText(QStringLiteral("x\r\ny\rz"));
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "x\r\ny\rz");
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "");
+    Key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(ReadBack(box), "x\r\ny\rz");
 }
 
 TEST_F(MultiLineEditTest, ResizingCutsTheLinesAnewAndKeepsTextAndCursor)
@@ -308,7 +331,7 @@ TEST_F(MultiLineEditTest, LimitCountsTheTextNotItsCuts)
     EXPECT_EQ(ReadBack(box), "ab" + text);
     QApplication::clipboard()->setText(QStringLiteral("1\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "1\r\n" + text.substr(2));
+    EXPECT_EQ(ReadBack(box), "1\n" + text.substr(2));
 }
 
 // Edits of every kind at places chosen at random (with a fixed seed), each checked against the same
@@ -465,7 +488,7 @@ TEST_F(MultiLineEditTest, ScreenReadersGetTheTextAndTheLinesShown)
     EXPECT_FALSE(shown->characterRect(10).isEmpty());
 
     accessible->editableTextInterface()->insertText(0, QStringLiteral("typed\n"));
-    EXPECT_EQ(ReadBack(box), "typed\r\n" + text);
+    EXPECT_EQ(ReadBack(box), "typed\n" + text);
     EXPECT_EQ(Changes(), 1u);
 }
 
