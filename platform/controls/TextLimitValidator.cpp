@@ -1,6 +1,6 @@
 #include "TextLimitValidator.h"
 
-#include "TextConversion.h"
+#include "platform/TextConversion.h"
 
 namespace platform {
 
