@@ -100,12 +100,16 @@ bool TextDecoder::FeedHex(std::span<const uint8_t> text, uint8_t* out, size_t& p
     while (i < size) {
         // Whole pairs of digits, the common case, go without the pending state.
         if (pendingCount == 0) {
+            // Locals, as the stores through out could otherwise alias the counters.
+            const size_t from = i;
+            size_t made = produced;
             while (i + 2 <= size && (kHexClasses[in[i]] | kHexClasses[in[i + 1]]) < 16) {
-                out[produced++] = static_cast<uint8_t>(kHexClasses[in[i]] << 4 | kHexClasses[in[i + 1]]);
+                out[made++] = static_cast<uint8_t>(kHexClasses[in[i]] << 4 | kHexClasses[in[i + 1]]);
                 i += 2;
-                units += 2;
-                position += 2;
             }
+            produced = made;
+            units += i - from;
+            position += i - from;
             if (i == size)
                 break;
         }
@@ -135,13 +139,16 @@ bool TextDecoder::FeedBase64(std::span<const uint8_t> text, uint8_t* out, size_t
     while (i < size) {
         // Whole groups of the alphabet, the common case, go without the pending state.
         if (pendingCount == 0 && !padded) {
+            const size_t from = i;
+            size_t made = produced;
             while (i + 4 <= size && AllOfAlphabet(in + i)) {
-                PutGroup(out + produced, in + i);
-                produced += 3;
+                PutGroup(out + made, in + i);
+                made += 3;
                 i += 4;
-                units += 4;
-                position += 4;
             }
+            produced = made;
+            units += i - from;
+            position += i - from;
             if (i == size)
                 break;
         }
