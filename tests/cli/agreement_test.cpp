@@ -17,6 +17,7 @@
 #include "crypto/CipherTable.h"
 #include "crypto/Mac.h"
 #include "tests/support/OfferedCells.h"
+#include "tests/support/Hex.h"
 
 namespace Veltra {
 
@@ -34,9 +35,7 @@ using Veltra::Cell;
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
-    AutoBuff buffer;
-    HexEncode(buffer, bytes.data(), static_cast<int32_t>(bytes.size()), true);
-    return buffer.Text();
+    return ToHex(bytes);
 }
 
 std::vector<uint8_t> Pattern(int count, int seed)
