@@ -219,6 +219,8 @@ TextVerdict DecodeText(AutoBuff& buffer, TextCode code)
     } else if (!decoder.Finish()) {
         verdict.fault = TextFault::Partial;
     }
+    if (text == nullptr)
+        return verdict;
     if (verdict.fault != TextFault::None)
         produced = 0;
     if (count > produced)
