@@ -18,6 +18,7 @@
 #include "crypto/Mac.h"
 #include "tests/support/OfferedCells.h"
 #include "tests/support/Hex.h"
+#include "tests/support/Patterns.h"
 
 namespace Veltra {
 
@@ -36,14 +37,6 @@ using Veltra::Cell;
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
     return ToHex(bytes);
-}
-
-std::vector<uint8_t> Pattern(int count, int seed)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 13 + seed * 7 + 1);
-    return bytes;
 }
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)

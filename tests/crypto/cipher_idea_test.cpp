@@ -15,6 +15,7 @@
 
 #include "crypto/CipherTable.h"
 #include "tests/support/Hex.h"
+#include "tests/support/Patterns.h"
 
 using namespace Veltra;
 
@@ -23,14 +24,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 using enum ModeId;
-
-Bytes Pattern(size_t n, int seed)
-{
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<uint8_t>(i * 29 + static_cast<size_t>(seed));
-    return bytes;
-}
 
 struct Outcome {
     bool ok;
