@@ -30,17 +30,15 @@ void MainDlg::OnEncrypt()
     if (form.Aead())
         platform::SetWindowText(tagEdit, "");
 
-    CipherResult result = CipherResult::Ok;
-    if (form.Aead()) {
-        result = Veltra::AeadEncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0);
-        const int32_t encoded = result != CipherResult::Ok                ? 0
-                                : form.ciphertextForm == TextForm::Base64 ? Base64Encode(ciphertextBuff)
-                                                                          : HexEncode(ciphertextBuff, true);
-        if (result == CipherResult::Ok && encoded == 0)
-            result = CipherResult::FormFailed;
-    } else {
-        result = Veltra::EncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, form.ciphertextForm);
-    }
+    CipherResult result =
+        form.Aead() ? Veltra::AeadEncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, tagBuff, aadBuff, 0)
+                    : Veltra::EncryptBuffer(cipherCtx, cleartextBuff, ciphertextBuff, TextForm::Raw);
+    // The cipher gives bytes; the box shows them as text.
+    const int32_t encoded = result != CipherResult::Ok                ? 0
+                            : form.ciphertextForm == TextForm::Base64 ? Base64Encode(ciphertextBuff)
+                                                                      : HexEncode(ciphertextBuff, true);
+    if (result == CipherResult::Ok && encoded == 0)
+        result = CipherResult::FormFailed;
 
     if (result != CipherResult::Ok) {
         ShowEncryptionFailure(result, form.ciphertextForm);

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include <openssl/crypto.h>
+#include "WipeBytes.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void FreeBlock(uint8_t* block, int32_t size)
 {
     if (block == nullptr)
         return;
-    OPENSSL_cleanse(block, static_cast<size_t>(size));
+    WipeBytes(block, static_cast<size_t>(size));
     delete[] block;
 }
 
@@ -114,7 +114,7 @@ void AutoBuff::Clear()
 {
     // What was held may be a key or a cleartext; the storage stays for reuse.
     if (data != nullptr)
-        OPENSSL_cleanse(data, static_cast<size_t>(length));
+        WipeBytes(data, static_cast<size_t>(length));
     length = 0;
     if (data != nullptr)
         data[0] = '\0';

@@ -13,7 +13,7 @@
 #include "buffer/AutoBuff.h"
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string NonceText(Veltra::Cell cell)
 }
 
 // Reads a hex option for the cell: checked for the length the cell takes unless --pad-key asks for
-// the window's zero-padding and cutting to its one length. Leaves the cleaned hex text in hex.
+// the window's zero-padding and cutting to its one length. Leaves the bytes in hex.
 bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell cell, int wanted,
                   const char* noun, AutoBuff& hex, Problem& problem)
 {
@@ -67,19 +67,19 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell
     const std::string* value = context.options.Value(name);
     if (value == nullptr)
         return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes " + takes);
-    if (!context.input.ReadOption(what, *value, hex, problem) || !CleanHex(hex, what, false, problem))
+    if (!context.input.ReadOption(what, *value, hex, problem) || !DecodeHex(hex, what, problem))
         return false;
-    const int given = hex.Length() / 2;
+    const int given = hex.Length();
     const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given) : given == wanted;
     if (!fits && !context.options.Has("pad-key"))
         return problem.Set(kExitBadInput,
                            what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
                                ". --pad-key pads or cuts it with zero bytes as the window does");
     if (!fits || (nonce && context.options.Has("pad-key"))) {
-        // The window's boxes: zero digits after a short value, a long one cut.
-        hex.SetLength(std::min(hex.Length(), 2 * wanted));
+        // The window's boxes: zero bytes after a short value, a long one cut.
+        hex.SetLength(std::min(hex.Length(), wanted));
         hex.Terminate();
-        if (hex.Length() < 2 * wanted && !hex.FillAt('0', 2 * wanted - hex.Length(), hex.Length()))
+        if (hex.Length() < wanted && !hex.FillAt(0, wanted - hex.Length(), hex.Length()))
             return problem.Set(kExitFailed, what + ": out of memory");
     }
     return true;
@@ -96,7 +96,6 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     if (Veltra::CellTakesIv(cell)) {
         if (!ReadSizedHex(context, "iv", cell, ctx.IvLength(), "IV", hex, problem))
             return false;
-        DecodeCleanHex(hex);
         if (Veltra::IsAeadCell(cell))
             nonce.assign(hex.Bytes().begin(), hex.Bytes().end());
         else
@@ -106,7 +105,6 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     }
     if (!ReadSizedHex(context, "key", cell, ctx.KeyLength(), "key", hex, problem))
         return false;
-    DecodeCleanHex(hex);
     ctx.SetKey(hex.Bytes());
     return true;
 }
@@ -192,7 +190,7 @@ int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const
             json.Add("tag", tagHex);
         std::string text = json.Text();
         out << text << '\n';
-        Veltra::WipeBytes(text.data(), text.size());
+        WipeBytes(text.data(), text.size());
     } else if (!tagHex.empty()) {
         out << tagHex << '\n';
     }
@@ -349,8 +347,8 @@ int RunDecrypt(CommandContext& context)
         shown = TextForm::Hex;
     std::string text = EncodeForm(bytes, static_cast<int32_t>(clear.size()), shown);
     const int code = Report(context, writer, cell, "cleartext", &text, shown, "");
-    Veltra::WipeBytes(clear.data(), clear.size());
-    Veltra::WipeBytes(text.data(), text.size());
+    WipeBytes(clear.data(), clear.size());
+    WipeBytes(text.data(), text.size());
     return code;
 }
 

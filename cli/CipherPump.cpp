@@ -7,7 +7,7 @@
 #include "PieceBuffer.h"
 #include "Choices.h"
 #include "crypto/CatalogueInfo.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ struct WholeMessage {
     ~WholeMessage()
     {
         if (!bytes.empty())
-            Veltra::WipeBytes(bytes.data(), bytes.size());
+            WipeBytes(bytes.data(), bytes.size());
     }
 };
 

@@ -4,7 +4,7 @@
 
 #include <unistd.h>
 
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ bool FdSink::IsTerminal() const
 
 FdSink::~FdSink()
 {
-    Veltra::WipeBytes(gathered.data(), gathered.size());
+    WipeBytes(gathered.data(), gathered.size());
 }
 
 bool FdSink::Write(const char* bytes, size_t size)
@@ -53,11 +53,16 @@ bool FdSink::Write(const char* bytes, size_t size)
     return !failed;
 }
 
+bool FdSink::WriteDirect(const char* bytes, size_t size)
+{
+    return Flush() && WriteAll(bytes, size);
+}
+
 bool FdSink::Flush()
 {
     if (!gathered.empty()) {
         WriteAll(gathered.data(), gathered.size());
-        Veltra::WipeBytes(gathered.data(), gathered.size());
+        WipeBytes(gathered.data(), gathered.size());
         gathered.clear();
     }
     return !failed;

@@ -24,6 +24,8 @@ public:
     virtual ~TextSink() = default;
     // False when the bytes could not be written.
     virtual bool Write(const char* bytes, size_t size) = 0;
+    // Writes at once, after anything held back: for output its writer has gathered already.
+    virtual bool WriteDirect(const char* bytes, size_t size) { return Write(bytes, size); }
     // Whether a person watches it: a progress line is for a terminal only.
     virtual bool IsTerminal() const { return false; }
     // Writes out what was held back; false when this or any earlier write failed.
@@ -72,6 +74,7 @@ public:
     FdSink& operator=(const FdSink&) = delete;
 
     bool Write(const char* bytes, size_t size) override;
+    bool WriteDirect(const char* bytes, size_t size) override;
     bool IsTerminal() const override;
     bool Flush() override;
     int Descriptor() const override { return fd; }

@@ -5,16 +5,16 @@
 #include <cerrno>
 #include <cstring>
 
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 DataReader::~DataReader()
 {
     if (!peeked.empty())
-        Veltra::WipeBytes(peeked.data(), peeked.size());
+        WipeBytes(peeked.data(), peeked.size());
     if (!raw.empty())
-        Veltra::WipeBytes(raw.data(), raw.size());
+        WipeBytes(raw.data(), raw.size());
     if (!ahead.empty())
-        Veltra::WipeBytes(ahead.data(), ahead.size());
+        WipeBytes(ahead.data(), ahead.size());
 }
 
 bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
@@ -37,8 +37,37 @@ bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
 
 void DataReader::SetForm(TextForm form)
 {
-    decoding = form == TextForm::Hex || form == TextForm::Base64;
-    decoder = FormDecoder(form, std::string("the ") + TextFormName(form) + " input");
+    decoder.reset();
+    if (form == TextForm::Hex)
+        decoder.emplace(TextCode::Hex);
+    else if (form == TextForm::Base64)
+        decoder.emplace(TextCode::Base64);
+    formName = TextFormName(form);
+}
+
+bool DataReader::Refuse(Problem& problem) const
+{
+    const std::string input = "the " + formName + " input";
+    const bool hex = formName == TextFormName(TextForm::Hex);
+    switch (decoder->Fault()) {
+    case TextFault::Stray:
+        return problem.Set(kExitBadInput, input + " holds " + DescribeByte(decoder->FaultByte()) +
+                                              " at position " + std::to_string(decoder->Position()) +
+                                              ", which is not " + (hex ? "a hex digit" : "Base64"));
+    case TextFault::Partial:
+        if (hex)
+            return problem.Set(kExitBadInput, input + " holds an odd number of hex digits (" +
+                                                  std::to_string(decoder->Units()) +
+                                                  "); each byte takes two");
+        return problem.Set(kExitBadInput, input +
+                                              " is not valid Base64: " + std::to_string(decoder->Units()) +
+                                              " characters, not a whole number of four-character groups");
+    case TextFault::Padding:
+    case TextFault::Empty:
+    case TextFault::None:
+        break;
+    }
+    return problem.Set(kExitBadInput, input + " is not valid Base64: '=' may only pad the last group");
 }
 
 bool DataReader::Peek(std::span<uint8_t> start, size_t& got, Problem& problem)
@@ -56,7 +85,7 @@ bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& probl
     if (!peeked.empty()) {
         got = std::min(size, peeked.size());
         std::memcpy(into, peeked.data(), got);
-        Veltra::WipeBytes(peeked.data(), got);
+        WipeBytes(peeked.data(), got);
         peeked.erase(peeked.begin(), peeked.begin() + static_cast<std::ptrdiff_t>(got));
         return true;
     }
@@ -85,12 +114,12 @@ bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
     if (!ahead.empty()) {
         got = std::min(ahead.size(), buffer.size());
         std::memcpy(buffer.data(), ahead.data(), got);
-        Veltra::WipeBytes(ahead.data(), got);
+        WipeBytes(ahead.data(), got);
         ahead.erase(ahead.begin(), ahead.begin() + static_cast<std::ptrdiff_t>(got));
         count += got;
         return true;
     }
-    if (!decoding) {
+    if (!decoder) {
         if (!ReadRaw(buffer.data(), buffer.size(), got, problem))
             return false;
         count += got;
@@ -104,9 +133,9 @@ bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
         if (!ReadRaw(raw.data(), raw.size(), read, problem))
             return false;
         if (read == 0)
-            return decoder.Finish(problem);
-        if (!decoder.Feed({raw.data(), read}, buffer.data(), got, problem))
-            return false;
+            return decoder->Finish() || Refuse(problem);
+        if (!decoder->Feed({raw.data(), read}, buffer.data(), got))
+            return Refuse(problem);
     }
     count += got;
     return true;
@@ -129,7 +158,7 @@ bool DataReader::ReadExactly(std::span<uint8_t> out, size_t& got, Problem& probl
         ahead.insert(ahead.begin(), piece + take, piece + n);
         count -= n;
     }
-    Veltra::WipeBytes(piece, sizeof piece);
+    WipeBytes(piece, sizeof piece);
     return ok;
 }
 

@@ -2,14 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "CommandContext.h"
 #include "Console.h"
-#include "FormDecoder.h"
 #include "TextForms.h"
+#include "buffer/TextDecoder.h"
 
 // The data a command works on, read in pieces of any size: --data TEXT, --in FILE or standard
 // input (also --in -), in the form --in-form names, decoded as it comes. Memory stays the size of
@@ -43,15 +44,16 @@ public:
 
 private:
     bool ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& problem);
+    bool Refuse(Problem& problem) const;
 
     std::string what = "the input";
     const std::string* text = nullptr; // --data
     size_t textAt = 0;
-    ByteSource* source = nullptr; // --in FILE or standard input
-    FormDecoder decoder{TextForm::Raw, ""};
-    bool decoding = false;
-    std::vector<uint8_t> peeked; // text Peek read, still to be read
-    std::vector<uint8_t> raw;    // text read before decoding
-    std::vector<uint8_t> ahead;  // decoded beyond what ReadExactly was asked for
+    ByteSource* source = nullptr;       // --in FILE or standard input
+    std::optional<TextDecoder> decoder; // hex or Base64
+    std::string formName;               // in messages
+    std::vector<uint8_t> peeked;        // text Peek read, still to be read
+    std::vector<uint8_t> raw;           // text read before decoding
+    std::vector<uint8_t> ahead;         // decoded beyond what ReadExactly was asked for
     uint64_t count = 0;
 };

@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "FileIdentity.h"
-#include "buffer/Base64Codec.h"
-#include "buffer/HexCodec.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
-// Small output gathers into pieces of this size before it goes to standard output or the file.
+// Small output gathers into pieces of this size before it goes to standard output or the file
+// (and nothing of a run that fails before a piece is full goes out); large bytes are encoded in
+// pieces of this size.
 constexpr size_t kPiece = 64 * 1024;
 // Output at least this large goes out as it is: copying it into a piece first would only touch
 // more memory.
@@ -18,7 +18,7 @@ constexpr size_t kDirect = 4 * 1024;
 void Wipe(std::vector<uint8_t>& bytes)
 {
     if (!bytes.empty())
-        Veltra::WipeBytes(bytes.data(), bytes.size());
+        WipeBytes(bytes.data(), bytes.size());
     bytes.clear();
 }
 
@@ -42,7 +42,6 @@ DataWriter::~DataWriter()
     Wipe(text);
     Wipe(pending);
     Wipe(kept);
-    Veltra::WipeBytes(carry, sizeof carry);
 }
 
 bool DataWriter::Open(CommandContext& context, const std::string* outPath, TextForm textForm, size_t width,
@@ -51,6 +50,10 @@ bool DataWriter::Open(CommandContext& context, const std::string* outPath, TextF
     out = &context.reporter.Out();
     reporter = &context.reporter;
     form = textForm;
+    if (form == TextForm::Hex)
+        encoder.emplace(TextCode::Hex);
+    else if (form == TextForm::Base64)
+        encoder.emplace(TextCode::Base64);
     lineWidth = form == TextForm::Base64 ? width : 0;
     tooLong = std::move(tooLongText);
     toFile = outPath != nullptr && mode != Mode::Collect;
@@ -96,37 +99,13 @@ bool DataWriter::Write(std::span<const uint8_t> bytes, Problem& problem)
 
 bool DataWriter::Encode(std::span<const uint8_t> bytes, Problem& problem)
 {
-    if (form == TextForm::Hex) {
-        for (size_t at = 0; at < bytes.size(); at += kPiece) {
-            const size_t n = std::min(kPiece, bytes.size() - at);
-            text.resize(2 * n + 1);
-            const int32_t made = HexEncode(text.data(), static_cast<int32_t>(text.size()), bytes.data() + at,
-                                           static_cast<int32_t>(n), true);
-            if (!Emit(text.data(), static_cast<size_t>(made), problem))
-                return false;
-        }
-        return true;
-    }
-    if (form != TextForm::Base64)
+    if (!encoder)
         return Emit(bytes.data(), bytes.size(), problem);
-    // Base64 encodes whole groups of three bytes; the rest waits for the next piece or the end.
-    while (!bytes.empty()) {
-        uint8_t group[kPiece + 2];
-        size_t n = carried;
-        std::copy(carry, carry + carried, group);
-        const size_t take = std::min(bytes.size(), kPiece);
-        std::copy(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take), group + n);
-        n += take;
-        bytes = bytes.subspan(take);
-        const size_t whole = n - n % 3;
-        carried = n - whole;
-        std::copy(group + whole, group + n, carry);
-        text.resize(static_cast<size_t>(Base64EncodedSize(static_cast<int32_t>(whole))) + 1);
-        const int32_t made = whole == 0 ? 0
-                                        : Base64Encode(text.data(), static_cast<int32_t>(text.size()), group,
-                                                       static_cast<int32_t>(whole));
-        Veltra::WipeBytes(group, n);
-        if (!EmitLines(text.data(), static_cast<size_t>(made), problem))
+    for (size_t at = 0; at < bytes.size(); at += kPiece) {
+        const size_t n = std::min(kPiece, bytes.size() - at);
+        text.resize(TextEncoder::Room(n));
+        const size_t made = encoder->Feed(bytes.subspan(at, n), text.data());
+        if (!EmitLines(text.data(), made, problem))
             return false;
     }
     return true;
@@ -181,19 +160,17 @@ bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
         released += size;
     if (toFile)
         return file.Write({bytes, size}, problem);
-    if (!out->Write(reinterpret_cast<const char*>(bytes), size))
+    // Gathered here already: the console does not gather it again.
+    if (!out->WriteDirect(reinterpret_cast<const char*>(bytes), size))
         return problem.Set(kExitFailed, "cannot write standard output");
     return true;
 }
 
 bool DataWriter::Finish(Problem& problem)
 {
-    if (form == TextForm::Base64 && carried > 0) {
-        text.resize(8);
-        const int32_t made = Base64Encode(text.data(), static_cast<int32_t>(text.size()), carry,
-                                          static_cast<int32_t>(carried));
-        carried = 0;
-        if (!EmitLines(text.data(), static_cast<size_t>(made), problem))
+    if (encoder) {
+        text.resize(TextEncoder::Room(0));
+        if (!EmitLines(text.data(), encoder->Finish(text.data()), problem))
             return false;
     }
     if (collecting) {

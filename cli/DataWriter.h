@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "OutputFile.h"
 #include "Problem.h"
 #include "TextForms.h"
+#include "buffer/TextEncoder.h"
 
 // Where a command's result goes, in the form asked for: to --out (see OutputFile for the forms a
 // path takes) or to standard output, encoded as it comes (upper-case hex or Base64 on one line,
@@ -77,9 +79,8 @@ private:
     std::string tooLong;
     uint64_t dataBytes = 0;
     uint64_t released = 0;
-    uint8_t carry[2] = {}; // Base64 bytes waiting for their group
-    size_t carried = 0;
-    std::vector<uint8_t> text;    // encoded piece
-    std::vector<uint8_t> pending; // waiting for the stream or the file
-    std::vector<uint8_t> kept;    // held or collected
+    std::optional<TextEncoder> encoder; // hex or Base64
+    std::vector<uint8_t> text;          // encoded piece
+    std::vector<uint8_t> pending;       // waiting for the stream or the file
+    std::vector<uint8_t> kept;          // held or collected
 };

@@ -13,7 +13,7 @@
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -179,7 +179,7 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
         writer.Open(context, path, form, 0, inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
                     "", problem) &&
         writer.Write(bytes, problem) && writer.Finish(problem);
-    Veltra::WipeBytes(bytes.data(), bytes.size());
+    WipeBytes(bytes.data(), bytes.size());
     if (!ok) {
         writer.Abandon();
         return context.reporter.Fail(problem);
@@ -194,7 +194,7 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
             json.Add("out", *path);
         std::string text = json.Text();
         context.reporter.Out() << text << '\n';
-        Veltra::WipeBytes(text.data(), text.size());
+        WipeBytes(text.data(), text.size());
     }
     return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
@@ -246,7 +246,7 @@ int RunDerive(CommandContext& context)
             json.Add("iv", iv.Text());
         std::string text = json.Text();
         out << text << '\n';
-        Veltra::WipeBytes(text.data(), text.size());
+        WipeBytes(text.data(), text.size());
     } else {
         out << "key " << key.Text() << '\n';
         if (ivWanted)

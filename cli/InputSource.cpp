@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -154,7 +154,7 @@ bool InputSource::ReadSource(const std::string& what, ByteSource& source, AutoBu
         else if (got > 0 && !out.Append(chunk, static_cast<int32_t>(got)))
             ok = problem.Set(kExitFailed, what + ": out of memory");
     }
-    Veltra::WipeBytes(chunk, sizeof chunk);
+    WipeBytes(chunk, sizeof chunk);
     if (!ok)
         out.Release();
     return ok;

@@ -1,5 +1,7 @@
 #include "MacCommand.h"
 
+#include <algorithm>
+
 #include "Choices.h"
 #include "DataInput.h"
 #include "DataReader.h"
@@ -68,18 +70,23 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                                                " is a MAC and needs a key");
     } else {
         // An empty key would quietly turn a MAC into a bare digest, which anyone can compute.
-        if (!context.input.ReadOption("--key", *value, key, problem) ||
-            !CleanHex(key, "--key", false, problem))
+        if (!context.input.ReadOption("--key", *value, key, problem) || !DecodeHex(key, "--key", problem))
             return false;
-        const int32_t digits = key.Length();
-        if (!CheckKeyLength(context.options, d, digits, problem))
+        const int32_t given = key.Length();
+        if (!CheckKeyLength(context.options, d, 2 * given, problem))
             return false;
-        if (Veltra::NormaliseAuthKey(key, d))
+        // The window's box: zero bytes after a short key, a long one cut.
+        const int32_t wanted = Veltra::AuthKeyDigits(d) / 2;
+        if (wanted > 0 && given != wanted) {
+            key.SetLength(std::min(given, wanted));
+            key.Terminate();
+            if (given < wanted && !key.FillAt(0, wanted - given, given))
+                return problem.Set(kExitFailed, "--key: out of memory");
             context.reporter.Note(std::string("the ") + Veltra::DisplayName(d) + " key of " +
-                                  ByteCount(digits / 2) + " was " +
-                                  (digits < key.Length() ? "padded with zero bytes" : "cut") + " to " +
-                                  std::to_string(key.Length() / 2) + " bytes, as the window does");
-        DecodeCleanHex(key);
+                                  ByteCount(given) + " was " +
+                                  (given < wanted ? "padded with zero bytes" : "cut") + " to " +
+                                  std::to_string(wanted) + " bytes, as the window does");
+        }
     }
     return true;
 }

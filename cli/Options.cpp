@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "TextForms.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ const OptionSpec* FindSpec(const std::string& name, std::span<const OptionSpec> 
 Options::~Options()
 {
     for (auto& entry : values)
-        Veltra::WipeBytes(entry.second.data(), entry.second.size());
+        WipeBytes(entry.second.data(), entry.second.size());
 }
 
 bool Options::Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs,
@@ -60,8 +60,8 @@ bool Options::Parse(int argc, const char* const* argv, int first, std::span<cons
             return problem.Set(kExitUsage, "--" + name + " takes no value");
         }
         values[name] = value;
-        Veltra::WipeBytes(value.data(), value.size());
-        Veltra::WipeBytes(argument.data(), argument.size());
+        WipeBytes(value.data(), value.size());
+        WipeBytes(argument.data(), argument.size());
     }
     return true;
 }

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 // Pieces start small, so that a small input touches little memory (every fresh page costs a
 // fault), and grow once a mebibyte has passed, so that a large one takes few calls.
@@ -28,14 +28,14 @@ class PieceBuffer
 {
 public:
     explicit PieceBuffer(size_t length) : bytes(new uint8_t[length]), size(length) {}
-    ~PieceBuffer() { Veltra::WipeBytes(bytes.get(), used); }
+    ~PieceBuffer() { WipeBytes(bytes.get(), used); }
 
     // Makes the buffer length bytes long; what it held is wiped when the size changes.
     void Resize(size_t length)
     {
         if (length == size)
             return;
-        Veltra::WipeBytes(bytes.get(), used);
+        WipeBytes(bytes.get(), used);
         bytes.reset(new uint8_t[length]);
         size = length;
         used = 0;

@@ -9,7 +9,7 @@
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CryptoLibrary.h"
 #include "crypto/KeyGeneration.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -132,7 +132,7 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
         if (ivLength > 0)
             ctx.SetIv(std::span(derived).subspan(keyLength));
     }
-    Veltra::WipeBytes(derived.data(), derived.size());
+    WipeBytes(derived.data(), derived.size());
     if (status == Veltra::KeyGenStatus::BadIterations)
         return problem.Set(kExitFailed, "PBKDF2 needs --iter of at least 1");
     if (status != Veltra::KeyGenStatus::Ok)

@@ -1,28 +1,11 @@
 #include "TextForms.h"
 
-#include <cstring>
-
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
+#include "buffer/TextDecoder.h"
 
 namespace {
-
-bool IsHexDigit(uint8_t c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
-bool IsSpace(uint8_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool IsBase64Char(uint8_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/' || c == '=';
-}
 
 std::string Lower(const std::string& text)
 {
@@ -31,17 +14,6 @@ std::string Lower(const std::string& text)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return result;
-}
-
-// The position of the first byte that is neither allowed nor white space, or -1.
-template <typename Allowed> int32_t FirstStray(const AutoBuff& buffer, Allowed allowed)
-{
-    for (int32_t i = 0; i < buffer.Length(); ++i) {
-        const uint8_t c = buffer.Data()[i];
-        if (!allowed(c) && !IsSpace(c))
-            return i;
-    }
-    return -1;
 }
 
 } // namespace
@@ -97,58 +69,44 @@ const char* TextFormName(TextForm form)
     return "";
 }
 
-bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem)
-{
-    // The character itself is not shown: the value may be a key.
-    const int32_t stray = FirstStray(buffer, [](uint8_t c) { return IsHexDigit(c) || c == ':' || c == '-'; });
-    if (stray >= 0)
-        return problem.Set(kExitBadInput, what + " holds a character that is not a hex digit at position " +
-                                              std::to_string(stray + 1));
-    StripNonHex(buffer);
-    if (buffer.IsEmpty() && !allowEmpty)
-        return problem.Set(kExitBadInput, what + " holds no hex digits");
-    if (buffer.Length() % 2 != 0)
-        return problem.Set(kExitBadInput, what + " holds an odd number of hex digits (" +
-                                              std::to_string(buffer.Length()) + "); each byte takes two");
-    return true;
-}
-
-void DecodeCleanHex(AutoBuff& buffer)
-{
-    auto nibble = [](uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-    uint8_t* bytes = buffer.Data();
-    const int32_t count = buffer.Length() / 2;
-    for (int32_t i = 0; i < count; ++i)
-        bytes[i] = static_cast<uint8_t>(nibble(bytes[2 * i]) << 4 | nibble(bytes[2 * i + 1]));
-    // The digits after the bytes are the value's text too.
-    std::memset(bytes + count, 0, static_cast<size_t>(buffer.Length() - count));
-    buffer.SetLength(count);
-    buffer.Terminate();
-}
-
 bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
-    if (!CleanHex(buffer, what, false, problem))
-        return false;
-    DecodeCleanHex(buffer);
-    return true;
+    const TextVerdict verdict = DecodeText(buffer, TextCode::Hex);
+    switch (verdict.fault) {
+    case TextFault::None:
+        return true;
+    case TextFault::Stray:
+        // The character itself is not shown: the value may be a key.
+        return problem.Set(kExitBadInput, what + " holds a character that is not a hex digit at position " +
+                                              std::to_string(verdict.position));
+    case TextFault::Empty:
+        return problem.Set(kExitBadInput, what + " holds no hex digits");
+    case TextFault::Partial:
+    case TextFault::Padding:
+        break;
+    }
+    return problem.Set(kExitBadInput, what + " holds an odd number of hex digits (" +
+                                          std::to_string(verdict.units) + "); each byte takes two");
 }
 
 bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
 {
-    const int32_t stray = FirstStray(buffer, IsBase64Char);
-    if (stray >= 0)
+    const TextVerdict verdict = DecodeText(buffer, TextCode::Base64);
+    switch (verdict.fault) {
+    case TextFault::None:
+        return true;
+    case TextFault::Stray:
         return problem.Set(kExitBadInput, what + " holds a character that is not Base64 at position " +
-                                              std::to_string(stray + 1));
-    StripNonBase64(buffer);
-    if (buffer.IsEmpty())
+                                              std::to_string(verdict.position));
+    case TextFault::Empty:
         return problem.Set(kExitBadInput, what + " holds no Base64 characters");
-    if (buffer.Length() % 4 != 0)
-        return problem.Set(kExitBadInput, what + " is not valid Base64: " + std::to_string(buffer.Length()) +
+    case TextFault::Partial:
+        return problem.Set(kExitBadInput, what + " is not valid Base64: " + std::to_string(verdict.units) +
                                               " characters, not a whole number of four-character groups");
-    if (Base64Decode(buffer) < 1)
-        return problem.Set(kExitBadInput, what + " is not valid Base64: '=' may only pad the last group");
-    return true;
+    case TextFault::Padding:
+        break;
+    }
+    return problem.Set(kExitBadInput, what + " is not valid Base64: '=' may only pad the last group");
 }
 
 bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem)

@@ -16,14 +16,10 @@ enum class TextForm { Text, Hex, Base64, Raw };
 bool ParseTextForm(const std::string& name, TextForm& form);
 const char* TextFormName(TextForm form);
 
-// Leaves only the hex digits of buffer, refusing other characters (by their position, as the text
-// may be a secret), an odd count and (unless allowEmpty) an empty text. The digits are not decoded.
-bool CleanHex(AutoBuff& buffer, const std::string& what, bool allowEmpty, Problem& problem);
-// The bytes of a buffer that holds an even number of hex digits only (what CleanHex leaves), in
-// place. Option values are short, and the codec's fast decoder builds a 128 KiB table on first
-// use, which costs a run more than all its option values.
-void DecodeCleanHex(AutoBuff& buffer);
-// CleanHex, then the bytes the digits stand for.
+// The bytes of hex or Base64 text, in place. The text may carry spacing (white space, and for hex
+// ':' and '-'); any other character is refused by its position, as the text may be a secret, as
+// are an empty text, an odd number of hex digits, Base64 that is not whole
+// groups and a misplaced '='.
 bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem);
 bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem);
 // Turns text in the given form into its bytes in place (Text and Raw are taken as they are).

@@ -44,13 +44,21 @@ int SymCryptoCtx::ModeValue() const
     return cipher == nullptr ? 0 : static_cast<int>(EVP_CIPHER_get_flags(cipher) & EVP_CIPH_MODE);
 }
 
-int SymCryptoCtx::OutputBound(int n) const
+int SymCryptoCtx::Overhead() const
 {
     // RFC 3217 adds an IV and a check value (16 bytes); RFC 5649 pads to 8 and adds 8: both
     // can exceed one block.
-    if (ModeValue() == EVP_CIPH_WRAP_MODE)
-        return n + 16;
-    return n + BlockSize();
+    return ModeValue() == EVP_CIPH_WRAP_MODE ? 16 : BlockSize();
+}
+
+int SymCryptoCtx::OutputBound(int n) const
+{
+    return n + Overhead();
+}
+
+size_t SymCryptoCtx::StreamRoom(size_t inLength) const
+{
+    return inLength + static_cast<size_t>(Overhead());
 }
 
 const EVP_CIPHER* SymCryptoCtx::BoundCipher() const
@@ -126,69 +134,6 @@ const uint8_t* SymCryptoCtx::StartIv() const
     return ModeValue() == EVP_CIPH_WRAP_MODE ? nullptr : iv;
 }
 
-bool SymCryptoCtx::StartEncrypt()
-{
-    return EVP_EncryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) == 1;
-}
-
-bool SymCryptoCtx::StartDecrypt()
-{
-    return EVP_DecryptInit_ex(ctx, nullptr, nullptr, key, StartIv()) == 1;
-}
-
-bool SymCryptoCtx::BindAead(int encrypt)
-{
-    if (EVP_CipherInit_ex(ctx, cipher, nullptr, nullptr, nullptr, encrypt) != 1)
-        return false;
-    // OpenSSL's CCM takes a 7-byte nonce unless told otherwise, and would silently ignore the
-    // rest of the IV; the catalogue promises the cipher's whole IV length.
-    return ModeValue() != EVP_CIPH_CCM_MODE ||
-           EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_IVLEN, IvLength(), nullptr) == 1;
-}
-
-int SymCryptoCtx::UpdateEncrypt(uint8_t* out, const uint8_t* in, int inLen)
-{
-    int outl = 0;
-    return EVP_EncryptUpdate(ctx, out, &outl, in, inLen) == 1 ? outl : -1;
-}
-
-int SymCryptoCtx::UpdateDecrypt(uint8_t* out, const uint8_t* in, int inLen)
-{
-    int outl = 0;
-    return EVP_DecryptUpdate(ctx, out, &outl, in, inLen) == 1 ? outl : -1;
-}
-
-int SymCryptoCtx::FinishEncrypt(uint8_t* out)
-{
-    int outl = 0;
-    return EVP_EncryptFinal_ex(ctx, out, &outl) == 1 ? outl : -1;
-}
-
-int SymCryptoCtx::FinishDecrypt(uint8_t* out)
-{
-    int outl = 0;
-    return EVP_DecryptFinal_ex(ctx, out, &outl) == 1 ? outl : -1;
-}
-
-bool SymCryptoCtx::AddAadEncrypt(const uint8_t* aad, int aadLen, int totalLen)
-{
-    int outl = 0;
-    // CCM must know the message length before it takes any AAD.
-    if (ModeValue() == EVP_CIPH_CCM_MODE && aadLen > 0 && totalLen > 0 &&
-        EVP_EncryptUpdate(ctx, nullptr, &outl, nullptr, totalLen) != 1)
-        return false;
-    return EVP_EncryptUpdate(ctx, nullptr, &outl, aad, aadLen) == 1;
-}
-
-bool SymCryptoCtx::AddAadDecrypt(const uint8_t* aad, int aadLen, int totalLen)
-{
-    int outl = 0;
-    if (ModeValue() == EVP_CIPH_CCM_MODE && aadLen > 0 && totalLen > 0 &&
-        EVP_DecryptUpdate(ctx, nullptr, &outl, nullptr, totalLen) != 1)
-        return false;
-    return EVP_DecryptUpdate(ctx, nullptr, &outl, aad, aadLen) == 1;
-}
-
 bool SymCryptoCtx::IsAead() const
 {
     return cipher != nullptr && (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) != 0;
@@ -207,34 +152,49 @@ bool SymCryptoCtx::SetTag(const uint8_t* buf, int len)
     return IsAead() && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_SET_TAG, len, const_cast<uint8_t*>(buf)) == 1;
 }
 
+int SymCryptoCtx::RunWhole(bool encrypt, StreamSettings settings, uint8_t* out, int outCap,
+                           std::span<const uint8_t> in, std::span<uint8_t> tag)
+{
+    settings.messageLength = in.size();
+    const auto whole = std::span<uint8_t>(out, static_cast<size_t>(outCap));
+    size_t updated = 0;
+    size_t finished = 0;
+    // The finish may write more than the update left room for (a wrap writes all in its update, but
+    // the finish asks for room all the same), so it writes beside the output first.
+    uint8_t last[32] = {};
+    StreamResult result = encrypt ? StartEncryptStream(settings) : StartDecryptStream(settings);
+    if (result == StreamResult::Ok)
+        result = StreamUpdate(in, whole, updated);
+    if (result == StreamResult::Ok && StreamRoom(0) <= sizeof last)
+        result = FinishStream(last, finished, tag);
+    else if (result == StreamResult::Ok)
+        result = EndStream(StreamResult::Misuse);
+    if (result == StreamResult::Ok && finished <= whole.size() - updated)
+        std::memcpy(out + updated, last, finished);
+    else if (result == StreamResult::Ok)
+        result = StreamResult::Misuse;
+    OPENSSL_cleanse(last, sizeof last);
+    if (result != StreamResult::Ok)
+        return -1;
+    return static_cast<int>(updated + finished);
+}
+
 int SymCryptoCtx::Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen)
 {
     if (out == nullptr || in == nullptr || inLen < 1 || outCap < OutputBound(inLen))
         return 0;
-    if (!StartEncrypt())
-        return 0;
-    const int n = UpdateEncrypt(out, in, inLen);
-    if (n < 0)
-        return 0;
-    // A wrap is complete after its one update.
-    if (ModeValue() == EVP_CIPH_WRAP_MODE)
-        return n;
-    const int f = FinishEncrypt(out + n);
-    return f < 0 ? 0 : n + f;
+    // An AEAD cipher run here gives its ciphertext alone; its tag is dropped.
+    uint8_t tag[kAeadTagLength] = {};
+    const int n = RunWhole(true, StreamSettings{}, out, outCap, {in, static_cast<size_t>(inLen)}, tag);
+    OPENSSL_cleanse(tag, sizeof tag);
+    return n < 0 ? 0 : n;
 }
 
 int SymCryptoCtx::Decrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen)
 {
     if (out == nullptr || in == nullptr || inLen < 1 || outCap < OutputBound(inLen))
         return kFailed;
-    if (!StartDecrypt())
-        return kFailed;
-    int n = UpdateDecrypt(out, in, inLen);
-    // A wrap is complete after its one update.
-    if (n >= 0 && ModeValue() != EVP_CIPH_WRAP_MODE) {
-        const int f = FinishDecrypt(out + n);
-        n = f < 0 ? -1 : n + f;
-    }
+    const int n = RunWhole(false, StreamSettings{}, out, outCap, {in, static_cast<size_t>(inLen)}, {});
     return n < 0 ? Refuse(out, outCap) : n;
 }
 
@@ -243,22 +203,15 @@ int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int i
 {
     // A plain cipher would take the AAD as data and write it to a null output.
     if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||
-        outCap < OutputBound(inLen) || !IsAead())
+        aadLen < 0 || outCap < OutputBound(inLen) || !IsAead())
         return 0;
-    if (!BindAead(1))
-        return 0;
-    // CCM fixes its tag length before the key is set; the others keep 16.
-    if (ModeValue() == EVP_CIPH_CCM_MODE && !SetTag(nullptr, tagLen))
-        return 0;
-    if (!StartEncrypt() || !AddAadEncrypt(aad, aadLen, inLen))
-        return 0;
-    const int n = UpdateEncrypt(out, in, inLen);
-    if (n < 0)
-        return 0;
-    const int f = FinishEncrypt(out + n);
-    if (f < 0 || !GetTag(tag, tagLen))
-        return 0;
-    return n + f;
+    StreamSettings settings;
+    settings.tagLength = tagLen;
+    settings.tagPrefix = true;
+    settings.aad = {aad, static_cast<size_t>(aadLen)};
+    const int n = RunWhole(true, settings, out, outCap, {in, static_cast<size_t>(inLen)},
+                           {tag, static_cast<size_t>(tagLen)});
+    return n < 0 ? 0 : n;
 }
 
 int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen, const uint8_t* tag,
@@ -266,17 +219,14 @@ int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int i
 {
     // A null AAD would mean something else to OpenSSL; an empty one is the empty text.
     if (out == nullptr || in == nullptr || tag == nullptr || aad == nullptr || inLen < 1 || tagLen < 1 ||
-        outCap < OutputBound(inLen))
+        aadLen < 0 || outCap < OutputBound(inLen))
         return kFailed;
-    // Decryption mode must be set before OpenSSL accepts an expected tag.
-    if (!BindAead(0) || !SetTag(tag, tagLen) || !StartDecrypt() || !AddAadDecrypt(aad, aadLen, inLen))
-        return kFailed;
-    // CCM checks the tag inside this single update and has no final step.
-    int n = UpdateDecrypt(out, in, inLen);
-    if (n >= 0 && ModeValue() != EVP_CIPH_CCM_MODE) {
-        const int f = FinishDecrypt(out + n);
-        n = f < 0 ? -1 : n + f;
-    }
+    StreamSettings settings;
+    settings.tagLength = tagLen;
+    settings.tagPrefix = true;
+    settings.expectedTag = {tag, static_cast<size_t>(tagLen)};
+    settings.aad = {aad, static_cast<size_t>(aadLen)};
+    const int n = RunWhole(false, settings, out, outCap, {in, static_cast<size_t>(inLen)}, {});
     // The bytes of a forged message must not outlive the failed check.
     return n < 0 ? Refuse(out, outCap) : n;
 }

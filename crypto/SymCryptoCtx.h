@@ -39,6 +39,10 @@ struct StreamSettings {
     // decryption, the tag to check, which must be exactly that long.
     int tagLength = kAeadTagLength;
     std::span<const uint8_t> expectedTag;
+    // The one-shot operations' tags: the leading tagLength bytes (1 to 16) of the tag GCM, OCB and
+    // ChaCha20-Poly1305 compute at their full length (OCB then gives only the whole of it); CCM
+    // computes the length asked for.
+    bool tagPrefix = false;
     // AEAD ciphers: a nonce of any length NonceLengths allows; empty takes the IV set, of the
     // cipher's IV length.
     std::span<const uint8_t> nonce;
@@ -64,7 +68,10 @@ public:
     int IvLength() const;
     int BlockSize() const;
     int ModeValue() const;
+    // The room an operation on n bytes needs for its output: the one-shots' outCap and the stream's
+    // update (StreamRoom(0): its finish).
     int OutputBound(int n) const;
+    size_t StreamRoom(size_t inLength) const;
 
     // Binds a catalogue cell, or any library cipher; the key and IV are kept.
     [[nodiscard]] bool SelectCipher(Cell cell);
@@ -78,7 +85,8 @@ public:
     int KeyToHex(AutoBuff& out) const;
     int IvToHex(AutoBuff& out) const;
 
-    // The encryptions return the output length, 0 on failure. The decryptions return the
+    // One start, update and finish of the streamed operation below. The encryptions return the
+    // output length, 0 on failure. The decryptions return the
     // cleartext length or kFailed; a failure after the cipher ran wipes out[0, outCap), so nothing
     // decrypted outlives it.
     int Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen);
@@ -98,7 +106,6 @@ public:
     StreamResult StartDecryptStream(const StreamSettings& settings);
     StreamResult StreamUpdate(std::span<const uint8_t> in, std::span<uint8_t> out, size_t& written);
     StreamResult FinishStream(std::span<uint8_t> out, size_t& written, std::span<uint8_t> tag);
-    size_t StreamRoom(size_t inLength) const;
 
     [[nodiscard]] bool DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r,
                                     int32_t p, uint64_t maxMemory);
@@ -129,16 +136,12 @@ private:
     std::span<uint8_t> KeyStorage();
     void ResetContext();
     bool BindCipher(ENGINE* engine);
-    bool BindAead(int encrypt);
     static int Refuse(uint8_t* out, int outCap);
-    bool StartEncrypt();
-    bool StartDecrypt();
-    int UpdateEncrypt(uint8_t* out, const uint8_t* in, int inLen);
-    int UpdateDecrypt(uint8_t* out, const uint8_t* in, int inLen);
-    int FinishEncrypt(uint8_t* out);
-    int FinishDecrypt(uint8_t* out);
-    bool AddAadEncrypt(const uint8_t* aad, int aadLen, int totalLen);
-    bool AddAadDecrypt(const uint8_t* aad, int aadLen, int totalLen);
+    int Overhead() const;
+    // A one-shot operation: the stream's start, one update into out and its finish; the length
+    // written, or -1.
+    int RunWhole(bool encrypt, StreamSettings settings, uint8_t* out, int outCap, std::span<const uint8_t> in,
+                 std::span<uint8_t> tag);
     bool GetTag(uint8_t* buf, int len);
     bool SetTag(const uint8_t* buf, int len);
     const uint8_t* StartIv() const;

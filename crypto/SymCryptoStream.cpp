@@ -29,14 +29,6 @@ void Wipe(std::span<uint8_t> bytes)
 
 } // namespace
 
-size_t SymCryptoCtx::StreamRoom(size_t inLength) const
-{
-    if (cipher == nullptr)
-        return 0;
-    // RFC 3217 adds an IV and a check value (16 bytes); the other wraps less.
-    return inLength + (ModeValue() == EVP_CIPH_WRAP_MODE ? 16 : static_cast<size_t>(BlockSize()));
-}
-
 StreamResult SymCryptoCtx::StartEncryptStream(const StreamSettings& settings)
 {
     return StartStream(true, settings);
@@ -50,7 +42,9 @@ StreamResult SymCryptoCtx::StartDecryptStream(const StreamSettings& settings)
 StreamResult SymCryptoCtx::SetAeadLengths(bool encrypt, const StreamSettings& settings)
 {
     const int tagLength = settings.tagLength;
-    if (!TagLengthAllowed(cipher, tagLength))
+    const bool allowed = settings.tagPrefix ? tagLength >= 1 && tagLength <= kAeadTagLength
+                                            : TagLengthAllowed(cipher, tagLength);
+    if (!allowed)
         return BadTagLength;
     if (!encrypt && settings.expectedTag.size() != static_cast<size_t>(tagLength))
         return BadTagLength;
@@ -67,7 +61,8 @@ StreamResult SymCryptoCtx::SetAeadLengths(bool encrypt, const StreamSettings& se
         return TooLong;
     // CCM and OCB compute with the tag length from the start; OCB takes the expected tag only
     // once its length is set.
-    if ((mode == EVP_CIPH_CCM_MODE || mode == EVP_CIPH_OCB_MODE) && !SetTag(nullptr, tagLength))
+    if ((mode == EVP_CIPH_CCM_MODE || (mode == EVP_CIPH_OCB_MODE && !settings.tagPrefix)) &&
+        !SetTag(nullptr, tagLength))
         return BadTagLength;
     if (!encrypt && !SetTag(settings.expectedTag.data(), tagLength))
         return BadTagLength;

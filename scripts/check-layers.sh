@@ -21,21 +21,10 @@ declare -A allowed=(
   [app]="buffer crypto platform dialog app"
 )
 
-# AutoBuff wipes what it held with OPENSSL_cleanse, the one wipe the program uses everywhere.
-openssl_exceptions=("buffer/AutoBuff.cpp:openssl/crypto.h")
-
 failures=0
 fail() {
   echo "$1: $2" >&2
   failures=$((failures + 1))
-}
-
-excepted() {
-  local entry
-  for entry in "${openssl_exceptions[@]}"; do
-    [ "$entry" = "$1:$2" ] && return 0
-  done
-  return 1
 }
 
 for folder in "${!allowed[@]}"; do
@@ -47,7 +36,7 @@ for folder in "${!allowed[@]}"; do
       if [[ ${BASH_REMATCH[1]} == "<" ]]; then
         if [[ $include =~ ^(Q|qt) && $folder != platform ]]; then
           fail "$where" "Qt header <$include> outside platform/"
-        elif [[ $include == openssl/* && $folder != crypto ]] && ! excepted "$file" "$include"; then
+        elif [[ $include == openssl/* && $folder != crypto ]]; then
           fail "$where" "OpenSSL header <$include> outside crypto/"
         fi
         continue

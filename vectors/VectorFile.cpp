@@ -1,10 +1,11 @@
 #include "VectorFile.h"
 
-#include <array>
 #include <cctype>
 #include <fstream>
 #include <string_view>
 #include <utility>
+
+#include "buffer/HexCodec.h"
 
 namespace vectors {
 
@@ -34,25 +35,6 @@ std::string WithoutSpaces(std::string_view text)
         if (!std::isspace(static_cast<unsigned char>(c)))
             result += c;
     return result;
-}
-
-// The value of each hex digit, -1 for any other character: the SHA files' long messages make
-// decoding a good part of a run.
-constexpr std::array<int8_t, 256> kHexDigits = [] {
-    std::array<int8_t, 256> digits{};
-    digits.fill(-1);
-    for (int i = 0; i < 10; ++i)
-        digits['0' + i] = static_cast<int8_t>(i);
-    for (int i = 0; i < 6; ++i) {
-        digits['a' + i] = static_cast<int8_t>(10 + i);
-        digits['A' + i] = static_cast<int8_t>(10 + i);
-    }
-    return digits;
-}();
-
-int HexDigit(char c)
-{
-    return kHexDigits[static_cast<unsigned char>(c)];
 }
 
 using Fields = std::map<std::string, std::string>;
@@ -209,17 +191,17 @@ int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, 
 bool DecodeHex(const std::string& text, Bytes& out)
 {
     out.clear();
-    if (text.size() % 2 != 0)
+    if (text.empty())
+        return true;
+    if (text.size() % 2 != 0 || text.size() > INT32_MAX)
         return false;
     out.resize(text.size() / 2);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const int high = HexDigit(text[2 * i]);
-        const int low = HexDigit(text[2 * i + 1]);
-        if ((high | low) < 0) {
-            out.clear();
-            return false;
-        }
-        out[i] = static_cast<uint8_t>(high << 4 | low);
+    const int32_t produced =
+        HexDecode(out.data(), static_cast<int32_t>(out.size()), reinterpret_cast<const uint8_t*>(text.data()),
+                  static_cast<int32_t>(text.size()));
+    if (produced != static_cast<int32_t>(out.size())) {
+        out.clear();
+        return false;
     }
     return true;
 }

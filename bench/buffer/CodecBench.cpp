@@ -1,6 +1,7 @@
 // Codec speed on 48 KB of data, beside OpenSSL's Base64 and memcpy of the same size in the same
 // run. Every case reports the 48 KB of data as its bytes processed (an encoder reads them, a decoder
 // reads their text, a filter reads 48 KB of text), so the rates compare directly.
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
+#include "buffer/TextDecoder.h"
+#include "buffer/TextEncoder.h"
 
 namespace {
 
@@ -217,6 +220,69 @@ void BufferBase64Decode(benchmark::State& state)
     Finish(state, kBase64BufferData);
 }
 
+// The command line's strict decoder, which takes pasted text's line breaks in the same pass, and
+// its encoder of pieces, on 48 KB of data in 4 KiB pieces.
+void StrictDecode(benchmark::State& state, TextCode code, const std::vector<uint8_t>& text)
+{
+    std::vector<uint8_t> out(TextDecoder::Room(text.size()));
+    constexpr size_t kPiece = 4096;
+    for (auto _ : state) {
+        TextDecoder decoder(code);
+        size_t total = 0;
+        for (size_t at = 0; at < text.size(); at += kPiece) {
+            size_t produced = 0;
+            decoder.Feed({text.data() + at, std::min(kPiece, text.size() - at)}, out.data() + total,
+                         produced);
+            total += produced;
+        }
+        benchmark::DoNotOptimize(decoder.Finish());
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state, kDataSize);
+}
+
+void StrictHexDecode(benchmark::State& state)
+{
+    StrictDecode(state, TextCode::Hex, HexText(Data()));
+}
+
+void StrictBase64Decode(benchmark::State& state)
+{
+    StrictDecode(state, TextCode::Base64, Base64Text(Data()));
+}
+
+void StrictBase64DecodeLines(benchmark::State& state)
+{
+    const std::vector<uint8_t> text = Base64Text(Data());
+    StrictDecode(state, TextCode::Base64, WithLineBreaks(text, text.size() + 2 * (text.size() / 64)));
+}
+
+void PieceEncode(benchmark::State& state, TextCode code)
+{
+    std::vector<uint8_t> out(TextEncoder::Room(kDataSize));
+    constexpr size_t kPiece = 4096;
+    for (auto _ : state) {
+        TextEncoder encoder(code);
+        size_t made = 0;
+        for (size_t at = 0; at < Data().size(); at += kPiece)
+            made +=
+                encoder.Feed({Data().data() + at, std::min(kPiece, Data().size() - at)}, out.data() + made);
+        benchmark::DoNotOptimize(encoder.Finish(out.data() + made));
+        benchmark::DoNotOptimize(out.data());
+    }
+    Finish(state, kDataSize);
+}
+
+void PieceHexEncode(benchmark::State& state)
+{
+    PieceEncode(state, TextCode::Hex);
+}
+
+void PieceBase64Encode(benchmark::State& state)
+{
+    PieceEncode(state, TextCode::Base64);
+}
+
 } // namespace
 
 BENCHMARK(Memcpy);
@@ -232,3 +298,8 @@ BENCHMARK(BufferHexEncode);
 BENCHMARK(BufferHexDecode);
 BENCHMARK(BufferBase64Encode);
 BENCHMARK(BufferBase64Decode);
+BENCHMARK(StrictHexDecode);
+BENCHMARK(StrictBase64Decode);
+BENCHMARK(StrictBase64DecodeLines);
+BENCHMARK(PieceHexEncode);
+BENCHMARK(PieceBase64Encode);

@@ -17,6 +17,8 @@
 #include "crypto/CipherTable.h"
 #include "crypto/Mac.h"
 #include "tests/support/OfferedCells.h"
+#include "tests/support/Hex.h"
+#include "tests/support/Patterns.h"
 
 namespace Veltra {
 
@@ -34,17 +36,7 @@ using Veltra::Cell;
 
 std::string Hex(const std::vector<uint8_t>& bytes)
 {
-    AutoBuff buffer;
-    HexEncode(buffer, bytes.data(), static_cast<int32_t>(bytes.size()), true);
-    return buffer.Text();
-}
-
-std::vector<uint8_t> Pattern(int count, int seed)
-{
-    std::vector<uint8_t> bytes(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 13 + seed * 7 + 1);
-    return bytes;
+    return ToHex(bytes);
 }
 
 std::string CellName(const testing::TestParamInfo<Cell>& info)

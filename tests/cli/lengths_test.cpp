@@ -13,6 +13,7 @@
 
 #include "CliRun.h"
 #include "vectors/VectorFile.h"
+#include "tests/support/Hex.h"
 
 namespace {
 
@@ -30,15 +31,6 @@ struct LengthRow {
 void PrintTo(const LengthRow& row, std::ostream* out)
 {
     *out << row.name;
-}
-
-std::string Hex(const Bytes& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const uint8_t b : bytes)
-        text += {digits[b >> 4], digits[b & 15]};
-    return text;
 }
 
 struct Vector {
@@ -79,11 +71,11 @@ std::optional<Vector> Find(const LengthRow& row)
 
 std::vector<std::string> Args(const char* command, const LengthRow& row, const Vector& v)
 {
-    std::vector<std::string> args{command,      "--cipher",  row.cipher,
-                                  "--key",      Hex(v.key),  "--iv",
-                                  Hex(v.nonce), "--tag-len", std::to_string(row.tagLength)};
+    std::vector<std::string> args{command,        "--cipher",   row.cipher,
+                                  "--key",        ToHex(v.key), "--iv",
+                                  ToHex(v.nonce), "--tag-len",  std::to_string(row.tagLength)};
     if (!v.aad.empty())
-        args.insert(args.end(), {"--aad-hex", Hex(v.aad)});
+        args.insert(args.end(), {"--aad-hex", ToHex(v.aad)});
     return args;
 }
 
@@ -108,23 +100,23 @@ TEST_P(TagAndNonceLengths, MatchThePublishedVector)
     ASSERT_EQ(v->tag.size(), static_cast<size_t>(row.tagLength));
 
     const CliResult sealed =
-        RunArgs(With(Args("encrypt", row, *v), {"--in-form", "hex", "--data", Hex(v->clear)}));
+        RunArgs(With(Args("encrypt", row, *v), {"--in-form", "hex", "--data", ToHex(v->clear)}));
     ASSERT_EQ(sealed.code, 0) << sealed.err;
-    EXPECT_EQ(sealed.out, Hex(v->cipher) + "\n" + Hex(v->tag) + "\n");
+    EXPECT_EQ(sealed.out, ToHex(v->cipher) + "\n" + ToHex(v->tag) + "\n");
 
     const std::vector<std::string> open =
-        With(Args("decrypt", row, *v), {"--data", Hex(v->cipher), "--out-form", "hex"});
-    const CliResult opened = RunArgs(With(open, {"--tag", Hex(v->tag)}));
+        With(Args("decrypt", row, *v), {"--data", ToHex(v->cipher), "--out-form", "hex"});
+    const CliResult opened = RunArgs(With(open, {"--tag", ToHex(v->tag)}));
     ASSERT_EQ(opened.code, 0) << opened.err;
-    EXPECT_EQ(opened.out, Hex(v->clear) + "\n");
+    EXPECT_EQ(opened.out, ToHex(v->clear) + "\n");
 
     Bytes forged = v->tag;
     forged.back() ^= 1;
-    EXPECT_EQ(RunArgs(With(open, {"--tag", Hex(forged)})).code, 1);
+    EXPECT_EQ(RunArgs(With(open, {"--tag", ToHex(forged)})).code, 1);
     // A tag cut to fewer bytes than --tag-len says is refused, never checked as far as it goes.
     if (row.tagLength > 1) {
         const Bytes cut(v->tag.begin(), v->tag.end() - 1);
-        const CliResult refused = RunArgs(With(open, {"--tag", Hex(cut)}));
+        const CliResult refused = RunArgs(With(open, {"--tag", ToHex(cut)}));
         EXPECT_EQ(refused.code, 3);
         EXPECT_NE(refused.err.find("--tag-len"), std::string::npos) << refused.err;
     }

@@ -22,6 +22,7 @@
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/SymCryptoCtx.h"
+#include "tests/support/Hex.h"
 
 namespace {
 
@@ -29,22 +30,9 @@ const std::string kKey256 = "000102030405060708090A0B0C0D0E0F1011121314151617181
 const std::string kIv16 = "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF";
 const std::string kNonce12 = "CAFEBABEFACEDBADDECAF888";
 
-std::vector<uint8_t> FromHex(const std::string& hex)
-{
-    AutoBuff buffer;
-    buffer.Assign(reinterpret_cast<const uint8_t*>(hex.data()), static_cast<int32_t>(hex.size()));
-    HexDecode(buffer);
-    return {buffer.Data(), buffer.Data() + buffer.Length()};
-}
-
 std::string Hex(const uint8_t* bytes, size_t count)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(2 * count);
-    for (size_t i = 0; i < count; ++i)
-        text += {digits[bytes[i] >> 4], digits[bytes[i] & 15]};
-    return text;
+    return ToHex({bytes, count});
 }
 
 std::string TempPath(const std::string& name)

@@ -16,7 +16,9 @@
 #include "crypto/CipherTable.h"
 #include "crypto/Mac.h"
 #include "crypto/Providers.h"
+#include "tests/support/NamedRows.h"
 #include "tests/support/OfferedCells.h"
+#include "tests/support/Hex.h"
 
 namespace Veltra {
 
@@ -52,14 +54,6 @@ public:
 inline const auto* const kCatalogueEnvironment =
     ::testing::AddGlobalTestEnvironment(new CatalogueEnvironment);
 
-// Names the rows of a case table in test output.
-struct RowName {
-    template <class Row> std::string operator()(const ::testing::TestParamInfo<Row>& row) const
-    {
-        return row.param.name;
-    }
-};
-
 // A test name for a cell: "AES_128_GCM".
 inline std::string CellTestName(Veltra::Cell cell)
 {
@@ -73,14 +67,6 @@ inline std::string CellTestName(Veltra::Cell cell)
 inline std::string CellRowName(const ::testing::TestParamInfo<Veltra::Cell>& row)
 {
     return CellTestName(row.param);
-}
-
-inline std::vector<uint8_t> FromHex(std::string_view hex)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    return bytes;
 }
 
 inline std::string Upper(std::string_view text)

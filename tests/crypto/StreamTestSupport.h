@@ -8,18 +8,11 @@
 #include <vector>
 
 #include "crypto/SymCryptoCtx.h"
+#include "tests/support/Patterns.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-Bytes Pattern(size_t length, int seed)
-{
-    Bytes bytes(length);
-    for (size_t i = 0; i < length; ++i)
-        bytes[i] = static_cast<uint8_t>(i * 31 + static_cast<size_t>(seed) * 7 + 1);
-    return bytes;
-}
 
 struct Sealed {
     Veltra::StreamResult result = Veltra::StreamResult::Ok;

@@ -14,6 +14,7 @@
 #include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/SymCryptoCtx.h"
+#include "tests/support/Hex.h"
 
 using namespace Veltra;
 
@@ -30,11 +31,7 @@ constexpr Cell kXChaCha{CipherId::XChaCha20, ModeId::Poly1305};
 
 std::string Hex(const Bytes& bytes)
 {
-    static const char digits[] = "0123456789abcdef";
-    std::string text;
-    for (const uint8_t b : bytes)
-        text += {digits[b >> 4], digits[b & 15]};
-    return text;
+    return ToHex(bytes, false);
 }
 
 // The whole message in one update where the cell takes it whole, else in pieces of 5 bytes (64 KiB

@@ -14,6 +14,8 @@
 #include <openssl/provider.h>
 
 #include "crypto/CipherTable.h"
+#include "tests/support/Hex.h"
+#include "tests/support/Patterns.h"
 
 using namespace Veltra;
 
@@ -22,22 +24,6 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 using enum ModeId;
-
-Bytes FromHex(const std::string& hex)
-{
-    Bytes bytes;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-Bytes Pattern(size_t n, int seed)
-{
-    Bytes bytes(n);
-    for (size_t i = 0; i < n; ++i)
-        bytes[i] = static_cast<uint8_t>(i * 29 + static_cast<size_t>(seed));
-    return bytes;
-}
 
 struct Outcome {
     bool ok;
