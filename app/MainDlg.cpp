@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "MainTemplate.h"
-#include "buffer/Base64Codec.h"
+#include "buffer/TextDecoder.h"
 #include "buffer/HexCodec.h"
 #include "dialog/BalloonTip.h"
 
@@ -57,10 +57,26 @@ const MainDlg::CommandBinding MainDlg::kCommands[] = {
      [](MainDlg& d) { d.WriteCount(d.cleartextCount, GetWindowTextLength(d.cleartextEdit)); }},
     {kCiphertext, kEnChange,
      [](MainDlg& d) { d.WriteCount(d.ciphertextCount, GetWindowTextLength(d.ciphertextEdit)); }},
-    {kEncrypt, kAnyCode, [](MainDlg& d) { d.OnEncrypt(); }},
-    {kDecrypt, kAnyCode, [](MainDlg& d) { d.OnDecrypt(); }},
-    {kAuthenticate, kAnyCode, [](MainDlg& d) { d.OnAuthenticate(); }},
-    {kVerify, kAnyCode, [](MainDlg& d) { d.OnVerify(); }},
+    {kEncrypt, kAnyCode,
+     [](MainDlg& d) {
+         d.OnEncrypt();
+         d.WipeWorkingCopies();
+     }},
+    {kDecrypt, kAnyCode,
+     [](MainDlg& d) {
+         d.OnDecrypt();
+         d.WipeWorkingCopies();
+     }},
+    {kAuthenticate, kAnyCode,
+     [](MainDlg& d) {
+         d.OnAuthenticate();
+         d.WipeWorkingCopies();
+     }},
+    {kVerify, kAnyCode,
+     [](MainDlg& d) {
+         d.OnVerify();
+         d.WipeWorkingCopies();
+     }},
     {kClear, kAnyCode, [](MainDlg& d) { d.Clear(); }},
 };
 
@@ -202,26 +218,12 @@ bool MainDlg::PointAt(Window box)
 
 bool MainDlg::ReadEncodedBox(Window box, AutoBuff& buffer, TextForm form)
 {
-    const bool base64 = form == TextForm::Base64;
     if (!ReadBox(box, buffer))
         return false;
-    if (buffer.IsEmpty())
-        return PointAt(box);
     // Pasted text often carries line breaks and spaces, which do not count; any other stray
     // character means the text is not in the chosen form.
-    if (!(base64 ? IsSpacedBase64(buffer) : IsSpacedHex(buffer)))
-        return PointAt(box);
-    if (base64)
-        StripNonBase64(buffer);
-    else
-        StripNonHex(buffer);
-    if (!buffer.IsEmpty()) {
-        if (base64)
-            Base64Decode(buffer);
-        else
-            HexDecode(buffer);
-    }
-    return !buffer.IsEmpty() || PointAt(box);
+    const TextCode code = form == TextForm::Base64 ? TextCode::Base64 : TextCode::Hex;
+    return DecodeText(buffer, code).fault == TextFault::None || PointAt(box);
 }
 
 bool MainDlg::ReadCleartext(const MainForm& form)

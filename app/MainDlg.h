@@ -65,6 +65,7 @@ private:
     void DropEmptySalt();
     void RestoreDefault(int id);
     void Clear();
+    void WipeWorkingCopies();
 
     // Commands. Each reads and checks every box it needs before it changes any box, so a command
     // that stops at a bad box leaves the window as the user left it.

@@ -5,7 +5,7 @@
 
 #include "buffer/HexCodec.h"
 #include "crypto/KeyGeneration.h"
-#include "crypto/WipeBytes.h"
+#include "buffer/WipeBytes.h"
 #include "platform/BackgroundWork.h"
 
 using Veltra::KeyGenStatus;
@@ -24,7 +24,7 @@ struct DerivedBlock {
     {
         bytes.resize(1 + keyLength + ivLength);
     }
-    ~DerivedBlock() { Veltra::WipeBytes(bytes.data(), bytes.size()); }
+    ~DerivedBlock() { WipeBytes(bytes.data(), bytes.size()); }
     DerivedBlock(const DerivedBlock&) = delete;
     DerivedBlock& operator=(const DerivedBlock&) = delete;
 

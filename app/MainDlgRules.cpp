@@ -120,3 +120,14 @@ void MainDlg::Clear()
         buffer->Release();
     cipherCtx.WipeSecrets();
 }
+
+// A command's copies of what the boxes hold go when it ends, whether it failed or not: each command
+// reads its boxes anew, and what a failed one read (a key, a cleartext that failed its check) would
+// otherwise stay in memory until the next command. The storage stays for the next command.
+void MainDlg::WipeWorkingCopies()
+{
+    for (AutoBuff* buffer :
+         {&passPhraseBuff, &aadBuff, &tagBuff, &saltBuff, &keyBuff, &ivBuff, &cleartextBuff, &ciphertextBuff})
+        buffer->Clear();
+    cipherCtx.WipeSecrets();
+}

@@ -141,7 +141,9 @@ TEST_F(SecretsMemoryTest, ClearLeavesNoCopyOfAnySecret)
 
     // The search finds what the boxes still show, or it could not tell anything.
     EXPECT_NE(FindIn(WritableAnonymousRegions(), TextSecret("cleartext", kSecretCleartext)), "");
-    EXPECT_NE(FindIn(WritableAnonymousRegions(), ByteSecret("key", kKeyBytes)), "");
+    EXPECT_NE(FindIn(WritableAnonymousRegions(), TextSecret("key text", kKeyHex)), "");
+    // The commands' own copies went when they ended: the key's bytes were never shown.
+    EXPECT_EQ(FindIn(WritableAnonymousRegions(), ByteSecret("key", kKeyBytes)), "");
 
     Click(kClear);
     platform::testing::ProcessEvents();
