@@ -45,12 +45,12 @@ platform::Window MainDlg::OnGenerate()
     passPhraseBuff.Release();
     saltBuff.Release();
     if (failed != nullptr) {
-        // No key came of it: the boxes and the context hold none, not even the one from before.
+        // No key came of it. The Key and IV boxes keep what they held, as with any command whose
+        // input is refused: a key generated earlier from a random salt may be the only way back to
+        // a ciphertext made with it.
         keyBuff.Release();
         ivBuff.Release();
         cipherCtx.WipeSecrets();
-        WriteWindowText(keyEdit, keyBuff);
-        WriteWindowText(ivEdit, ivBuff);
         return failed;
     }
     if (cancelled)

@@ -360,8 +360,9 @@ class FailedDerivationTest : public CommandsTest, public ::testing::WithParamInt
 {
 };
 
-// A derivation the library refuses must not show the zeroed key storage as if it were a key.
-TEST_P(FailedDerivationTest, PointsAtTheCauseAndLeavesKeyAndIvEmpty)
+// A derivation the library refuses shows no key of its own (not the zeroed key storage) and
+// throws away none the boxes held.
+TEST_P(FailedDerivationTest, PointsAtTheCauseAndKeepsKeyAndIv)
 {
     const FailedDerivationCase& c = GetParam();
     SetText(kKey, "00112233");
@@ -373,8 +374,8 @@ TEST_P(FailedDerivationTest, PointsAtTheCauseAndLeavesKeyAndIvEmpty)
     SetText(kIteration, c.iterations);
 
     Click(kGenerate);
-    EXPECT_EQ(Text(kKey), "");
-    EXPECT_EQ(Text(kIv), "");
+    EXPECT_EQ(Text(kKey), "00112233");
+    EXPECT_EQ(Text(kIv), "44556677");
     EXPECT_TRUE(Enabled(kGenerate));
     EXPECT_EQ(platform::SetCursor(platform::Cursor::Arrow), platform::Cursor::Arrow) << "cursor restored";
     ExpectBalloonOn(c.blamed);
