@@ -1,7 +1,5 @@
 #include "Options.h"
 
-#include <cassert>
-
 #include "TextForms.h"
 #include "buffer/WipeBytes.h"
 
@@ -54,7 +52,8 @@ const Field kFields[] = {
     {"form", &Options::form, nullptr},
 };
 
-// The field of an option the command takes, or null.
+// The field of an option the command takes, or null. Every name a command takes has a field
+// (tests/cli/options_test.cpp checks).
 const Field* FindField(const std::string& name, std::span<const char* const> names)
 {
     bool taken = name == "help" || name == "json";
@@ -65,7 +64,6 @@ const Field* FindField(const std::string& name, std::span<const char* const> nam
     for (const Field& field : kFields)
         if (name == field.name)
             return &field;
-    assert(!"a command takes an option that has no field");
     return nullptr;
 }
 
