@@ -171,7 +171,7 @@ int RunCheck(CommandContext& context)
 {
     Problem problem;
     Plan plan;
-    const std::vector<std::string>& operands = context.options.Operands();
+    const std::vector<std::string>& operands = context.options.operands;
     if (!(operands.empty() ? PlanPackage(plan, problem) : PlanOperands(plan, operands, problem)))
         return context.reporter.Fail(problem);
     if (plan.jobs.empty())

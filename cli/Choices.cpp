@@ -82,8 +82,8 @@ bool SameName(const std::string& a, const std::string& b)
 
 bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem)
 {
-    const std::string* cipherName = options.Value("cipher");
-    const std::string* modeName = options.Value("mode");
+    const std::string* cipherName = ValueOrNull(options.cipher);
+    const std::string* modeName = ValueOrNull(options.mode);
     if (cipherName == nullptr)
         return problem.Set(kExitUsage, "--cipher is missing ('varnel-cli list' shows the catalogue)");
 

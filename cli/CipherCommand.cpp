@@ -17,20 +17,16 @@
 
 namespace {
 
-const OptionSpec kEncryptOptions[] = {
-    {"cipher", true},  {"mode", true},        {"key", true},      {"iv", true},      {"aad", true},
-    {"aad-hex", true}, {"tag-len", true},     {"in", true},       {"data", true},    {"in-form", true},
-    {"out", true},     {"out-form", true},    {"pad-key", false}, {"no-pad", false}, {"salted", false},
-    {"pass", true},    {"pass-form", true},   {"salt", true},     {"md", true},      {"pbkdf2", false},
-    {"iter", true},    {"empty-pass", false},
+const char* const kEncryptOptions[] = {
+    "cipher",    "mode",    "key", "iv",       "aad",     "aad-hex",    "tag-len", "in",
+    "data",      "in-form", "out", "out-form", "pad-key", "no-pad",     "salted",  "pass",
+    "pass-form", "salt",    "md",  "pbkdf2",   "iter",    "empty-pass",
 };
 
-const OptionSpec kDecryptOptions[] = {
-    {"cipher", true},  {"mode", true},        {"key", true},       {"iv", true},       {"aad", true},
-    {"aad-hex", true}, {"tag", true},         {"tag-len", true},   {"in", true},       {"data", true},
-    {"in-form", true}, {"out", true},         {"out-form", true},  {"pad-key", false}, {"no-pad", false},
-    {"salted", false}, {"pass", true},        {"pass-form", true}, {"md", true},       {"pbkdf2", false},
-    {"iter", true},    {"empty-pass", false},
+const char* const kDecryptOptions[] = {
+    "cipher", "mode",      "key",     "iv",     "aad",      "aad-hex",    "tag",    "tag-len",
+    "in",     "data",      "in-form", "out",    "out-form", "pad-key",    "no-pad", "salted",
+    "pass",   "pass-form", "md",      "pbkdf2", "iter",     "empty-pass",
 };
 
 std::string Digits(int bytes)
@@ -56,26 +52,26 @@ std::string NonceText(Veltra::Cell cell)
            std::to_string(Veltra::CellIvLength(cell)) + " as the window uses)";
 }
 
-// Reads a hex option for the cell: checked for the length the cell takes unless --pad-key asks for
-// the window's zero-padding and cutting to its one length. Leaves the bytes in hex.
-bool ReadSizedHex(CommandContext& context, const std::string& name, Veltra::Cell cell, int wanted,
-                  const char* noun, AutoBuff& hex, Problem& problem)
+// Reads a hex option (value, of the name without "--") for the cell: checked for the length the
+// cell takes unless --pad-key asks for the window's zero-padding and cutting to its one length.
+// Leaves the bytes in hex.
+bool ReadSizedHex(CommandContext& context, const std::string& name, const Options::Text& value,
+                  Veltra::Cell cell, int wanted, const char* noun, AutoBuff& hex, Problem& problem)
 {
     const std::string what = "--" + name;
     const bool nonce = name == "iv" && Veltra::IsAeadCell(cell);
     const std::string takes = nonce ? NonceText(cell) : SizedNoun(wanted, noun) + " (" + Digits(wanted) + ")";
-    const std::string* value = context.options.Value(name);
-    if (value == nullptr)
+    if (!value)
         return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes " + takes);
     if (!context.input.ReadOption(what, *value, hex, problem) || !DecodeHex(hex, what, problem))
         return false;
     const int given = hex.Length();
     const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given) : given == wanted;
-    if (!fits && !context.options.Has("pad-key"))
+    if (!fits && !context.options.padKey)
         return problem.Set(kExitBadInput,
                            what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
                                ". --pad-key pads or cuts it with zero bytes as the window does");
-    if (!fits || (nonce && context.options.Has("pad-key"))) {
+    if (!fits || (nonce && context.options.padKey)) {
         // The window's boxes: zero bytes after a short value, a long one cut.
         hex.SetLength(std::min(hex.Length(), wanted));
         hex.Terminate();
@@ -94,16 +90,16 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
         return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));
     AutoBuff hex;
     if (Veltra::CellTakesIv(cell)) {
-        if (!ReadSizedHex(context, "iv", cell, ctx.IvLength(), "IV", hex, problem))
+        if (!ReadSizedHex(context, "iv", context.options.iv, cell, ctx.IvLength(), "IV", hex, problem))
             return false;
         if (Veltra::IsAeadCell(cell))
             nonce.assign(hex.Bytes().begin(), hex.Bytes().end());
         else
             ctx.SetIv(hex.Bytes());
-    } else if (context.options.Has("iv") && !context.options.Has("pad-key")) {
+    } else if (context.options.iv && !context.options.padKey) {
         return problem.Set(kExitUsage, CellLabel(cell) + " takes no IV; leave out --iv");
     }
-    if (!ReadSizedHex(context, "key", cell, ctx.KeyLength(), "key", hex, problem))
+    if (!ReadSizedHex(context, "key", context.options.key, cell, ctx.KeyLength(), "key", hex, problem))
         return false;
     ctx.SetKey(hex.Bytes());
     return true;
@@ -111,21 +107,21 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
 
 bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem& problem)
 {
-    const std::string* text = context.options.Value("aad");
-    const std::string* hex = context.options.Value("aad-hex");
+    const Options::Text& text = context.options.aad;
+    const Options::Text& hex = context.options.aadHex;
     if (!Veltra::IsAeadCell(cell)) {
-        if (text != nullptr || hex != nullptr || context.options.Has("tag") || context.options.Has("tag-len"))
+        if (text || hex || context.options.tag || context.options.tagLen)
             return problem.Set(kExitUsage,
                                CellLabel(cell) +
                                    " is not an AEAD mode: --aad, --aad-hex, --tag and --tag-len do "
                                    "not apply");
         return true;
     }
-    if (text != nullptr && hex != nullptr)
+    if (text && hex)
         return problem.Set(kExitUsage, "--aad and --aad-hex both give the AAD; give one");
-    if (text != nullptr)
+    if (text)
         return context.input.ReadText("--aad", text->data(), text->size(), aad, problem);
-    if (hex != nullptr)
+    if (hex)
         return context.input.ReadText("--aad-hex", hex->data(), hex->size(), aad, problem) &&
                DecodeHex(aad, "--aad-hex", problem);
     return true;
@@ -136,9 +132,9 @@ bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem&
 bool ReadTagLength(const Options& options, Veltra::Cell cell, int& tagLength, Problem& problem)
 {
     tagLength = Veltra::kAeadTagLength;
-    const std::string* text = options.Value("tag-len");
+    const Options::Text& text = options.tagLen;
     // A cell that is not AEAD refuses the option with the other AEAD options.
-    if (text == nullptr || !Veltra::IsAeadCell(cell))
+    if (!text || !Veltra::IsAeadCell(cell))
         return true;
     uint32_t value = 0;
     if (!ParseCount("tag-len", *text, value, problem))
@@ -157,7 +153,7 @@ bool ReadTagLength(const Options& options, Veltra::Cell cell, int& tagLength, Pr
 // The options every cipher command checks before it reads anything.
 bool CheckCipherOptions(const Options& options, Veltra::Cell cell, Problem& problem)
 {
-    if (options.Has("no-pad") && cell.mode != Veltra::ModeId::Ecb && cell.mode != Veltra::ModeId::Cbc)
+    if (options.noPad && cell.mode != Veltra::ModeId::Ecb && cell.mode != Veltra::ModeId::Cbc)
         return problem.Set(kExitUsage,
                            "--no-pad applies to ECB and CBC, which pad; " + CellLabel(cell) + " does not");
     return CheckSaltedOptions(options, cell, problem);
@@ -185,7 +181,7 @@ int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const
         if (inlineText != nullptr)
             json.Add(field, *inlineText);
         else
-            json.Add("out", *context.options.Value("out"));
+            json.Add("out", *context.options.out);
         if (!tagHex.empty())
             json.Add("tag", tagHex);
         std::string text = json.Text();
@@ -202,16 +198,17 @@ int RunEncrypt(CommandContext& context)
 {
     Problem problem;
     Veltra::Cell cell{};
-    const bool salted = context.options.Has("salted");
+    const Options& options = context.options;
+    const bool salted = options.salted;
     TextForm inForm = TextForm::Text;
     TextForm outForm = TextForm::Hex;
-    if (!ChooseCell(context.options, cell, problem) || !CheckCipherOptions(context.options, cell, problem) ||
-        !ReadFormOption(context.options, "in-form", TextForm::Text,
+    if (!ChooseCell(options, cell, problem) || !CheckCipherOptions(options, cell, problem) ||
+        !ReadFormOption(options.inForm, "in-form", TextForm::Text,
                         {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem) ||
-        !ReadFormOption(context.options, "out-form", salted ? TextForm::Base64 : TextForm::Hex,
+        !ReadFormOption(options.outForm, "out-form", salted ? TextForm::Base64 : TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, outForm, problem))
         return context.reporter.Fail(problem);
-    const std::string* outPath = context.options.Value("out");
+    const std::string* outPath = ValueOrNull(options.out);
     if (outForm == TextForm::Raw && outPath == nullptr)
         return context.reporter.Fail(
             {kExitUsage,
@@ -220,11 +217,11 @@ int RunEncrypt(CommandContext& context)
     Veltra::SymCryptoCtx ctx;
     CipherJob job;
     job.cell = cell;
-    job.settings.padding = !context.options.Has("no-pad");
+    job.settings.padding = !options.noPad;
     AutoBuff aad;
     std::vector<uint8_t> nonce;
     Salt salt{};
-    if (!ReadTagLength(context.options, cell, job.settings.tagLength, problem) ||
+    if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
         !ReadAad(context, cell, aad, problem))
         return context.reporter.Fail(problem);
     if (salted ? !ChooseSalt(context, salt, problem) || !DeriveSaltedKey(context, cell, salt, ctx, problem)
@@ -258,8 +255,8 @@ int RunEncrypt(CommandContext& context)
 // truncated tag is never checked only as far as it goes.
 bool ReadTag(CommandContext& context, Veltra::Cell cell, int tagLength, AutoBuff& tag, Problem& problem)
 {
-    const std::string* value = context.options.Value("tag");
-    if (value == nullptr)
+    const Options::Text& value = context.options.tag;
+    if (!value)
         return problem.Set(kExitUsage, "--tag is missing: " + CellLabel(cell) +
                                            " decryption checks the tag encryption gave");
     if (!context.input.ReadOption("--tag", *value, tag, problem) || !DecodeHex(tag, "--tag", problem))
@@ -288,16 +285,17 @@ int RunDecrypt(CommandContext& context)
 {
     Problem problem;
     Veltra::Cell cell{};
-    const bool salted = context.options.Has("salted");
+    const Options& options = context.options;
+    const bool salted = options.salted;
     TextForm inForm = TextForm::Hex;
     TextForm outForm = TextForm::Text;
-    if (!ChooseCell(context.options, cell, problem) || !CheckCipherOptions(context.options, cell, problem) ||
-        !ReadFormOption(context.options, "in-form", salted ? TextForm::Base64 : TextForm::Hex,
+    if (!ChooseCell(options, cell, problem) || !CheckCipherOptions(options, cell, problem) ||
+        !ReadFormOption(options.inForm, "in-form", salted ? TextForm::Base64 : TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, inForm, problem) ||
-        !ReadFormOption(context.options, "out-form", TextForm::Text,
+        !ReadFormOption(options.outForm, "out-form", TextForm::Text,
                         {TextForm::Text, TextForm::Raw, TextForm::Hex, TextForm::Base64}, outForm, problem))
         return context.reporter.Fail(problem);
-    if (context.options.Has("salt"))
+    if (options.salt)
         return context.reporter.Fail({kExitUsage, "--salt: decryption reads the salt from the input"});
 
     const bool aead = Veltra::IsAeadCell(cell);
@@ -305,11 +303,11 @@ int RunDecrypt(CommandContext& context)
     CipherJob job;
     job.cell = cell;
     job.decrypting = true;
-    job.settings.padding = !context.options.Has("no-pad");
+    job.settings.padding = !options.noPad;
     AutoBuff aad;
     AutoBuff tag;
     std::vector<uint8_t> nonce;
-    if (!ReadTagLength(context.options, cell, job.settings.tagLength, problem) ||
+    if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
         !ReadAad(context, cell, aad, problem) ||
         (aead && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
         (!salted && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
@@ -318,7 +316,7 @@ int RunDecrypt(CommandContext& context)
     job.settings.expectedTag = tag.Bytes();
     job.settings.nonce = nonce;
 
-    const std::string* outPath = context.options.Value("out");
+    const std::string* outPath = ValueOrNull(options.out);
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
     // JSON carries text only: the cleartext is collected as bytes and given in hex when it is not.
     const TextForm writeForm = inlineJson ? TextForm::Raw : outForm;
@@ -328,7 +326,7 @@ int RunDecrypt(CommandContext& context)
     Salt salt{};
     bool ok = reader.Open(context, inForm, problem);
     if (ok && salted)
-        ok = ReadSaltedHeader(reader, !context.options.Has("in-form"), salt, problem) &&
+        ok = ReadSaltedHeader(reader, !options.inForm, salt, problem) &&
              DeriveSaltedKey(context, cell, salt, ctx, problem);
     ok = ok &&
          writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, job.settings.padding, inlineJson),

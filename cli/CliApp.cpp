@@ -104,9 +104,9 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
 
     Options options;
     Problem problem;
-    if (!options.Parse(argc, argv, 2, command->options, problem, command->takesOperands))
+    if (!ParseOptions(argc, argv, 2, command->options, command->takesOperands, options, problem))
         return reporter.Fail(problem);
-    if (options.Has("help")) {
+    if (options.help) {
         out << command->help;
         return kExitOk;
     }

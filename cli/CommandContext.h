@@ -17,7 +17,8 @@ struct CommandContext {
 struct Command {
     const char* name;
     const char* summary;
-    std::span<const OptionSpec> options;
+    // The names of the options it takes, without "--" (--help and --json are always taken).
+    std::span<const char* const> options;
     const char* help;
     int (*run)(CommandContext& context);
     // Whether arguments that are no options are its operands (check's files).

@@ -2,16 +2,15 @@
 
 #include "buffer/AutoBuff.h"
 
-bool ReadSecret(CommandContext& context, const char* name, const char* formName, TextForm fallback,
-                AutoBuff& out, Problem& problem)
+bool ReadSecret(CommandContext& context, const char* name, const Options::Text& value, const char* formName,
+                const Options::Text& formValue, TextForm fallback, AutoBuff& out, Problem& problem)
 {
     out.Clear();
-    const std::string* value = context.options.Value(name);
-    if (value == nullptr)
+    if (!value)
         return true;
     TextForm form = fallback;
-    if (!ReadFormOption(context.options, formName, fallback,
-                        {TextForm::Text, TextForm::Hex, TextForm::Base64}, form, problem))
+    if (!ReadFormOption(formValue, formName, fallback, {TextForm::Text, TextForm::Hex, TextForm::Base64},
+                        form, problem))
         return false;
     const std::string what = std::string("--") + name;
     return context.input.ReadOption(what, *value, out, problem) && DecodeForm(out, form, what, problem);
@@ -19,20 +18,21 @@ bool ReadSecret(CommandContext& context, const char* name, const char* formName,
 
 bool ReadPassPhrase(CommandContext& context, AutoBuff& pass, Problem& problem)
 {
-    if (!ReadSecret(context, "pass", "pass-form", TextForm::Text, pass, problem))
+    const Options& options = context.options;
+    if (!ReadSecret(context, "pass", options.pass, "pass-form", options.passForm, TextForm::Text, pass,
+                    problem))
         return false;
-    if (!pass.IsEmpty() || !context.options.Has("pass") || context.options.Has("empty-pass"))
+    if (!pass.IsEmpty() || !options.pass || options.emptyPass)
         return true;
     return problem.Set(kExitBadInput,
                        "--pass is empty: a key derived from an empty pass phrase is one anyone "
                        "can derive; give --empty-pass if that is meant");
 }
 
-bool ReadFormOption(const Options& options, const std::string& name, TextForm fallback,
+bool ReadFormOption(const Options::Text& value, const std::string& name, TextForm fallback,
                     std::initializer_list<TextForm> allowed, TextForm& form, Problem& problem)
 {
-    const std::string* value = options.Value(name);
-    if (value == nullptr) {
+    if (!value) {
         form = fallback;
         return true;
     }

@@ -19,8 +19,8 @@ DataReader::~DataReader()
 
 bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
 {
-    text = context.options.Value("data");
-    const std::string* path = context.options.Value("in");
+    text = ValueOrNull(context.options.data);
+    const std::string* path = ValueOrNull(context.options.in);
     if (text != nullptr && path != nullptr)
         return problem.Set(kExitUsage, "--data and --in both give the input; give one");
     if (text == nullptr && path != nullptr && *path != "-") {

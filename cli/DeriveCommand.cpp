@@ -17,11 +17,9 @@
 
 namespace {
 
-const OptionSpec kDeriveOptions[] = {
-    {"cipher", true},     {"mode", true},        {"method", true},  {"pass", true},   {"pass-form", true},
-    {"salt", true},       {"salt-form", true},   {"n", true},       {"r", true},      {"p", true},
-    {"iterations", true}, {"id", true},          {"digest", true},  {"length", true}, {"out", true},
-    {"out-form", true},   {"empty-pass", false}, {"max-mem", true},
+const char* const kDeriveOptions[] = {
+    "cipher", "mode",       "method", "pass",   "pass-form", "salt", "salt-form", "n",          "r",
+    "p",      "iterations", "id",     "digest", "length",    "out",  "out-form",  "empty-pass", "max-mem",
 };
 
 // The most bytes --length asks for.
@@ -44,49 +42,59 @@ bool MethodUses(Veltra::KeyMethod method, const std::string& option)
     return true;
 }
 
-bool ReadNumber(const Options& options, const char* name, uint32_t& value, Problem& problem)
+bool ReadNumber(const Options::Text& text, const char* name, uint32_t& value, Problem& problem)
 {
-    const std::string* text = options.Value(name);
-    return text == nullptr || ParseCount(name, *text, value, problem);
+    return !text || ParseCount(name, *text, value, problem);
 }
 
 bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& problem)
 {
-    if (const std::string* method = options.Value("method"))
-        if (!ChooseMethod(*method, params.method, problem))
-            return false;
-    for (const char* option : {"pass", "pass-form", "empty-pass", "salt", "salt-form", "n", "r", "p",
-                               "max-mem", "iterations", "id", "digest"})
-        if (options.Has(option) && !MethodUses(params.method, option))
-            return problem.Set(kExitUsage, std::string("--") + option + " does not apply to " +
+    if (options.method && !ChooseMethod(*options.method, params.method, problem))
+        return false;
+    const GivenOption derivation[] = {{"pass", options.pass.has_value()},
+                                      {"pass-form", options.passForm.has_value()},
+                                      {"empty-pass", options.emptyPass},
+                                      {"salt", options.salt.has_value()},
+                                      {"salt-form", options.saltForm.has_value()},
+                                      {"n", options.n.has_value()},
+                                      {"r", options.r.has_value()},
+                                      {"p", options.p.has_value()},
+                                      {"max-mem", options.maxMem.has_value()},
+                                      {"iterations", options.iterations.has_value()},
+                                      {"id", options.id.has_value()},
+                                      {"digest", options.digest.has_value()}};
+    for (const GivenOption& option : derivation)
+        if (option.given && !MethodUses(params.method, option.name))
+            return problem.Set(kExitUsage, std::string("--") + option.name + " does not apply to " +
                                                Veltra::DisplayName(params.method));
 
     uint32_t r = static_cast<uint32_t>(params.scryptR);
     uint32_t p = static_cast<uint32_t>(params.scryptP);
     uint32_t iterations = static_cast<uint32_t>(params.iterations);
     uint32_t id = static_cast<uint32_t>(params.pkcs12Id);
-    if (!ReadNumber(options, "n", params.scryptExponent, problem) || !ReadNumber(options, "r", r, problem) ||
-        !ReadNumber(options, "p", p, problem) || !ReadNumber(options, "iterations", iterations, problem) ||
-        !ReadNumber(options, "id", id, problem))
+    if (!ReadNumber(options.n, "n", params.scryptExponent, problem) ||
+        !ReadNumber(options.r, "r", r, problem) || !ReadNumber(options.p, "p", p, problem) ||
+        !ReadNumber(options.iterations, "iterations", iterations, problem) ||
+        !ReadNumber(options.id, "id", id, problem))
         return false;
     // The id is the one byte PKCS#12 repeats before the pass phrase: 1 key, 2 IV, 3 MAC key.
-    if (options.Has("id") && (id < 1 || id > 255))
+    if (options.id && (id < 1 || id > 255))
         return problem.Set(kExitUsage, "--id takes 1 to 255, the values of the PKCS#12 id byte, not " +
                                            std::to_string(id));
     params.scryptR = static_cast<int32_t>(r);
     params.scryptP = static_cast<int32_t>(p);
     params.iterations = static_cast<int32_t>(iterations);
     params.pkcs12Id = static_cast<int32_t>(id);
-    if (const std::string* mebibytes = options.Value("max-mem")) {
+    if (options.maxMem) {
         uint32_t limit = 0;
-        if (!ParseCount("max-mem", *mebibytes, limit, problem))
+        if (!ParseCount("max-mem", *options.maxMem, limit, problem))
             return false;
         if (limit < 1)
             return problem.Set(kExitUsage, "--max-mem takes a number of MiB, 1 at least");
         params.scryptMemoryLimit = uint64_t{limit} << 20;
     }
-    if (const std::string* digest = options.Value("digest"))
-        return ChooseDigest(*digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digest, problem);
+    if (options.digest)
+        return ChooseDigest(*options.digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digest, problem);
     return true;
 }
 
@@ -157,9 +165,9 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
     Problem problem;
     uint32_t length = 0;
     TextForm form = TextForm::Hex;
-    const std::string* path = context.options.Value("out");
-    if (!ParseCount("length", *context.options.Value("length"), length, problem) ||
-        !ReadFormOption(context.options, "out-form", TextForm::Hex,
+    const std::string* path = ValueOrNull(context.options.out);
+    if (!ParseCount("length", *context.options.length, length, problem) ||
+        !ReadFormOption(context.options.outForm, "out-form", TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, form, problem))
         return context.reporter.Fail(problem);
     if (length < 1 || length > kMostDerived)
@@ -206,21 +214,22 @@ int RunDerive(CommandContext& context)
     Veltra::KeyGenParams params;
     AutoBuff pass;
     AutoBuff salt;
-    const bool raw = context.options.Has("length");
-    if (raw && (context.options.Has("cipher") || context.options.Has("mode")))
+    const Options& options = context.options;
+    const bool raw = options.length.has_value();
+    if (raw && (options.cipher || options.mode))
         return context.reporter.Fail({kExitUsage, "--length makes raw output of its own length; leave out "
                                                   "--cipher and --mode"});
-    if (!raw && (context.options.Has("out") || context.options.Has("out-form")))
+    if (!raw && (options.out || options.outForm))
         return context.reporter.Fail({kExitUsage, "--out and --out-form go with --length"});
-    if ((!raw && !ChooseCell(context.options, cell, problem)) ||
-        !ReadParams(context.options, params, problem))
+    if ((!raw && !ChooseCell(options, cell, problem)) || !ReadParams(options, params, problem))
         return context.reporter.Fail(problem);
-    if (params.method != Veltra::KeyMethod::Random && !context.options.Has("pass"))
+    if (params.method != Veltra::KeyMethod::Random && !options.pass)
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
                                                       Veltra::DisplayName(params.method) +
                                                       " derives the key from a pass phrase"});
     if (!ReadPassPhrase(context, pass, problem) ||
-        !ReadSecret(context, "salt", "salt-form", TextForm::Hex, salt, problem))
+        !ReadSecret(context, "salt", options.salt, "salt-form", options.saltForm, TextForm::Hex, salt,
+                    problem))
         return context.reporter.Fail(problem);
     if (raw)
         return RunRawDerive(context, params, pass, salt);

@@ -14,14 +14,12 @@
 
 namespace {
 
-const OptionSpec kMacOptions[] = {
-    {"digest", true},  {"key", true},      {"in", true},       {"data", true},
-    {"in-form", true}, {"out-form", true}, {"pad-key", false},
+const char* const kMacOptions[] = {
+    "digest", "key", "in", "data", "in-form", "out-form", "pad-key",
 };
 
-const OptionSpec kVerifyOptions[] = {
-    {"digest", true},  {"key", true},      {"in", true},   {"data", true},
-    {"in-form", true}, {"expected", true}, {"form", true}, {"pad-key", false},
+const char* const kVerifyOptions[] = {
+    "digest", "key", "in", "data", "in-form", "expected", "form", "pad-key",
 };
 
 // The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
@@ -36,11 +34,11 @@ std::string AlgorithmName(Veltra::DigestId d, bool keyed)
 // --pad-key (a long one is cut with it too). SipHash is brought to length as the window does.
 bool CheckKeyLength(const Options& options, Veltra::DigestId d, int32_t digits, Problem& problem)
 {
-    if (options.Has("pad-key") && !Veltra::AuthNeedsKey(d))
+    if (options.padKey && !Veltra::AuthNeedsKey(d))
         return problem.Set(kExitUsage,
                            "--pad-key applies to the keys of SipHash and Poly1305, which have one length");
     const int32_t wanted = Veltra::AuthKeyDigits(d);
-    if (d != Veltra::DigestId::Poly1305 || digits == wanted || options.Has("pad-key"))
+    if (d != Veltra::DigestId::Poly1305 || digits == wanted || options.padKey)
         return true;
     return problem.Set(kExitBadInput,
                        "--key has " + ByteCount(digits / 2) +
@@ -55,16 +53,15 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                    Problem& problem)
 {
     d = Veltra::kDefaultAuthDigest;
-    if (const std::string* name = context.options.Value("digest"))
-        if (!ChooseDigest(*name, Veltra::AllDigests[0], d, problem))
-            return false;
-    if (!ReadFormOption(context.options, "in-form", TextForm::Text,
+    if (context.options.digest && !ChooseDigest(*context.options.digest, Veltra::AllDigests[0], d, problem))
+        return false;
+    if (!ReadFormOption(context.options.inForm, "in-form", TextForm::Text,
                         {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem))
         return false;
 
     key.Clear();
-    const std::string* value = context.options.Value("key");
-    if (value == nullptr) {
+    const Options::Text& value = context.options.key;
+    if (!value) {
         if (Veltra::AuthNeedsKey(d))
             return problem.Set(kExitUsage, std::string("--key is missing: ") + Veltra::DisplayName(d) +
                                                " is a MAC and needs a key");
@@ -143,7 +140,7 @@ int RunMac(CommandContext& context)
     Veltra::DigestId d{};
     AutoBuff key;
     AutoBuff raw;
-    if (!ReadFormOption(context.options, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64},
+    if (!ReadFormOption(context.options.outForm, "out-form", TextForm::Hex, {TextForm::Hex, TextForm::Base64},
                         outForm, problem) ||
         !ReadMacInputs(context, d, key, inForm, problem) ||
         !Authenticate(context, d, key, inForm, raw, problem))
@@ -172,11 +169,11 @@ int RunVerify(CommandContext& context)
     AutoBuff key;
     AutoBuff expected;
     AutoBuff computed;
-    const std::string* expectedValue = context.options.Value("expected");
-    if (!ReadFormOption(context.options, "form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, form,
+    const Options::Text& expectedValue = context.options.expected;
+    if (!ReadFormOption(context.options.form, "form", TextForm::Hex, {TextForm::Hex, TextForm::Base64}, form,
                         problem))
         return context.reporter.Fail(problem);
-    if (expectedValue == nullptr)
+    if (!expectedValue)
         return context.reporter.Fail({kExitUsage, "--expected is missing: the value mac gave"});
     if (!ReadMacInputs(context, d, key, inForm, problem) ||
         !context.input.ReadOption("--expected", *expectedValue, expected, problem) ||

@@ -5,16 +5,65 @@
 
 namespace {
 
-const OptionSpec kCommonOptions[] = {{"help", false}, {"json", false}};
+// Where each option goes: a value into text, a flag into flag.
+struct Field {
+    const char* name;
+    Options::Text Options::*text;
+    bool Options::*flag;
+};
 
-const OptionSpec* FindSpec(const std::string& name, std::span<const OptionSpec> specs)
+const Field kFields[] = {
+    {"help", nullptr, &Options::help},
+    {"json", nullptr, &Options::json},
+    {"cipher", &Options::cipher, nullptr},
+    {"mode", &Options::mode, nullptr},
+    {"key", &Options::key, nullptr},
+    {"iv", &Options::iv, nullptr},
+    {"aad", &Options::aad, nullptr},
+    {"aad-hex", &Options::aadHex, nullptr},
+    {"tag", &Options::tag, nullptr},
+    {"tag-len", &Options::tagLen, nullptr},
+    {"pad-key", nullptr, &Options::padKey},
+    {"no-pad", nullptr, &Options::noPad},
+    {"in", &Options::in, nullptr},
+    {"data", &Options::data, nullptr},
+    {"in-form", &Options::inForm, nullptr},
+    {"out", &Options::out, nullptr},
+    {"out-form", &Options::outForm, nullptr},
+    {"salted", nullptr, &Options::salted},
+    {"pbkdf2", nullptr, &Options::pbkdf2},
+    {"md", &Options::md, nullptr},
+    {"iter", &Options::iter, nullptr},
+    {"pass", &Options::pass, nullptr},
+    {"pass-form", &Options::passForm, nullptr},
+    {"salt", &Options::salt, nullptr},
+    {"salt-form", &Options::saltForm, nullptr},
+    {"empty-pass", nullptr, &Options::emptyPass},
+    {"method", &Options::method, nullptr},
+    {"n", &Options::n, nullptr},
+    {"r", &Options::r, nullptr},
+    {"p", &Options::p, nullptr},
+    {"iterations", &Options::iterations, nullptr},
+    {"id", &Options::id, nullptr},
+    {"length", &Options::length, nullptr},
+    {"max-mem", &Options::maxMem, nullptr},
+    {"digest", &Options::digest, nullptr},
+    {"expected", &Options::expected, nullptr},
+    {"form", &Options::form, nullptr},
+};
+
+// The field of an option the command takes, or null. Every name a command takes has a field
+// (tests/cli/options_test.cpp checks).
+const Field* FindField(const std::string& name, std::span<const char* const> names)
 {
-    for (const OptionSpec& spec : kCommonOptions)
-        if (name == spec.name)
-            return &spec;
-    for (const OptionSpec& spec : specs)
-        if (name == spec.name)
-            return &spec;
+    bool taken = name == "help" || name == "json";
+    for (const char* known : names)
+        taken = taken || name == known;
+    if (!taken)
+        return nullptr;
+    for (const Field& field : kFields)
+        if (name == field.name)
+            return &field;
     return nullptr;
 }
 
@@ -22,17 +71,21 @@ const OptionSpec* FindSpec(const std::string& name, std::span<const OptionSpec> 
 
 Options::~Options()
 {
-    for (auto& entry : values)
-        WipeBytes(entry.second.data(), entry.second.size());
+    for (const Field& field : kFields) {
+        if (field.text == nullptr)
+            continue;
+        if (Text& value = this->*field.text)
+            WipeBytes(value->data(), value->size());
+    }
 }
 
-bool Options::Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs,
-                    Problem& problem, bool takesOperands)
+bool ParseOptions(int argc, const char* const* argv, int first, std::span<const char* const> names,
+                  bool takesOperands, Options& options, Problem& problem)
 {
     for (int i = first; i < argc; ++i) {
         std::string argument = argv[i];
         if (takesOperands && argument.compare(0, 2, "--") != 0) {
-            operands.push_back(argument);
+            options.operands.push_back(argument);
             continue;
         }
         // Not shown: a value misplaced here may be a secret.
@@ -47,32 +100,25 @@ bool Options::Parse(int argc, const char* const* argv, int first, std::span<cons
             name.resize(equals);
             inlineValue = true;
         }
-        const OptionSpec* spec = FindSpec(name, specs);
-        if (spec == nullptr)
+        const Field* field = FindField(name, names);
+        if (field == nullptr)
             return problem.Set(kExitUsage, "unknown option --" + Excerpt(name));
-        if (values.count(name) != 0)
+        const bool takesValue = field->text != nullptr;
+        if (takesValue ? (options.*field->text).has_value() : options.*field->flag)
             return problem.Set(kExitUsage, "--" + name + " is given twice");
-        if (spec->takesValue && !inlineValue) {
+        if (takesValue && !inlineValue) {
             if (i + 1 >= argc)
                 return problem.Set(kExitUsage, "--" + name + " needs a value");
             value = argv[++i];
-        } else if (!spec->takesValue && inlineValue) {
+        } else if (!takesValue && inlineValue) {
             return problem.Set(kExitUsage, "--" + name + " takes no value");
         }
-        values[name] = value;
+        if (takesValue)
+            options.*field->text = value;
+        else
+            options.*field->flag = true;
         WipeBytes(value.data(), value.size());
         WipeBytes(argument.data(), argument.size());
     }
     return true;
-}
-
-bool Options::Has(const std::string& name) const
-{
-    return values.count(name) != 0;
-}
-
-const std::string* Options::Value(const std::string& name) const
-{
-    const auto found = values.find(name);
-    return found == values.end() ? nullptr : &found->second;
 }

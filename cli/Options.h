@@ -1,38 +1,65 @@
 #pragma once
 
-#include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "Problem.h"
 
-struct OptionSpec {
-    const char* name; // without the leading "--"
-    bool takesValue;
-};
-
-// The options of one command: "--name value", "--name=value" and flags. Values may be secrets
+// The options of a command, read once from its command line: one field per option, so that the
+// commands read fields and no option is looked up by its name. A value stays the text given: each
+// command checks and converts it where its messages come in their order. Values may be secrets
 // given on the command line, so they are wiped when the object goes.
-class Options
-{
-public:
+struct Options {
+    using Text = std::optional<std::string>;
+
     Options() = default;
     ~Options();
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
 
-    // Parses argv[first..argc) against specs; --help and --json are always known. An argument that
-    // is no option is an operand, when the command takes operands.
-    bool Parse(int argc, const char* const* argv, int first, std::span<const OptionSpec> specs,
-               Problem& problem, bool takesOperands = false);
-
-    bool Has(const std::string& name) const;
-    // The value of an option, or null when it was not given.
-    const std::string* Value(const std::string& name) const;
-    const std::vector<std::string>& Operands() const { return operands; }
-
-private:
-    std::map<std::string, std::string> values;
+    // Every command. The reporter learns of --json from the command line before it is parsed, so
+    // that a parse error is given as JSON too.
+    bool help = false;
+    bool json = false;
+    // The cell: encrypt, decrypt and derive.
+    Text cipher, mode;
+    // The key, IV and AEAD values: encrypt and decrypt; key and pad-key for mac and verify too.
+    Text key, iv, aad, aadHex, tag, tagLen;
+    bool padKey = false;
+    bool noPad = false;
+    // The data and where the result goes.
+    Text in, data, inForm, out, outForm;
+    // The openssl enc format: encrypt and decrypt.
+    bool salted = false;
+    bool pbkdf2 = false;
+    Text md, iter;
+    // The pass phrase and salt: derive, and encrypt and decrypt with --salted.
+    Text pass, passForm, salt, saltForm;
+    bool emptyPass = false;
+    // Derive.
+    Text method, n, r, p, iterations, id, length, maxMem;
+    // Mac and verify (derive takes --digest too).
+    Text digest, expected, form;
+    // Check: the arguments that are no options.
     std::vector<std::string> operands;
 };
+
+// An option's name and whether it was given, for checks that name the options they refuse.
+struct GivenOption {
+    const char* name; // without the leading "--"
+    bool given;
+};
+
+// The value of an option, or null when it was not given.
+inline const std::string* ValueOrNull(const Options::Text& value)
+{
+    return value ? &*value : nullptr;
+}
+
+// Reads argv[first..argc) into options: "--name value", "--name=value" and flags of the names a
+// command takes (without "--"); --help and --json are always known. An argument that is no option
+// is an operand, when the command takes operands.
+bool ParseOptions(int argc, const char* const* argv, int first, std::span<const char* const> names,
+                  bool takesOperands, Options& options, Problem& problem);

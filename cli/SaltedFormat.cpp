@@ -21,21 +21,27 @@ constexpr uint32_t kDefaultIterations = 10000;
 
 bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& problem)
 {
-    const bool salted = options.Has("salted");
-    for (const char* option : {"pass", "pass-form", "empty-pass", "md", "pbkdf2", "iter", "salt"})
-        if (options.Has(option) && !salted)
-            return problem.Set(kExitUsage, std::string("--") + option + " goes with --salted");
-    if (!salted)
+    const GivenOption saltedOnly[] = {
+        {"pass", options.pass.has_value()}, {"pass-form", options.passForm.has_value()},
+        {"empty-pass", options.emptyPass},  {"md", options.md.has_value()},
+        {"pbkdf2", options.pbkdf2},         {"iter", options.iter.has_value()},
+        {"salt", options.salt.has_value()}};
+    for (const GivenOption& option : saltedOnly)
+        if (option.given && !options.salted)
+            return problem.Set(kExitUsage, std::string("--") + option.name + " goes with --salted");
+    if (!options.salted)
         return true;
-    for (const char* option : {"key", "iv", "pad-key"})
-        if (options.Has(option))
+    const GivenOption keyOptions[] = {
+        {"key", options.key.has_value()}, {"iv", options.iv.has_value()}, {"pad-key", options.padKey}};
+    for (const GivenOption& option : keyOptions)
+        if (option.given)
             return problem.Set(kExitUsage,
                                std::string("--salted derives the key and IV from --pass; leave out --") +
-                                   option);
-    if (!options.Has("pass"))
+                                   option.name);
+    if (!options.pass)
         return problem.Set(kExitUsage,
                            "--pass is missing: --salted derives the key and IV from a pass phrase");
-    if (options.Has("iter") && !options.Has("pbkdf2"))
+    if (options.iter && !options.pbkdf2)
         return problem.Set(kExitUsage, "--iter goes with --pbkdf2");
     if (Veltra::IsAeadCell(cell) || Veltra::TakesWholeMessage(cell))
         return problem.Set(kExitUsage, "--salted: " + CellLabel(cell) +
@@ -46,8 +52,8 @@ bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& prob
 
 bool ChooseSalt(CommandContext& context, Salt& salt, Problem& problem)
 {
-    const std::string* value = context.options.Value("salt");
-    if (value == nullptr) {
+    const Options::Text& value = context.options.salt;
+    if (!value) {
         if (!Veltra::RandomBytes(salt.data(), static_cast<int>(salt.size())))
             return problem.Set(kExitFailed, "the random generator gave no salt");
         return true;
@@ -95,17 +101,17 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
                      Problem& problem)
 {
     Veltra::DigestId md = Veltra::DigestId::Sha256;
-    if (const std::string* name = context.options.Value("md"))
-        if (!ChooseDigest(*name, Veltra::KeyGenParams::kFirstKdfDigest, md, problem))
-            return false;
+    const Options& options = context.options;
+    if (options.md && !ChooseDigest(*options.md, Veltra::KeyGenParams::kFirstKdfDigest, md, problem))
+        return false;
     AutoBuff pass;
     if (!ReadPassPhrase(context, pass, problem))
         return false;
     if (!ctx.SelectCipher(cell))
         return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));
-    const std::string method = context.options.Has("pbkdf2") ? "PBKDF2" : "BytesToKey";
+    const std::string method = options.pbkdf2 ? "PBKDF2" : "BytesToKey";
 
-    if (!context.options.Has("pbkdf2")) {
+    if (!options.pbkdf2) {
         // One round, as openssl enc derives.
         if (!ctx.DeriveBytesToKey(pass, Veltra::FindDigest(md), salt.data(),
                                   static_cast<int32_t>(salt.size()), 1))
@@ -114,9 +120,8 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
         return true;
     }
     uint32_t iterations = kDefaultIterations;
-    if (const std::string* text = context.options.Value("iter"))
-        if (!ParseCount("iter", *text, iterations, problem))
-            return false;
+    if (options.iter && !ParseCount("iter", *options.iter, iterations, problem))
+        return false;
     Veltra::KeyGenParams params;
     params.method = Veltra::KeyMethod::Pbkdf2;
     params.digest = md;
