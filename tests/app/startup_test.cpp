@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include "MainWindowFixture.h"
+#include "ScriptedMainDlg.h"
 #include "TextShapes.h"
 
 using namespace MainIds;
@@ -262,31 +263,6 @@ TEST_F(EnterKeyTest, SendsCommandOneFromAnEditBox)
     driver::ProcessEvents();
     EXPECT_EQ(recorder.okCommands, 1);
 }
-
-// The window run modally, as the program runs it, with a script started from a timer once the
-// modal loop runs.
-class ScriptedMainDlg : public MainDlg
-{
-public:
-    explicit ScriptedMainDlg(std::function<void(platform::Window)> action) : script(std::move(action)) {}
-
-    Result OnInitDialog(Window dialog, WParam focus, LParam param) override
-    {
-        current = this;
-        platform::SetTimer(dialog, 1, 10, &ScriptedMainDlg::Run);
-        return MainDlg::OnInitDialog(dialog, focus, param);
-    }
-
-private:
-    static void Run(platform::Window dialog, uintptr_t id)
-    {
-        platform::KillTimer(dialog, id);
-        current->script(dialog);
-    }
-
-    static inline ScriptedMainDlg* current = nullptr;
-    std::function<void(platform::Window)> script;
-};
 
 // Enter no longer ends the window (typed_input_test has the keys); the close command does.
 TEST(ModalMainWindowTest, EndsWithOneOnTheCloseCommand)
