@@ -62,11 +62,11 @@ TEST_P(DecodeTextRows, WholeTextInOnePass)
 
 // Every way of cutting the text in two gives the bytes, or the same fault at the same position,
 // as the whole text does when it comes in pieces (which report faults in the order they come).
+// Pieces leave an empty text to the caller, who sees that no digit came.
 TEST_P(DecodeTextRows, PiecesAgreeWithTheWhole)
 {
     const DecodeCase& row = GetParam();
-    if (row.fault == TextFault::Empty)
-        GTEST_SKIP() << "an empty text is the caller's to refuse";
+    const bool empty = row.fault == TextFault::Empty;
     for (size_t cut = 0; cut <= row.text.size(); ++cut) {
         TextDecoder decoder(row.code);
         std::vector<uint8_t> out(TextDecoder::Room(row.text.size()));
@@ -76,11 +76,12 @@ TEST_P(DecodeTextRows, PiecesAgreeWithTheWhole)
         const bool ok = decoder.Feed({text, cut}, out.data(), first) &&
                         decoder.Feed({text + cut, row.text.size() - cut}, out.data() + first, second) &&
                         decoder.Finish();
-        if (row.fault == TextFault::None) {
+        if (row.fault == TextFault::None || empty) {
             ASSERT_TRUE(ok) << "cut at " << cut;
             EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(first + second)),
                       row.bytes)
                 << "cut at " << cut;
+            EXPECT_EQ(decoder.Units() == 0, empty) << "cut at " << cut;
         } else {
             EXPECT_FALSE(ok) << "cut at " << cut;
         }
