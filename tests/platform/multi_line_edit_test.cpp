@@ -52,13 +52,6 @@ std::string Words(int count)
     return text;
 }
 
-std::string ReadBack(Window box)
-{
-    std::string text(static_cast<size_t>(GetWindowTextLength(box)) + 1, '\0');
-    text.resize(static_cast<size_t>(GetWindowText(box, text.data(), static_cast<int>(text.size()))));
-    return text;
-}
-
 class MultiLineEditTest : public TestDialogFixture
 {
 protected:
@@ -138,7 +131,7 @@ class LongTextTest : public MultiLineEditTest, public ::testing::WithParamInterf
 TEST_P(LongTextTest, ReadsBackExactlyAndShowsOneBoxLinePerBlock)
 {
     Start(GetParam().text);
-    EXPECT_EQ(ReadBack(box), GetParam().text);
+    EXPECT_EQ(driver::WindowText(box), GetParam().text);
     EXPECT_EQ(GetWindowTextLength(box), static_cast<int>(GetParam().text.size()));
     EXPECT_GT(edit->document()->blockCount(), 100);
     if (GetParam().oneLinePerBlock) {
@@ -184,14 +177,14 @@ TEST_F(MultiLineEditTest, PasteOverACutReplacesTheSelectedText)
     QApplication::clipboard()->setText(QStringLiteral("pasted\nline"));
     Key(Qt::Key_V, Qt::ControlModifier);
     const std::string expected = text.substr(0, cut - 3) + "pasted\nline" + text.substr(cut + 3);
-    EXPECT_EQ(ReadBack(box), expected);
+    EXPECT_EQ(driver::WindowText(box), expected);
     EXPECT_EQ(Changes(), 1u);
     ExpectOneLinePerBlock();
 
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), text);
+    EXPECT_EQ(driver::WindowText(box), text);
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(ReadBack(box), expected);
+    EXPECT_EQ(driver::WindowText(box), expected);
 }
 
 struct CutKeyCase {
@@ -225,7 +218,7 @@ TEST_P(CutKeyTest, KeysActOnTheTextAcrossTheCut)
         const auto typed = static_cast<size_t>(cut + row.typedAt);
         expected = text.substr(0, typed) + "x" + text.substr(typed);
     }
-    EXPECT_EQ(ReadBack(box), expected);
+    EXPECT_EQ(driver::WindowText(box), expected);
     ExpectOneLinePerBlock();
 }
 
@@ -244,20 +237,20 @@ TEST_F(MultiLineEditTest, TypingIntoAFullBoxIsOneUndoStepAndTold)
     Start(text, 5);
     driver::TypeText(box, "typed");
     const std::string expected = text.substr(0, 5) + "typed" + text.substr(5);
-    EXPECT_EQ(ReadBack(box), expected);
+    EXPECT_EQ(driver::WindowText(box), expected);
     EXPECT_EQ(Changes(), 5u);
     ExpectOneLinePerBlock();
 
     driver::PressKey(kVkBack, box);
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), expected);
+    EXPECT_EQ(driver::WindowText(box), expected);
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), text);
+    EXPECT_EQ(driver::WindowText(box), text);
     EXPECT_EQ(edit->textCursor().position(), 5);
     Key(Qt::Key_Z, Qt::ControlModifier); // the program's text is where undo stops
-    EXPECT_EQ(ReadBack(box), text);
+    EXPECT_EQ(driver::WindowText(box), text);
     Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), expected);
+    EXPECT_EQ(driver::WindowText(box), expected);
 }
 
 TEST_F(MultiLineEditTest, EnterBreaksTheLineAtACut)
@@ -271,7 +264,7 @@ TEST_F(MultiLineEditTest, EnterBreaksTheLineAtACut)
     MoveTo(cut + 1);
     Key(Qt::Key_Return);
     Key(Qt::Key_Return, Qt::ShiftModifier);
-    EXPECT_EQ(ReadBack(box), text.substr(0, cut) + "\n\n" + text.substr(cut));
+    EXPECT_EQ(driver::WindowText(box), text.substr(0, cut) + "\n\n" + text.substr(cut));
     ExpectOneLinePerBlock();
 }
 
@@ -285,19 +278,19 @@ TEST_F(MultiLineEditTest, UndoAndRedoKeepEachKindOfLineBreak)
     Start(text);
     EditSetSel(box, 0, -1);
     Key(Qt::Key_Delete);
-    EXPECT_EQ(ReadBack(box), "");
+    EXPECT_EQ(driver::WindowText(box), "");
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), text);
+    EXPECT_EQ(driver::WindowText(box), text);
     Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "");
+    EXPECT_EQ(driver::WindowText(box), "");
 
     QApplication::clipboard()->setText(QStringLiteral("x\r\ny\rz"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "x\r\ny\rz");
+    EXPECT_EQ(driver::WindowText(box), "x\r\ny\rz");
     Key(Qt::Key_Z, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "");
+    EXPECT_EQ(driver::WindowText(box), "");
     Key(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "x\r\ny\rz");
+    EXPECT_EQ(driver::WindowText(box), "x\r\ny\rz");
 }
 
 TEST_F(MultiLineEditTest, ResizingCutsTheLinesAnewAndKeepsTextAndCursor)
@@ -308,10 +301,10 @@ TEST_F(MultiLineEditTest, ResizingCutsTheLinesAnewAndKeepsTextAndCursor)
         EditSetSel(box, 30000, 30000);
         edit->resize(width, edit->height());
         driver::ProcessEvents();
-        EXPECT_EQ(ReadBack(box), text);
+        EXPECT_EQ(driver::WindowText(box), text);
         ExpectOneLinePerBlock();
         driver::TypeText(box, "|");
-        EXPECT_EQ(ReadBack(box), text.substr(0, 30000) + "|" + text.substr(30000));
+        EXPECT_EQ(driver::WindowText(box), text.substr(0, 30000) + "|" + text.substr(30000));
         Key(Qt::Key_Backspace);
     }
 }
@@ -323,15 +316,15 @@ TEST_F(MultiLineEditTest, LimitCountsTheTextNotItsCuts)
     Start(text, 0);
     driver::TypeText(box, "abc"); // room for two characters, the break counting as two
     EXPECT_EQ(GetWindowTextLength(box), 65535);
-    EXPECT_EQ(ReadBack(box), "ab" + text);
+    EXPECT_EQ(driver::WindowText(box), "ab" + text);
 
     EditSetSel(box, 0, 4);
     QApplication::clipboard()->setText(QStringLiteral("12345"));
     Key(Qt::Key_V, Qt::ControlModifier); // one more than the selection: refused
-    EXPECT_EQ(ReadBack(box), "ab" + text);
+    EXPECT_EQ(driver::WindowText(box), "ab" + text);
     QApplication::clipboard()->setText(QStringLiteral("1\n"));
     Key(Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ReadBack(box), "1\n" + text.substr(2));
+    EXPECT_EQ(driver::WindowText(box), "1\n" + text.substr(2));
 }
 
 // Edits of every kind at places chosen at random (with a fixed seed), each checked against the same
@@ -488,7 +481,7 @@ TEST_F(MultiLineEditTest, ScreenReadersGetTheTextAndTheLinesShown)
     EXPECT_FALSE(shown->characterRect(10).isEmpty());
 
     accessible->editableTextInterface()->insertText(0, QStringLiteral("typed\n"));
-    EXPECT_EQ(ReadBack(box), "typed\n" + text);
+    EXPECT_EQ(driver::WindowText(box), "typed\n" + text);
     EXPECT_EQ(Changes(), 1u);
 }
 
@@ -520,9 +513,9 @@ TEST_F(MultiLineEditTest, AfterAPauseTheLinesAreCutAsAFreshTextWouldBe)
     QTest::qWait(1000); // typing paused
     const QStringList tidied = cuts();
     EXPECT_NE(tidied, typed); // a shorter line was left after the edit
-    SetWindowText(box, ReadBack(box).c_str());
+    SetWindowText(box, driver::WindowText(box).c_str());
     EXPECT_EQ(tidied, cuts());
-    EXPECT_EQ(ReadBack(box), text.substr(0, 5) + "abc" + text.substr(6));
+    EXPECT_EQ(driver::WindowText(box), text.substr(0, 5) + "abc" + text.substr(6));
 }
 
 } // namespace
