@@ -11,16 +11,22 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-// Two output characters for every 12-bit half of a three-byte group: one lookup per half.
-constexpr std::array<std::array<char, 2>, 4096> MakeCharPairs()
+// Two output characters for every 12-bit half of a three-byte group: one lookup per half. Each
+// entry holds its two characters in memory order, so that it is stored as it is.
+constexpr std::array<uint16_t, 4096> MakeCharPairs()
 {
-    std::array<std::array<char, 2>, 4096> pairs{};
-    for (int v = 0; v < 4096; ++v)
-        pairs[static_cast<size_t>(v)] = {kAlphabet[v >> 6], kAlphabet[v & 63]};
+    std::array<uint16_t, 4096> pairs{};
+    for (int v = 0; v < 4096; ++v) {
+        const auto first = static_cast<uint8_t>(kAlphabet[v >> 6]);
+        const auto second = static_cast<uint8_t>(kAlphabet[v & 63]);
+        pairs[static_cast<size_t>(v)] = std::endian::native == std::endian::little
+                                            ? static_cast<uint16_t>(first | second << 8)
+                                            : static_cast<uint16_t>(first << 8 | second);
+    }
     return pairs;
 }
 
-constexpr std::array<std::array<char, 2>, 4096> kCharPairs = MakeCharPairs();
+constexpr std::array<uint16_t, 4096> kCharPairs = MakeCharPairs();
 
 // One table per position in a group, each holding the sextet already shifted to its place in the
 // 24-bit group value, so a group is four lookups ORed together. Bit 24 marks a byte outside the
@@ -62,6 +68,15 @@ uint32_t GroupOf(const uint8_t* bytes)
 uint32_t SextetsOf(const uint8_t* chars)
 {
     return kSextet0[chars[0]] | kSextet1[chars[1]] | kSextet2[chars[2]] | kSextet3[chars[3]];
+}
+
+uint64_t LoadBigEndian64(const uint8_t* in)
+{
+    uint64_t word = 0;
+    std::memcpy(&word, in, sizeof word);
+    if constexpr (std::endian::native == std::endian::little)
+        word = __builtin_bswap64(word);
+    return word;
 }
 
 template <typename Word> void StoreBigEndian(uint8_t* out, Word word)
@@ -124,22 +139,20 @@ int32_t Base64Encode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
     const int32_t whole = count / 3;
     uint8_t* next = out;
     int32_t g = 0;
-    // Four groups at a time, read before anything is stored and written as one 16-byte store.
-    for (; g + 4 <= whole; g += 4, in += 12, next += 16) {
-        uint8_t bytes[12];
-        std::memcpy(bytes, in, 12);
-        char chars[16];
-        for (int k = 0; k < 4; ++k) {
-            const uint32_t group = GroupOf(bytes + 3 * k);
-            std::memcpy(chars + 4 * k, kCharPairs[group >> 12].data(), 2);
-            std::memcpy(chars + 4 * k + 2, kCharPairs[group & 0xFFF].data(), 2);
-        }
-        std::memcpy(next, chars, 16);
+    // Two groups at a time from one 8-byte load (while 8 bytes remain to be read), written as one
+    // 8-byte store: half the loads and stores of a group at a time.
+    for (; g + 2 <= whole && 3 * static_cast<int64_t>(g) + 8 <= count; g += 2, in += 6, next += 8) {
+        const uint64_t word = LoadBigEndian64(in);
+        const auto first = static_cast<uint32_t>(word >> 40);
+        const auto second = static_cast<uint32_t>(word >> 16) & 0xFFFFFF;
+        const uint16_t chars[4] = {kCharPairs[first >> 12], kCharPairs[first & 0xFFF],
+                                   kCharPairs[second >> 12], kCharPairs[second & 0xFFF]};
+        std::memcpy(next, chars, sizeof chars);
     }
     for (; g < whole; ++g, in += 3, next += 4) {
         const uint32_t group = GroupOf(in);
-        std::memcpy(next, kCharPairs[group >> 12].data(), 2);
-        std::memcpy(next + 2, kCharPairs[group & 0xFFF].data(), 2);
+        const uint16_t chars[2] = {kCharPairs[group >> 12], kCharPairs[group & 0xFFF]};
+        std::memcpy(next, chars, sizeof chars);
     }
     // Only the bytes that exist are read for the last, short group.
     const int32_t rest = count - 3 * whole;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 #include "BufferTestSupport.h"
 #include "buffer/AutoBuff.h"
@@ -143,6 +144,27 @@ TEST_P(Base64DecodeRejects, AllForms)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, Base64DecodeRejects, testing::ValuesIn(kBadBase64Cases), RowName());
+
+// Every length up to a few of the encoder's wide steps, against OpenSSL's encoder, and back: the
+// wide steps and the group-at-a-time tail meet at a different place for each length.
+TEST(Base64Codec, EncodesAsOpenSslAtEveryLength)
+{
+    std::vector<uint8_t> bytes(100);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 151 + 7);
+    for (int32_t n = 1; n <= static_cast<int32_t>(bytes.size()); ++n) {
+        std::vector<uint8_t> ours(static_cast<size_t>(Base64EncodedSize(n)) + 1);
+        std::vector<uint8_t> theirs(ours.size());
+        const int32_t length = Base64Encode(ours.data(), static_cast<int32_t>(ours.size()), bytes.data(), n);
+        ASSERT_EQ(length, EVP_EncodeBlock(theirs.data(), bytes.data(), n)) << n << " bytes";
+        EXPECT_EQ(ours, theirs) << n << " bytes";
+        std::vector<uint8_t> back(static_cast<size_t>(Base64DecodedSize(length)) + 1);
+        const int32_t decoded =
+            Base64Decode(back.data(), static_cast<int32_t>(back.size()), ours.data(), length);
+        ASSERT_EQ(decoded, n) << n << " bytes";
+        EXPECT_EQ(std::memcmp(back.data(), bytes.data(), static_cast<size_t>(n)), 0) << n << " bytes";
+    }
+}
 
 TEST(Base64Codec, RawDecodeWritesWholeGroupsAndNulOnlyWhenThereIsRoom)
 {
