@@ -177,27 +177,17 @@ int32_t Base64Decode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t 
         count % 4 != 0)
         return 0;
     const int32_t groups = count / 4;
-    // Groups are read whole before their bytes are written, and the write position stays behind
-    // the read position, so out may equal in. A block holding a bad character is left to the group
+    // Two groups a step, read before their six bytes are written as one 8-byte store whose last two
+    // bytes the next group overwrites (so a group always follows). The write position stays behind
+    // the read position, so out may equal in. A step holding a bad character is left to the group
     // loop, which writes the groups before the bad one and stops there.
     int32_t g = 0;
-    for (; g + 4 <= groups - 1; g += 4, in += 16) {
-        uint8_t chars[16];
-        std::memcpy(chars, in, 16);
-        uint32_t values[4];
-        uint32_t all = 0;
-        for (int k = 0; k < 4; ++k) {
-            values[k] = SextetsOf(chars + 4 * k);
-            all |= values[k];
-        }
-        if (all >= kBadChar)
+    for (; g + 2 <= groups - 1; g += 2, in += 8) {
+        const uint32_t first = SextetsOf(in);
+        const uint32_t second = SextetsOf(in + 4);
+        if ((first | second) >= kBadChar)
             break;
-        // The four 24-bit values, in order, as one 64-bit and one 32-bit word.
-        const uint64_t head =
-            static_cast<uint64_t>(values[0]) << 40 | static_cast<uint64_t>(values[1]) << 16 | values[2] >> 8;
-        const uint32_t tail = (values[2] & 0xFF) << 24 | values[3];
-        StoreBigEndian(out + 3 * g, head);
-        StoreBigEndian(out + 3 * g + 8, tail);
+        StoreBigEndian(out + 3 * g, static_cast<uint64_t>(first) << 40 | static_cast<uint64_t>(second) << 16);
     }
     for (; g < groups - 1; ++g, in += 4) {
         const uint32_t group = SextetsOf(in);
