@@ -1,10 +1,19 @@
 #include "CheckCommand.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <new>
+#include <set>
 #include <system_error>
+#include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include "EscapedText.h"
+#include "FileIdentity.h"
 #include "JsonObject.h"
 #include "vectors/PackageFamilies.h"
 
@@ -23,21 +32,24 @@ struct Job {
     const vectors::Source* source;
 };
 
+// A path and what became of it.
+struct PathNote {
+    std::string path;
+    std::string why;
+};
+
 // What the check was asked to run: the jobs, and what it found and could not run.
 struct Plan {
     std::vector<Job> jobs;
     std::vector<std::string> unknown; // files in the folders named that hold no vectors varnel knows
     std::vector<std::string> missing; // sources of the package without their file (another version)
+    std::vector<PathNote> refused;    // arguments that name nothing the check reads
+    std::vector<PathNote> unreadable; // files and folders that could not be read: failures
+    std::vector<PathNote> notFiles;   // what the folders hold that is neither a file nor a folder
+    // The files and folders taken, by device and inode: each is read once, and a link to a folder
+    // that holds it cannot lead round.
+    std::set<std::pair<uint64_t, uint64_t>> taken;
 };
-
-void AddJobs(Plan& plan, const fs::path& path, const std::string& shown)
-{
-    const std::vector<vectors::SourceOfFile> sources = vectors::SourcesOf(path);
-    if (sources.empty())
-        plan.unknown.push_back(shown);
-    for (const vectors::SourceOfFile& found : sources)
-        plan.jobs.push_back({path, shown, found.family, found.source});
-}
 
 bool PlanPackage(Plan& plan, Problem& problem)
 {
@@ -61,36 +73,93 @@ bool PlanPackage(Plan& plan, Problem& problem)
     return true;
 }
 
-bool PlanOperands(Plan& plan, const std::vector<std::string>& operands, Problem& problem)
+// What a path is that is neither a regular file nor a folder.
+std::string KindOf(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "a FIFO (named pipe)";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "neither a file nor a folder";
+}
+
+// Why stat() found nothing to read at path.
+std::string Missing(const fs::path& path, int error)
+{
+    struct stat link {
+    };
+    if (error == ENOENT && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode))
+        return "a symbolic link that leads nowhere";
+    if (error == ENOENT)
+        return "no such file or folder";
+    return std::string("cannot be read: ") + std::strerror(error);
+}
+
+void Walk(const fs::path& folder, std::vector<fs::path>& files, Plan& plan);
+
+// Takes the file or folder at path, once: a file into files, a folder with all it holds, through
+// symbolic links. argument: named on the command line, where anything else is refused rather than
+// noted.
+void Take(const fs::path& path, bool argument, std::vector<fs::path>& files, Plan& plan)
+{
+    struct stat info {
+    };
+    if (::stat(path.c_str(), &info) != 0) {
+        const int error = errno;
+        const PathNote note{path.string(), Missing(path, error)};
+        if (error == EACCES)
+            plan.unreadable.push_back(note);
+        else
+            (argument ? plan.refused : plan.notFiles).push_back(note);
+        return;
+    }
+    const FileIdentity identity = FileIdentity::Of(info);
+    if (!plan.taken.insert({identity.device, identity.inode}).second)
+        return;
+    if (S_ISDIR(info.st_mode))
+        Walk(path, files, plan);
+    else if (S_ISREG(info.st_mode))
+        files.push_back(path);
+    else if (argument)
+        plan.refused.push_back({path.string(), KindOf(info.st_mode) + "; only files and folders are read"});
+    else
+        plan.notFiles.push_back({path.string(), KindOf(info.st_mode)});
+}
+
+void Walk(const fs::path& folder, std::vector<fs::path>& files, Plan& plan)
+{
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        Take(it->path(), false, files, plan);
+    if (error)
+        plan.unreadable.push_back({folder.string(), "cannot read the folder: " + error.message()});
+}
+
+void PlanOperands(Plan& plan, const std::vector<std::string>& operands)
 {
     for (const std::string& operand : operands) {
-        std::error_code error;
-        const fs::file_status status = fs::status(operand, error);
-        if (fs::is_regular_file(status)) {
-            const size_t before = plan.jobs.size();
-            AddJobs(plan, operand, operand);
-            if (plan.jobs.size() == before)
-                return problem.Set(kExitBadInput,
-                                   operand +
-                                       ": no vectors varnel knows; it reads NIST CAVP files by their names "
-                                       "(gcmDecrypt128.rsp, CBCMMT256.rsp, KW_AE_128.txt, ...) and the files "
-                                       "of python3-cryptography-vectors in the package's folders");
-            continue;
-        }
-        if (!fs::is_directory(status))
-            return problem.Set(kExitBadInput, operand + ": no such file or folder");
         std::vector<fs::path> files;
-        for (fs::recursive_directory_iterator it(operand, error), end; !error && it != end;
-             it.increment(error))
-            if (it->is_regular_file())
-                files.push_back(it->path());
-        if (error)
-            return problem.Set(kExitBadInput, operand + ": cannot read the folder: " + error.message());
+        Take(operand, true, files, plan);
         std::sort(files.begin(), files.end());
-        for (const fs::path& file : files)
-            AddJobs(plan, file, file.string());
+        for (const fs::path& file : files) {
+            const std::vector<vectors::SourceOfFile> sources = vectors::SourcesOf(file);
+            // A file named on its own that the check cannot read is a mistake worth saying; one of a
+            // folder's is counted.
+            if (sources.empty() && file == operand)
+                plan.refused.push_back(
+                    {operand, "no vectors varnel knows; it reads NIST CAVP files by their names "
+                              "(gcmDecrypt128.rsp, CBCMMT256.rsp, KW_AE_128.txt, ...) and the files "
+                              "of python3-cryptography-vectors in the package's folders"});
+            else if (sources.empty())
+                plan.unknown.push_back(file.string());
+            for (const vectors::SourceOfFile& found : sources)
+                plan.jobs.push_back({file, file.string(), found.family, found.source});
+        }
     }
-    return true;
 }
 
 std::string Skips(const vectors::Tally& tally)
@@ -101,6 +170,12 @@ std::string Skips(const vectors::Tally& tally)
     return text;
 }
 
+// A line of output; what it holds from outside (names, a file's fields) cannot act on a terminal.
+std::string Line(const std::string& text)
+{
+    return Escaped(text) + '\n';
+}
+
 std::string FileLine(const Job& job, const vectors::Tally& tally)
 {
     std::string line = job.shown + " (" + job.family->title + "): " + std::to_string(tally.RanCount()) +
@@ -109,13 +184,13 @@ std::string FileLine(const Job& job, const vectors::Tally& tally)
                        " skipped";
     if (tally.SkippedCount() > 0)
         line += " (" + Skips(tally) + ")";
-    line += '\n';
+    std::string lines = Line(line);
     const std::vector<vectors::Failure>& failures = tally.Failures();
     for (size_t i = 0; i < failures.size() && i < kShownFailures; ++i)
-        line += "  FAILED " + vectors::Describe(failures[i]) + '\n';
+        lines += Line("  FAILED " + vectors::Describe(failures[i]));
     if (tally.FaultCount() > kShownFailures)
-        line += "  ... and " + std::to_string(tally.FaultCount() - kShownFailures) + " more\n";
-    return line;
+        lines += Line("  ... and " + std::to_string(tally.FaultCount() - kShownFailures) + " more");
+    return lines;
 }
 
 std::string FileJson(const Job& job, const vectors::Tally& tally)
@@ -155,16 +230,45 @@ std::string JsonList(const std::vector<std::string>& texts)
     return "[" + list + "]";
 }
 
+std::string JsonNotes(const std::vector<PathNote>& notes, const char* field)
+{
+    std::string list;
+    for (const PathNote& note : notes)
+        list += (list.empty() ? "" : ",") + JsonObject().Add("path", note.path).Add(field, note.why).Text();
+    return "[" + list + "]";
+}
+
+std::string Joined(const std::vector<PathNote>& notes)
+{
+    std::string text;
+    for (const PathNote& note : notes)
+        text += (text.empty() ? "" : "; ") + note.path + ": " + note.why;
+    return text;
+}
+
 // "[12/431] ciphers/AES/GCM/gcmDecrypt128.rsp", over what was there before; a long path keeps its
 // end, where the file's name is.
 void ShowProgress(TextSink& err, size_t done, size_t total, const std::string& file)
 {
     constexpr size_t kWidth = 79;
+    const std::string shown = Escaped(file);
     const std::string counter = "[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
     const size_t room = kWidth > counter.size() + 3 ? kWidth - counter.size() : 3;
-    std::string line = counter + (file.size() <= room ? file : "..." + file.substr(file.size() - (room - 3)));
+    std::string line =
+        counter + (shown.size() <= room ? shown : "..." + shown.substr(shown.size() - (room - 3)));
     line.resize(kWidth, ' ');
     err << '\r' << line;
+}
+
+// Runs the file's rows into tally; a file whose rows do not fit in memory is a failure of its own,
+// and the run goes on.
+void RunJob(const Job& job, vectors::Tally& tally)
+{
+    try {
+        vectors::RunFile(job.path, job.shown, *job.source, tally);
+    } catch (const std::bad_alloc&) {
+        tally.FileFault(job.shown, "out of memory");
+    }
 }
 
 int RunCheck(CommandContext& context)
@@ -172,16 +276,24 @@ int RunCheck(CommandContext& context)
     Problem problem;
     Plan plan;
     const std::vector<std::string>& operands = context.options.operands;
-    if (!(operands.empty() ? PlanPackage(plan, problem) : PlanOperands(plan, operands, problem)))
+    if (operands.empty() && !PlanPackage(plan, problem))
         return context.reporter.Fail(problem);
-    if (plan.jobs.empty())
+    PlanOperands(plan, operands);
+    // Nothing to run and nothing that failed: the arguments were all mistaken.
+    if (plan.jobs.empty() && plan.unreadable.empty()) {
+        if (!plan.refused.empty())
+            return context.reporter.Fail({kExitBadInput, Joined(plan.refused)});
         return context.reporter.Fail(
             {kExitBadInput,
              "no vector file varnel knows in " + (operands.size() == 1 ? operands[0] : "these folders")});
+    }
 
     const bool json = context.reporter.Json();
     TextSink& out = context.reporter.Out();
     TextSink& err = context.reporter.Err();
+    if (!json)
+        for (const PathNote& note : plan.refused)
+            err << Line("varnel-cli check: " + note.path + ": " + note.why);
     const bool progress = !json && err.IsTerminal();
     vectors::Tally total;
     std::string files;
@@ -190,7 +302,7 @@ int RunCheck(CommandContext& context)
         if (progress)
             ShowProgress(err, i + 1, plan.jobs.size(), job.shown);
         vectors::Tally tally;
-        vectors::RunFile(job.path, job.shown, *job.source, tally);
+        RunJob(job, tally);
         total.Add(tally);
         if (json)
             files += (files.empty() ? "" : ",") + FileJson(job, tally);
@@ -199,8 +311,10 @@ int RunCheck(CommandContext& context)
     }
     if (progress)
         err << '\r' << std::string(79, ' ') << '\r';
+    for (const PathNote& note : plan.unreadable)
+        total.FileFault(note.path, note.why);
 
-    const int code = total.Failed() > 0 ? kExitAuthFailed : kExitOk;
+    const int code = total.Failed() > 0 ? kExitAuthFailed : plan.refused.empty() ? kExitOk : kExitBadInput;
     if (json) {
         out << JsonObject()
                    .AddJson("files", "[" + files + "]")
@@ -209,19 +323,28 @@ int RunCheck(CommandContext& context)
                    .Add("skipped", int64_t{total.SkippedCount()})
                    .AddJson("unknown_files", JsonList(plan.unknown))
                    .AddJson("missing_files", JsonList(plan.missing))
+                   .AddJson("unreadable", JsonNotes(plan.unreadable, "error"))
+                   .AddJson("not_files", JsonNotes(plan.notFiles, "what"))
+                   .AddJson("refused_arguments", JsonNotes(plan.refused, "error"))
                    .Add("exit", int64_t{code})
                    .Text()
             << '\n';
         return code;
     }
+    for (const PathNote& note : plan.unreadable)
+        out << Line("FAILED " + note.path + ": " + note.why);
+    for (const PathNote& note : plan.notFiles)
+        out << Line(note.path + ": " + note.why + ", not read");
     if (!plan.unknown.empty())
         out << std::to_string(plan.unknown.size())
             << " file(s) hold no vectors varnel knows, and were not read\n";
     for (const std::string& missing : plan.missing)
         out << "not in this version of the package: " << missing << '\n';
     if (total.SkippedCount() > 0)
-        out << std::to_string(total.SkippedCount()) << " rows skipped: " << Skips(total) << '\n';
+        out << Line(std::to_string(total.SkippedCount()) + " rows skipped: " + Skips(total));
     out << std::to_string(total.Passed()) << " passed, " << std::to_string(total.Failed()) << " failed\n";
+    if (!plan.refused.empty())
+        out << std::to_string(plan.refused.size()) << " argument(s) named nothing the check reads\n";
     return code;
 }
 
@@ -247,7 +370,13 @@ without padding (KW_AE_128.txt, KWP_AD_256.txt, ...), TDES (TCBCMMT2.rsp, ...) a
 and SHA-3 (SHA256ShortMsg.rsp, ...). The package's other files (ChaCha20, ChaCha20-Poly1305,
 Poly1305, AES-SIV, OCB, Camellia, SEED, CAST5, IDEA, Blowfish, SM4, MD5, RIPEMD-160, BLAKE2, SM3,
 HMAC, PBKDF2, scrypt) are known by the folder they lie in, as the package lays them out.
-A folder is read with all it holds; files that hold no vectors varnel knows are counted and left.
+A folder is read with all it holds, through symbolic links, each file and folder once (a link
+cannot lead round, and a file named twice counts once); files that hold no vectors varnel knows
+are counted and left, and what is neither a file nor a folder (a FIFO, a device, a link that
+leads nowhere) is named and left. A file or folder that cannot be read is named, counted as
+failed, and the run goes on. An argument that names nothing the check reads is named on
+standard error, and the other arguments still run. Rows of any length run: a text longer than
+the window's 65534 bytes goes through the streamed operations alone.
 
 It prints a line per file: the rows run, passed and failed, and those skipped (with why: a nonce,
 tag or key length no cell takes, a mode no cell offers, ...), then the first failing rows with
@@ -255,17 +384,21 @@ their file, line and COUNT, what was expected and what came out; then the total:
   N passed, M failed
 On a terminal a progress line shows the file being read (on standard error).
 
+What it prints from the files (names, fields) shows control characters as \xNN.
+
   --json            print one JSON object: files (each with its counts: run, passed, failed,
-                    skipped, and its skip reasons and
-                    failures), passed, failed, skipped, unknown_files, missing_files, exit
+                    skipped, and its skip reasons and failures), passed, failed, skipped,
+                    unknown_files, missing_files, unreadable, not_files, refused_arguments
+                    (each a path with its error or what it is), exit
   --help            show this text
 
 Examples:
   varnel-cli check
   varnel-cli check ~/cavp/gcmtestvectors ~/cavp/KAT_AES
-Exit codes: 0 every row that ran matched, 1 a row did not match (or a file could not be read),
-2 usage error, 3 no such file or folder, or a file that holds no vectors varnel knows, 4 the
-ciphers cannot be offered.
+Exit codes: 0 every row that ran matched, 1 a row did not match (or a file or folder could not
+be read), 2 usage error, 3 an argument named nothing the check reads (no such file or folder,
+neither a file nor a folder, or a file that holds no vectors varnel knows) and no row failed,
+4 the ciphers cannot be offered, or out of memory.
 )",
     RunCheck,
     true,

@@ -1,5 +1,6 @@
 #include "Choices.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "TextForms.h"
@@ -162,15 +163,16 @@ bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& p
 
 bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem)
 {
-    if (text.empty() || text.size() > 10)
-        return problem.Set(kExitUsage, "--" + option + " takes a whole number, not '" + Excerpt(text) + "'");
     uint64_t number = 0;
     for (const char c : text) {
         if (c < '0' || c > '9')
             return problem.Set(kExitUsage,
                                "--" + option + " takes a whole number, not '" + Excerpt(text) + "'");
-        number = number * 10 + static_cast<uint64_t>(c - '0');
+        // Held just above the largest, so that any number of digits still reads as too large.
+        number = std::min<uint64_t>(number * 10 + static_cast<uint64_t>(c - '0'), uint64_t{INT32_MAX} + 1);
     }
+    if (text.empty())
+        return problem.Set(kExitUsage, "--" + option + " takes a whole number, not ''");
     if (number > INT32_MAX)
         return problem.Set(kExitUsage, "--" + option + " is too large: at most " + std::to_string(INT32_MAX));
     value = static_cast<uint32_t>(number);

@@ -20,7 +20,7 @@ namespace {
 const char* const kEncryptOptions[] = {
     "cipher",    "mode",    "key", "iv",       "aad",     "aad-hex",    "tag-len", "in",
     "data",      "in-form", "out", "out-form", "pad-key", "no-pad",     "salted",  "pass",
-    "pass-form", "salt",    "md",  "pbkdf2",   "iter",    "empty-pass",
+    "pass-form", "salt",    "md",  "pbkdf2",   "iter",    "empty-pass", "tag-out",
 };
 
 const char* const kDecryptOptions[] = {
@@ -167,11 +167,42 @@ std::string HeldTooLong(const char* what)
            "; give --out FILE to write it to a file";
 }
 
+// --tag-out FILE: where encrypt writes an AEAD tag instead of standard output, as --out writes;
+// not the file the result takes, and not standard output beside --json.
+bool OpenTagOut(CommandContext& context, const DataWriter& writer, OutputFile& tagFile, Problem& problem)
+{
+    const std::string& path = *context.options.tagOut;
+    if (!tagFile.Open("--tag-out", path, context.reporter.Out().Descriptor(), context.input, problem))
+        return false;
+    if (writer.SameFile(tagFile))
+        return problem.Set(kExitUsage,
+                           "--tag-out and --out name the same file; the tag needs a file of its own");
+    if (tagFile.Where() == OutputFile::Kind::StandardOutput && context.reporter.Json())
+        return problem.Set(kExitUsage, JsonBesideStandardOutput("--tag-out " + path));
+    return true;
+}
+
+// The tag line into --tag-out's file, which takes its name before the result's once standard output
+// has taken all: a new ciphertext never stands beside an older tag.
+bool CommitTag(CommandContext& context, OutputFile& tagFile, const std::string& tagHex, Problem& problem)
+{
+    const std::string line = tagHex + '\n';
+    TextSink& out = context.reporter.Out();
+    if (tagFile.Where() == OutputFile::Kind::StandardOutput)
+        out << line;
+    else if (!tagFile.Write({reinterpret_cast<const uint8_t*>(line.data()), line.size()}, problem))
+        return false;
+    if (!out.Flush())
+        return problem.Set(kExitFailed, "cannot write standard output");
+    return tagFile.Commit(problem);
+}
+
 // Reports a finished run: the result went to --out or standard output already; the tag, when
-// there is one, goes to standard output after it. Then the result is let out (see
+// there is one, goes to standard output after it, or to tagFile. Then the result is let out (see
 // DataWriter::Commit).
 int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const char* field,
-           const std::string* inlineText, TextForm form, const std::string& tagHex)
+           const std::string* inlineText, TextForm form, const std::string& tagHex,
+           OutputFile* tagFile = nullptr)
 {
     TextSink& out = context.reporter.Out();
     if (context.reporter.Json()) {
@@ -184,13 +215,19 @@ int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const
             json.Add("out", *context.options.out);
         if (!tagHex.empty())
             json.Add("tag", tagHex);
+        if (tagFile != nullptr)
+            json.Add("tag_out", *context.options.tagOut);
         std::string text = json.Text();
         out << text << '\n';
         WipeBytes(text.data(), text.size());
-    } else if (!tagHex.empty()) {
+    } else if (!tagHex.empty() && tagFile == nullptr) {
         out << tagHex << '\n';
     }
     Problem problem;
+    if (tagFile != nullptr && !CommitTag(context, *tagFile, tagHex, problem)) {
+        writer.Abandon();
+        return context.reporter.Fail(problem);
+    }
     return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
 
@@ -213,6 +250,10 @@ int RunEncrypt(CommandContext& context)
         return context.reporter.Fail(
             {kExitUsage,
              "--out-form raw writes bytes to a file: give --out FILE (--out /dev/stdout for a pipe)"});
+    const bool aead = Veltra::IsAeadCell(cell);
+    if (options.tagOut && !aead)
+        return context.reporter.Fail(
+            {kExitUsage, "--tag-out: " + CellLabel(cell) + " is not an AEAD mode; it makes no tag"});
 
     Veltra::SymCryptoCtx ctx;
     CipherJob job;
@@ -233,12 +274,21 @@ int RunEncrypt(CommandContext& context)
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
     DataReader reader;
     DataWriter writer;
+    OutputFile tagFile;
     std::vector<uint8_t> tag;
     const size_t lines = salted && outForm == TextForm::Base64 ? kSaltedLineWidth : 0;
     bool ok = reader.Open(context, inForm, problem) &&
               writer.Open(context, outPath, outForm, lines,
                           inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
-                          HeldTooLong("ciphertext"), problem);
+                          HeldTooLong("ciphertext"), problem) &&
+              (!options.tagOut || OpenTagOut(context, writer, tagFile, problem));
+    // Hex after raw bytes in one stream cannot be told apart from them: the file a user redirects
+    // standard output into would not decrypt.
+    if (ok && aead && outForm == TextForm::Raw && writer.ToStandardOutput() && !options.tagOut)
+        ok = problem.Set(kExitUsage,
+                         "--out-form raw to standard output would put the tag's hex right after the raw "
+                         "ciphertext: give --tag-out FILE for the tag (--tag-out /dev/stdout keeps it after "
+                         "the ciphertext, as before)");
     if (ok && salted)
         ok = writer.Write(SaltedHeader(salt), problem);
     ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Finish(problem);
@@ -248,7 +298,8 @@ int RunEncrypt(CommandContext& context)
     }
     const std::string collected = inlineJson ? writer.Collected() : "";
     const std::string tagHex = EncodeForm(tag.data(), static_cast<int32_t>(tag.size()), TextForm::Hex);
-    return Report(context, writer, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex);
+    return Report(context, writer, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex,
+                  options.tagOut ? &tagFile : nullptr);
 }
 
 // The expected tag of an AEAD decryption: exactly --tag-len bytes (16 unless given), so that a
@@ -385,13 +436,18 @@ padding block; AES-SIV refuses it).
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
   --out FILE        write the ciphertext to FILE, readable by its owner only (an older file
-                    keeps its mode); it appears only when all went well and all else was
-                    printed (a failed or killed run leaves no partial file). - or
+                    keeps its owner, group and mode); it appears only when all went well and
+                    all else was printed (a failed or killed run leaves no partial file). - or
                     /dev/stdout: standard output itself; a device or /dev/fd/N is written as
                     it comes. A file the command reads is refused, except the input itself,
-                    which is replaced whole (see varnel-cli(1))
+                    which is replaced whole; so are a file this user may not write and another
+                    user's link or file in a shared folder such as /tmp (see varnel-cli(1))
   --out-form FORM   hex (default, upper case), base64, or raw (bytes; needs --out, which may
                     be /dev/stdout for a pipe)
+  --tag-out FILE    AEAD modes: write the tag's hex line to FILE (written as --out writes)
+                    instead of standard output; needed for --out-form raw to standard output,
+                    where the tag would run into the ciphertext (--tag-out /dev/stdout puts
+                    it there all the same)
   --salted          the openssl enc format: "Salted__", the salt, then the ciphertext; the
                     key and IV come from --pass (no --key, --iv); --out-form base64 (the
                     default here) writes lines of 64 characters as openssl enc -a does
@@ -403,16 +459,20 @@ padding block; AES-SIV refuses it).
   --pbkdf2          --salted: derive with PBKDF2 instead of BytesToKey
   --iter N          --pbkdf2: iterations (default 10000)
   --json            print one JSON object: cipher, mode, form, ciphertext (or out), tag
+                    (and tag_out); with --out, not to standard output
   --help            show this text
 
 --key, --iv and --pass also take file:PATH, env:NAME or - (standard input) instead of the
 value, which keeps secrets off the command line where other users can read them.
-An AEAD mode prints the tag in hex on the line after the ciphertext.
+An AEAD mode prints the tag in hex on the line after the ciphertext, or into --tag-out's file.
 Examples:
   varnel-cli encrypt --cipher aes-128-ccm --key file:k.hex --iv 10111213141516 --tag-len 8
   varnel-cli encrypt --cipher aes-128-ecb --key file:k.hex --no-pad --in-form hex --data 6BC1BEE22E409F96E93D7E117393172A
   varnel-cli encrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in f --out f.enc
-Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed.
+  varnel-cli encrypt --cipher aes-256-gcm --key file:k.hex --iv file:n.hex --in f \
+      --out-form raw --out - --tag-out f.tag > f.sealed
+Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed (or the output could not be
+written).
 )",
     RunEncrypt,
 };
@@ -445,7 +505,8 @@ beyond that it goes out as it comes, and a bad padding says how much went out.
                     the input
   --pass, --pass-form, --empty-pass, --md, --pbkdf2, --iter   as for encrypt
   --json            print one JSON object: cipher, mode, form, cleartext (or out); a
-                    cleartext that is not UTF-8 text is given in hex, with form "hex"
+                    cleartext that is not UTF-8 text is given in hex, with form "hex"; with
+                    --out, not to standard output
   --help            show this text
 
 --key, --iv, --tag and --pass also take file:PATH, env:NAME or - (standard input).

@@ -1,12 +1,14 @@
 #include "CliApp.h"
 
-#include <cstring>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "CheckCommand.h"
 #include "CipherCommand.h"
 #include "CommandContext.h"
 #include "DeriveCommand.h"
+#include "JsonObject.h"
 #include "ListCommand.h"
 #include "MacCommand.h"
 #include "TextForms.h"
@@ -33,83 +35,115 @@ const char kExitTable[] = R"(Exit codes:
      memory limit, or a wrong final padding), or the output could not be written
 )";
 
-void PrintUsage(TextSink& out)
+std::string Usage()
 {
-    out << "Usage: varnel-cli COMMAND [options]\n\nCommands:\n";
+    std::string text = "Usage: varnel-cli COMMAND [options]\n\nCommands:\n";
     for (const Command* command : kCommands) {
         std::string name = command->name;
         name.resize(10, ' ');
-        out << "  " << name << command->summary << '\n';
+        text += "  " + name + command->summary + '\n';
     }
-    out << "\n'varnel-cli COMMAND --help' describes a command; every command takes --json.\n"
+    return text +
+           "\n'varnel-cli COMMAND --help' describes a command; every command takes --json.\n"
            "'varnel-cli --version' names the version.\n"
            "Options that take a secret (--key, --pass, --salt, ...) also take file:PATH, env:NAME\n"
-           "or - (standard input); prefer these to a value on the command line.\n\n"
-        << kExitTable;
+           "or - (standard input); prefer these to a value on the command line.\n\n" +
+           kExitTable;
 }
 
-const Command* FindCommand(const char* name)
+const Command* FindCommand(const std::string& name)
 {
     for (const Command* command : kCommands)
-        if (std::strcmp(command->name, name) == 0)
+        if (name == command->name)
             return command;
     return nullptr;
 }
 
-bool AsksForJson(int argc, const char* const* argv)
+// A help text, or with --json {"command": ..., "help": ...}.
+int PrintHelp(Reporter& reporter, const Command* command, const std::string& text)
 {
-    for (int i = 2; i < argc; ++i)
-        if (std::strcmp(argv[i], "--json") == 0)
-            return true;
-    return false;
+    if (!reporter.Json()) {
+        reporter.Out() << text;
+        return kExitOk;
+    }
+    JsonObject json;
+    if (command != nullptr)
+        json.Add("command", command->name);
+    reporter.Out() << json.Add("help", text).Text() << '\n';
+    return kExitOk;
 }
 
-} // namespace
-
-int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, TextSink& err)
+// varnel-cli --help|-h|help [COMMAND] [--json]
+int RunHelp(int argc, const char* const* argv, Reporter& reporter)
 {
-    Reporter reporter(out, err);
+    const std::string first = argv[1];
+    Options options;
+    Problem problem;
+    const bool parsed = ParseOptions(argc, argv, 2, {}, true, options, problem);
+    reporter.SetJson(options.json);
+    if (!parsed)
+        return reporter.Fail(problem);
+    if (options.operands.size() > 1 || options.help)
+        return reporter.Fail({kExitUsage, first + " takes one command name at most"});
+    if (options.operands.empty())
+        return PrintHelp(reporter, nullptr, Usage());
+    const Command* command = FindCommand(options.operands[0]);
+    if (command == nullptr)
+        return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(options.operands[0]) + "'"});
+    return PrintHelp(reporter, command, command->help);
+}
+
+// varnel-cli --version [--json]: the window's version table gives both names (VARNEL_PRODUCT and
+// VARNEL_FILE_VERSION, see CMakeLists.txt).
+int RunVersion(int argc, const char* const* argv, Reporter& reporter)
+{
+    Options options;
+    Problem problem;
+    const bool parsed = ParseOptions(argc, argv, 2, {}, false, options, problem);
+    reporter.SetJson(options.json);
+    if (!parsed || options.help)
+        return reporter.Fail({kExitUsage, "--version takes nothing after it but --json"});
+    if (options.json)
+        reporter.Out() << JsonObject()
+                              .Add("program", "varnel-cli")
+                              .Add("product", VARNEL_PRODUCT)
+                              .Add("version", VARNEL_FILE_VERSION)
+                              .Add("library", Veltra::LibraryVersionText())
+                              .Text()
+                       << '\n';
+    else
+        reporter.Out() << "varnel-cli (" VARNEL_PRODUCT ") " VARNEL_FILE_VERSION "\n"
+                       << Veltra::LibraryVersionText() << '\n';
+    return kExitOk;
+}
+
+int RunCommand(int argc, const char* const* argv, ByteSource& in, Reporter& reporter)
+{
     if (argc < 2) {
-        PrintUsage(err);
+        reporter.Err() << Usage();
         return kExitUsage;
     }
     const std::string first = argv[1];
-    if (first == "--version") {
-        if (argc > 2)
-            return reporter.Fail({kExitUsage, "--version takes nothing after it"});
-        // The window's version table gives both (VARNEL_PRODUCT and VARNEL_FILE_VERSION, see
-        // CMakeLists.txt).
-        out << "varnel-cli (" VARNEL_PRODUCT ") " VARNEL_FILE_VERSION "\n"
-            << Veltra::LibraryVersionText() << '\n';
-        return kExitOk;
-    }
-    if (first == "--help" || first == "-h" || first == "help") {
-        if (argc > 3)
-            return reporter.Fail({kExitUsage, first + " takes one command name at most"});
-        const Command* command = argc > 2 ? FindCommand(argv[2]) : nullptr;
-        if (argc > 2 && command == nullptr)
-            return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(argv[2]) + "'"});
-        if (command != nullptr)
-            out << command->help;
-        else
-            PrintUsage(out);
-        return kExitOk;
-    }
+    if (first == "--version")
+        return RunVersion(argc, argv, reporter);
+    if (first == "--help" || first == "-h" || first == "help")
+        return RunHelp(argc, argv, reporter);
 
-    const Command* command = FindCommand(argv[1]);
-    if (command == nullptr)
+    const Command* command = FindCommand(first);
+    if (command == nullptr) {
+        reporter.SetJson(AsksForJson(argc, argv, 1));
         return reporter.Fail({kExitUsage, "unknown command '" + Excerpt(first) + "'"});
+    }
     reporter.SetCommand(command->name);
-    reporter.SetJson(AsksForJson(argc, argv));
-
     Options options;
     Problem problem;
-    if (!ParseOptions(argc, argv, 2, command->options, command->takesOperands, options, problem))
+    const bool parsed =
+        ParseOptions(argc, argv, 2, command->options, command->takesOperands, options, problem);
+    reporter.SetJson(options.json);
+    if (!parsed)
         return reporter.Fail(problem);
-    if (options.help) {
-        out << command->help;
-        return kExitOk;
-    }
+    if (options.help)
+        return PrintHelp(reporter, command, command->help);
     // A catalogue with a row whose provider is missing would offer ciphers that cannot work. A run
     // uses one cell or digest, so the legacy provider is loaded only when it is one of its own;
     // list shows them all and check runs them all.
@@ -123,4 +157,31 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
     InputSource input(in);
     CommandContext context{options, input, reporter};
     return command->run(context);
+}
+
+// Unwinding to here has closed and removed what the run had open, its temporary file included.
+int OutOfMemory(Reporter& reporter, TextSink& err)
+{
+    try {
+        return reporter.Fail({kExitFailed, "out of memory"});
+    } catch (const std::bad_alloc&) {
+        static const char kMessage[] = "varnel-cli: out of memory\n";
+        err.Write(kMessage, sizeof kMessage - 1);
+        return kExitFailed;
+    }
+}
+
+} // namespace
+
+int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, TextSink& err)
+{
+    Reporter reporter(out, err);
+    try {
+        return RunCommand(argc, argv, in, reporter);
+    } catch (const std::bad_alloc&) {
+        return OutOfMemory(reporter, err);
+    } catch (const std::length_error&) {
+        // A size beyond what a container can hold: memory too.
+        return OutOfMemory(reporter, err);
+    }
 }

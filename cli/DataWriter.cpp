@@ -59,9 +59,11 @@ bool DataWriter::Open(CommandContext& context, const std::string* outPath, TextF
     toFile = outPath != nullptr && mode != Mode::Collect;
     if (toFile) {
         path = *outPath;
-        if (!file.Open(path, out->Descriptor(), context.input, problem))
+        if (!file.Open("--out", path, out->Descriptor(), context.input, problem))
             return false;
         toFile = file.Where() != OutputFile::Kind::StandardOutput;
+        if (!toFile && reporter->Json())
+            return problem.Set(kExitUsage, JsonBesideStandardOutput("--out " + path));
     }
     if (!toFile && !CheckStandardOutput(context, outPath ? "--out " + *outPath : "standard output", problem))
         return false;

@@ -56,6 +56,10 @@ public:
     std::string Collected() const { return std::string(kept.begin(), kept.end()); }
     // Bytes written where they cannot be taken back (standard output, a device).
     uint64_t Released() const { return released; }
+    // Whether the result goes into standard output's stream.
+    bool ToStandardOutput() const { return !toFile && !collecting; }
+    // Whether the result goes to a file that would take the same name as other.
+    bool SameFile(const OutputFile& other) const { return toFile && file.SameFile(other); }
 
 private:
     bool CheckStandardOutput(CommandContext& context, const std::string& target, Problem& problem);

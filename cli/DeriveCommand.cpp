@@ -47,6 +47,31 @@ bool ReadNumber(const Options::Text& text, const char* name, uint32_t& value, Pr
     return !text || ParseCount(name, *text, value, problem);
 }
 
+// A value the method cannot take is a usage error, refused before anything is derived.
+bool CheckRanges(Veltra::KeyMethod method, uint32_t n, uint32_t r, uint32_t p, uint32_t iterations,
+                 Problem& problem)
+{
+    if (Veltra::UsesDigest(method) && iterations < 1)
+        return problem.Set(kExitUsage, "--iterations takes 1 at least");
+    if (!Veltra::UsesScryptCost(method))
+        return true;
+    if (n < 1 || n > Veltra::kLargestScryptExponent)
+        return problem.Set(kExitUsage, "--n takes 1 to " + std::to_string(Veltra::kLargestScryptExponent) +
+                                           ": N = 2^n must be at least 2 and fit a signed 32-bit number");
+    if (r < 1)
+        return problem.Set(kExitUsage, "--r takes 1 at least");
+    if (p < 1)
+        return problem.Set(kExitUsage, "--p takes 1 at least");
+    if (n >= 16 * static_cast<uint64_t>(r))
+        return problem.Set(kExitUsage, "--n " + std::to_string(n) + " with --r " + std::to_string(r) +
+                                           ": N = 2^n must be below 2^(16 r)");
+    // OpenSSL's own bound on r p (RFC 7914 §2: p <= (2^32 - 1) 32 / (128 r)).
+    if (static_cast<uint64_t>(r) * p >= (uint64_t{1} << 30))
+        return problem.Set(kExitUsage, "--r " + std::to_string(r) + " with --p " + std::to_string(p) +
+                                           ": r p must be below 2^30");
+    return true;
+}
+
 bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& problem)
 {
     if (options.method && !ChooseMethod(*options.method, params.method, problem))
@@ -81,6 +106,8 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     if (options.id && (id < 1 || id > 255))
         return problem.Set(kExitUsage, "--id takes 1 to 255, the values of the PKCS#12 id byte, not " +
                                            std::to_string(id));
+    if (!CheckRanges(params.method, params.scryptExponent, r, p, iterations, problem))
+        return false;
     params.scryptR = static_cast<int32_t>(r);
     params.scryptP = static_cast<int32_t>(p);
     params.iterations = static_cast<int32_t>(iterations);

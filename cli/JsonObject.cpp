@@ -41,11 +41,7 @@ void JsonObject::Key(const std::string& key)
     members += ':';
 }
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence that starts at text[at], a byte of 0x80 or more;
-// 0 when none does.
-size_t SequenceLength(const std::string& text, size_t at)
+size_t Utf8SequenceLength(const std::string& text, size_t at)
 {
     const auto lead = static_cast<unsigned char>(text[at]);
     size_t extra = 0;
@@ -77,8 +73,6 @@ size_t SequenceLength(const std::string& text, size_t at)
     return extra + 1;
 }
 
-} // namespace
-
 std::string JsonObject::Quote(const std::string& text)
 {
     static const char digits[] = "0123456789abcdef";
@@ -102,7 +96,7 @@ std::string JsonObject::Quote(const std::string& text)
         } else if (byte >= 0x80) {
             // A byte that is not UTF-8 (a path's, a name's) has no character; JSON text must be
             // UTF-8, so it stands as the replacement character.
-            const size_t length = SequenceLength(text, i);
+            const size_t length = Utf8SequenceLength(text, i);
             if (length == 0) {
                 quoted += "\\ufffd";
             } else {
@@ -124,7 +118,7 @@ bool IsUtf8(const std::string& text)
             ++i;
             continue;
         }
-        const size_t length = SequenceLength(text, i);
+        const size_t length = Utf8SequenceLength(text, i);
         if (length == 0)
             return false;
         i += length;

@@ -28,3 +28,6 @@ private:
 
 // Whether text is well-formed UTF-8, as JSON strings must be.
 bool IsUtf8(const std::string& text);
+// The length of the well-formed UTF-8 sequence that starts at text[at], a byte of 0x80 or more;
+// 0 when none does.
+size_t Utf8SequenceLength(const std::string& text, size_t at);

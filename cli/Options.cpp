@@ -1,5 +1,7 @@
 #include "Options.h"
 
+#include <string_view>
+
 #include "TextForms.h"
 #include "buffer/WipeBytes.h"
 
@@ -30,6 +32,7 @@ const Field kFields[] = {
     {"in-form", &Options::inForm, nullptr},
     {"out", &Options::out, nullptr},
     {"out-form", &Options::outForm, nullptr},
+    {"tag-out", &Options::tagOut, nullptr},
     {"salted", nullptr, &Options::salted},
     {"pbkdf2", nullptr, &Options::pbkdf2},
     {"md", &Options::md, nullptr},
@@ -52,6 +55,14 @@ const Field kFields[] = {
     {"form", &Options::form, nullptr},
 };
 
+const Field* AnyField(std::string_view name)
+{
+    for (const Field& field : kFields)
+        if (name == field.name)
+            return &field;
+    return nullptr;
+}
+
 // The field of an option the command takes, or null. Every name a command takes has a field
 // (tests/cli/options_test.cpp checks).
 const Field* FindField(const std::string& name, std::span<const char* const> names)
@@ -59,12 +70,65 @@ const Field* FindField(const std::string& name, std::span<const char* const> nam
     bool taken = name == "help" || name == "json";
     for (const char* known : names)
         taken = taken || name == known;
-    if (!taken)
-        return nullptr;
-    for (const Field& field : kFields)
-        if (name == field.name)
-            return &field;
-    return nullptr;
+    return taken ? AnyField(name) : nullptr;
+}
+
+// Sets options.json when --json stands in argv[first..argc) as an option of its own: an option that
+// takes a value takes the argument after it, whatever that is.
+void FindJson(int argc, const char* const* argv, int first, Options& options)
+{
+    for (int i = first; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--json") {
+            options.json = true;
+        } else if (argument.starts_with("--") && argument.find('=') == std::string_view::npos) {
+            const Field* field = AnyField(argument.substr(2));
+            if (field != nullptr && field->text != nullptr)
+                ++i;
+        }
+    }
+}
+
+bool ParseOption(int argc, const char* const* argv, int& i, std::span<const char* const> names,
+                 bool takesOperands, Options& options, Problem& problem)
+{
+    std::string argument = argv[i];
+    if (takesOperands && argument.compare(0, 2, "--") != 0) {
+        options.operands.push_back(argument);
+        return true;
+    }
+    // Not shown: a value misplaced here may be a secret.
+    if (argument.size() < 3 || argument.compare(0, 2, "--") != 0)
+        return problem.Set(kExitUsage, "unexpected argument at position " + std::to_string(i) +
+                                           ": options start with --, and a value follows its option");
+    std::string name = argument.substr(2);
+    std::string value;
+    bool inlineValue = false;
+    if (const size_t equals = name.find('='); equals != std::string::npos) {
+        value = name.substr(equals + 1);
+        name.resize(equals);
+        inlineValue = true;
+    }
+    const Field* field = FindField(name, names);
+    if (field == nullptr)
+        return problem.Set(kExitUsage, "unknown option --" + Excerpt(name));
+    const bool takesValue = field->text != nullptr;
+    if (takesValue ? (options.*field->text).has_value() : options.*field->flag)
+        return problem.Set(kExitUsage, "--" + name + " is given twice");
+    if (takesValue && !inlineValue) {
+        if (i + 1 >= argc)
+            return problem.Set(kExitUsage, "--" + name + " needs a value");
+        value = argv[++i];
+    } else if (!takesValue && inlineValue) {
+        return problem.Set(kExitUsage, "--" + name + " takes no value");
+    }
+    if (takesValue)
+        options.*field->text = value;
+    else
+        options.*field->flag = true;
+    WipeBytes(value.data(), value.size());
+    WipeBytes(argument.data(), argument.size());
+    return true;
 }
 
 } // namespace
@@ -83,42 +147,18 @@ bool ParseOptions(int argc, const char* const* argv, int first, std::span<const 
                   bool takesOperands, Options& options, Problem& problem)
 {
     for (int i = first; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (takesOperands && argument.compare(0, 2, "--") != 0) {
-            options.operands.push_back(argument);
-            continue;
+        // The argument that failed may be an option whose value follows: the rest is read from it.
+        if (!ParseOption(argc, argv, i, names, takesOperands, options, problem)) {
+            FindJson(argc, argv, i, options);
+            return false;
         }
-        // Not shown: a value misplaced here may be a secret.
-        if (argument.size() < 3 || argument.compare(0, 2, "--") != 0)
-            return problem.Set(kExitUsage, "unexpected argument at position " + std::to_string(i) +
-                                               ": options start with --, and a value follows its option");
-        std::string name = argument.substr(2);
-        std::string value;
-        bool inlineValue = false;
-        if (const size_t equals = name.find('='); equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name.resize(equals);
-            inlineValue = true;
-        }
-        const Field* field = FindField(name, names);
-        if (field == nullptr)
-            return problem.Set(kExitUsage, "unknown option --" + Excerpt(name));
-        const bool takesValue = field->text != nullptr;
-        if (takesValue ? (options.*field->text).has_value() : options.*field->flag)
-            return problem.Set(kExitUsage, "--" + name + " is given twice");
-        if (takesValue && !inlineValue) {
-            if (i + 1 >= argc)
-                return problem.Set(kExitUsage, "--" + name + " needs a value");
-            value = argv[++i];
-        } else if (!takesValue && inlineValue) {
-            return problem.Set(kExitUsage, "--" + name + " takes no value");
-        }
-        if (takesValue)
-            options.*field->text = value;
-        else
-            options.*field->flag = true;
-        WipeBytes(value.data(), value.size());
-        WipeBytes(argument.data(), argument.size());
     }
     return true;
+}
+
+bool AsksForJson(int argc, const char* const* argv, int first)
+{
+    Options options;
+    FindJson(argc, argv, first, options);
+    return options.json;
 }

@@ -19,8 +19,8 @@ struct Options {
     Options(const Options&) = delete;
     Options& operator=(const Options&) = delete;
 
-    // Every command. The reporter learns of --json from the command line before it is parsed, so
-    // that a parse error is given as JSON too.
+    // Every command. --json is set even when the command line holds an error after it or before
+    // it, so that the error is given as JSON too (see ParseOptions).
     bool help = false;
     bool json = false;
     // The cell: encrypt, decrypt and derive.
@@ -29,8 +29,8 @@ struct Options {
     Text key, iv, aad, aadHex, tag, tagLen;
     bool padKey = false;
     bool noPad = false;
-    // The data and where the result goes.
-    Text in, data, inForm, out, outForm;
+    // The data and where the result goes; encrypt: where an AEAD tag goes.
+    Text in, data, inForm, out, outForm, tagOut;
     // The openssl enc format: encrypt and decrypt.
     bool salted = false;
     bool pbkdf2 = false;
@@ -60,6 +60,12 @@ inline const std::string* ValueOrNull(const Options::Text& value)
 
 // Reads argv[first..argc) into options: "--name value", "--name=value" and flags of the names a
 // command takes (without "--"); --help and --json are always known. An argument that is no option
-// is an operand, when the command takes operands.
+// is an operand, when the command takes operands. After an error the rest is still read for --json
+// standing as an option of its own (not as the value of an option that takes one, such as
+// --data --json), so that the error is given in the form asked for.
 bool ParseOptions(int argc, const char* const* argv, int first, std::span<const char* const> names,
                   bool takesOperands, Options& options, Problem& problem);
+
+// Whether --json stands in argv[first..argc) as an option of its own, every option of every command
+// taking its value as it would: for a command line whose command is unknown.
+bool AsksForJson(int argc, const char* const* argv, int first);

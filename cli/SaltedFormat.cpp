@@ -43,6 +43,11 @@ bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& prob
                            "--pass is missing: --salted derives the key and IV from a pass phrase");
     if (options.iter && !options.pbkdf2)
         return problem.Set(kExitUsage, "--iter goes with --pbkdf2");
+    uint32_t iterations = kDefaultIterations;
+    if (options.iter && !ParseCount("iter", *options.iter, iterations, problem))
+        return false;
+    if (iterations < 1)
+        return problem.Set(kExitUsage, "--iter takes 1 at least");
     if (Veltra::IsAeadCell(cell) || Veltra::TakesWholeMessage(cell))
         return problem.Set(kExitUsage, "--salted: " + CellLabel(cell) +
                                            " cannot be used; openssl enc files hold no tag and are read in "
@@ -119,6 +124,7 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
                                "BytesToKey with " + std::string(Veltra::DisplayName(md)) + " failed");
         return true;
     }
+    // CheckSaltedOptions took the count.
     uint32_t iterations = kDefaultIterations;
     if (options.iter && !ParseCount("iter", *options.iter, iterations, problem))
         return false;
@@ -138,8 +144,6 @@ bool DeriveSaltedKey(CommandContext& context, Veltra::Cell cell, const Salt& sal
             ctx.SetIv(std::span(derived).subspan(keyLength));
     }
     WipeBytes(derived.data(), derived.size());
-    if (status == Veltra::KeyGenStatus::BadIterations)
-        return problem.Set(kExitFailed, "PBKDF2 needs --iter of at least 1");
     if (status != Veltra::KeyGenStatus::Ok)
         return problem.Set(kExitFailed, method + " with " + Veltra::DisplayName(md) + " failed");
     return true;

@@ -7,11 +7,40 @@
 
 namespace {
 
-const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
 // Written only while the signals are held back, read by the handler.
 char g_path[PATH_MAX];
 bool g_installed = false;
+
+// The signals whose default action ends the program: all but those that cannot be caught, those
+// that stop or continue it, those ignored by default, and those the C library keeps for itself
+// (below SIGRTMIN).
+bool EndsTheProgram(int signal)
+{
+    switch (signal) {
+    case SIGKILL:
+    case SIGSTOP:
+    case SIGTSTP:
+    case SIGTTIN:
+    case SIGTTOU:
+    case SIGCONT:
+    case SIGCHLD:
+    case SIGURG:
+    case SIGWINCH:
+        return false;
+    default:
+        return signal < 32 || (signal >= SIGRTMIN && signal <= SIGRTMAX);
+    }
+}
+
+sigset_t Handled()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal = 1; signal < NSIG; ++signal)
+        if (EndsTheProgram(signal))
+            sigaddset(&set, signal);
+    return set;
+}
 
 void RemoveAndEnd(int signal)
 {
@@ -24,18 +53,18 @@ void RemoveAndEnd(int signal)
 
 void Install()
 {
-    for (const int signal : kSignals) {
+    const sigset_t handled = Handled();
+    for (int signal = 1; signal < NSIG; ++signal) {
         struct sigaction current {
         };
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+        if (!EndsTheProgram(signal) || ::sigaction(signal, nullptr, &current) != 0 ||
+            current.sa_handler != SIG_DFL)
             continue;
         struct sigaction action {
         };
         action.sa_handler = RemoveAndEnd;
         action.sa_flags = SA_RESETHAND;
-        sigemptyset(&action.sa_mask);
-        for (const int other : kSignals)
-            sigaddset(&action.sa_mask, other);
+        action.sa_mask = handled;
         ::sigaction(signal, &action, nullptr);
     }
     g_installed = true;
@@ -45,10 +74,7 @@ void Install()
 
 SignalHold::SignalHold()
 {
-    sigset_t held;
-    sigemptyset(&held);
-    for (const int signal : kSignals)
-        sigaddset(&held, signal);
+    const sigset_t held = Handled();
     ::sigprocmask(SIG_BLOCK, &held, &saved);
 }
 

@@ -39,10 +39,12 @@ int main(int argc, char** argv)
         const Veltra::LibraryScope library;
         code = RunCli(argc, argv, in, out, err);
     }
-    // A result that did not reach standard output (a full disk, a closed pipe) is a failure.
-    if (!out.Flush() && code == 0) {
+    // A result that did not reach standard output (a full disk, a closed pipe) is a failure, and
+    // said so, unless the command failed for it and said so already.
+    if (!out.Flush() && code != kExitFailed) {
         err << "varnel-cli: cannot write standard output\n";
-        code = kExitFailed;
+        if (code == kExitOk)
+            code = kExitFailed;
     }
     return code;
 }

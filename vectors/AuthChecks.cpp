@@ -23,11 +23,17 @@ void ExpectResult(Tally& tally, const VectorRecord& record, const char* what, co
         ExpectBytes(tally, record, what, outcome.bytes, expected);
 }
 
-// The window's buffers (which take no empty message) and the command line's stream.
+// The window's buffers (which take no empty message, and 65534 bytes at most) and the command
+// line's stream.
+bool WindowTakes(const Bytes& key, const Bytes& message)
+{
+    return !message.empty() && engine::WindowHolds(message.size()) && engine::WindowHolds(key.size());
+}
+
 void ExpectBoth(Tally& tally, const VectorRecord& record, const char* what, Veltra::DigestId d,
                 const Bytes& key, const Bytes& message, const Bytes& expected)
 {
-    if (!message.empty())
+    if (WindowTakes(key, message))
         ExpectResult(tally, record, what, engine::Authenticate(d, key, message), expected);
     ExpectResult(tally, record, what, engine::StreamAuthenticate(d, key, message), expected);
 }
@@ -57,12 +63,13 @@ Check HmacCheck(const char* digestName)
             throw Skip{"empty key"};
         const Bytes expected = record.Hex({"MD"});
         const Bytes message = record.Hex({"MSG"});
-        const engine::Outcome outcome = engine::Authenticate(DigestOf(digestName), key, message);
-        if (outcome.ok && outcome.bytes.size() > expected.size())
+        const engine::Outcome streamed = engine::StreamAuthenticate(DigestOf(digestName), key, message);
+        if (streamed.ok && streamed.bytes.size() > expected.size())
             throw Skip{"truncated MAC"};
-        ExpectResult(tally, record, "HMAC", outcome, expected);
-        ExpectResult(tally, record, "streamed HMAC",
-                     engine::StreamAuthenticate(DigestOf(digestName), key, message), expected);
+        if (WindowTakes(key, message))
+            ExpectResult(tally, record, "HMAC", engine::Authenticate(DigestOf(digestName), key, message),
+                         expected);
+        ExpectResult(tally, record, "streamed HMAC", streamed, expected);
     };
 }
 

@@ -96,6 +96,11 @@ Outcome Derived(bool ok, const Veltra::SymCryptoCtx& ctx)
 
 } // namespace
 
+bool WindowHolds(size_t bytes)
+{
+    return bytes < static_cast<size_t>(AutoBuff::kMaxSize);
+}
+
 int KeyLength(Veltra::Cell cell)
 {
     return Veltra::CellKeyLength(cell);

@@ -23,6 +23,10 @@ struct Outcome {
     Bytes bytes;
 };
 
+// Whether the window's buffers hold a text of this many bytes (65534 at most); the streamed
+// operations take any size.
+bool WindowHolds(size_t bytes);
+
 int KeyLength(Veltra::Cell cell);
 int IvLength(Veltra::Cell cell);
 int BlockSize(Veltra::Cell cell);

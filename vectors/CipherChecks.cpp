@@ -102,6 +102,9 @@ void CheckPlain(const CipherSpec& spec, const VectorRecord& record, Tally& tally
     // The streamed operations, padding off, give the vector's texts exactly.
     ExpectSuccess(tally, record, "streamed encryption", engine::StreamEncrypt(cell, key, iv, clear), cipher);
     ExpectSuccess(tally, record, "streamed decryption", engine::StreamDecrypt(cell, key, iv, cipher), clear);
+    // A text the window's buffers cannot hold, padding included, goes through the streams alone.
+    if (!engine::WindowHolds(clear.size() + (pads ? block : 0)))
+        return;
 
     // The ECB and CBC cells always add PKCS#7 padding, a whole block here; the files' texts are
     // unpadded. The encryption must start with the vector's ciphertext and be one block longer.
@@ -174,13 +177,18 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
         tag.assign(cipher.end() - tagLength, cipher.end());
         cipher.erase(cipher.end() - tagLength, cipher.end());
     }
+    // A GCM section's Taglen gives the length of its tags in bits: a row's shorter tag is a cut one.
+    if (record.Has("TAGLEN") && static_cast<long long>(tag.size()) * 8 != record.Number({"TAGLEN"}))
+        throw Malformed{"the tag has " + std::to_string(tag.size() * 8) +
+                        " bits where its section's Taglen says " + record.Text({"TAGLEN"})};
     if (!engine::TakesTagLength(cell, tag.size()))
         throw Skip{"tag length"};
     // The window takes the cell's IV length, the 16-byte tag and a cleartext of a byte at least;
     // the streamed operations take every row.
     const bool windowTakes = Veltra::IsWindowCell(cell) &&
                              nonce.size() == static_cast<size_t>(engine::IvLength(cell)) &&
-                             tag.size() == 16 && !cipher.empty();
+                             tag.size() == 16 && !cipher.empty() && engine::WindowHolds(cipher.size()) &&
+                             engine::WindowHolds(aad.size());
 
     if (invalid) {
         tally.RanInvalid();
@@ -214,17 +222,22 @@ void CheckWrap(ModeId mode, const VectorRecord& record, Tally& tally)
     const Veltra::Cell cell =
         CellForKey({CipherId::Aes128, CipherId::Aes192, CipherId::Aes256}, mode, key.size());
     const Bytes wrapped = record.Hex({"C", "OUTPUT"});
+    // The wrapped text is the longer: one the window's buffers cannot hold goes through the streams alone.
+    const bool windowTakes = engine::WindowHolds(wrapped.size());
     if (record.Has("FAIL")) {
         tally.RanInvalid();
-        ExpectRefused(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped));
+        if (windowTakes)
+            ExpectRefused(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped));
         ExpectRefused(tally, record, "streamed unwrap", engine::StreamDecrypt(cell, key, Bytes(), wrapped));
         return;
     }
     const Bytes clear = record.Hex({"P", "INPUT"});
     if (clear.empty())
         throw Skip{"empty input"};
-    ExpectSuccess(tally, record, "wrap", engine::Encrypt(cell, key, Bytes(), clear), wrapped);
-    ExpectSuccess(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped), clear);
+    if (windowTakes) {
+        ExpectSuccess(tally, record, "wrap", engine::Encrypt(cell, key, Bytes(), clear), wrapped);
+        ExpectSuccess(tally, record, "unwrap", engine::Decrypt(cell, key, Bytes(), wrapped), clear);
+    }
     ExpectSuccess(tally, record, "streamed wrap", engine::StreamEncrypt(cell, key, Bytes(), clear), wrapped);
     ExpectSuccess(tally, record, "streamed unwrap", engine::StreamDecrypt(cell, key, Bytes(), wrapped),
                   clear);

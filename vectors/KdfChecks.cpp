@@ -13,7 +13,8 @@ namespace {
 // PBKDF2 counts above this take seconds: rows over it are skipped.
 constexpr long long kIterationBudget = 100000;
 
-// The files write a NUL inside a pass phrase or salt as "\0" (RFC 6070 §2).
+// The files write a NUL inside a pass phrase or salt as "\0" (RFC 6070 §2). The derivations take
+// them in the window's buffers only.
 Bytes Text(const VectorRecord& record, const char* name)
 {
     const std::string& text = record.Text({name});
@@ -26,6 +27,8 @@ Bytes Text(const VectorRecord& record, const char* name)
             bytes.push_back(static_cast<uint8_t>(text[i]));
         }
     }
+    if (!engine::WindowHolds(bytes.size()))
+        throw Skip{"pass phrase or salt over 65534 bytes"};
     return bytes;
 }
 

@@ -1,9 +1,15 @@
 #include "VectorFile.h"
 
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 #include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "buffer/HexCodec.h"
 
@@ -18,6 +24,18 @@ std::string_view Trim(std::string_view text)
     while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
         text.remove_suffix(1);
     return text;
+}
+
+void TrimInPlace(std::string& text)
+{
+    size_t end = text.size();
+    while (end > 0 && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    text.resize(end);
+    size_t start = 0;
+    while (start < text.size() && std::isspace(static_cast<unsigned char>(text[start])))
+        ++start;
+    text.erase(0, start);
 }
 
 std::string Upper(std::string_view text)
@@ -57,17 +75,125 @@ void ReadSection(std::string_view inside, Fields& into)
 }
 
 // "KEY = 00ff", "KEY= 00ff", a bare "FAIL", or "K No.001 : 00 FF ..." (name up to the first space).
-std::pair<std::string, std::string> ReadField(std::string_view line)
+// The line, trimmed, becomes the value where it can, so that a long value is not copied.
+void ReadField(std::string& line, std::string& name, std::string& value)
 {
     const size_t equals = line.find('=');
-    if (equals != std::string_view::npos)
-        return {Upper(Trim(line.substr(0, equals))), std::string(Trim(line.substr(equals + 1)))};
-    const size_t colon = line.find(':');
-    if (colon != std::string_view::npos) {
-        const std::string_view left = Trim(line.substr(0, colon));
-        return {Upper(left.substr(0, left.find(' '))), WithoutSpaces(line.substr(colon + 1))};
+    if (equals != std::string::npos) {
+        name = Upper(Trim(std::string_view(line).substr(0, equals)));
+        line.erase(0, equals + 1);
+        TrimInPlace(line);
+        value = std::move(line);
+        return;
     }
-    return {Upper(line), ""};
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        const std::string_view left = Trim(std::string_view(line).substr(0, colon));
+        name = Upper(left.substr(0, left.find(' ')));
+        value = WithoutSpaces(std::string_view(line).substr(colon + 1));
+        return;
+    }
+    name = Upper(line);
+    value.clear();
+}
+
+// The lines of a regular file. A line longer than what one read gives (a message of hundreds of
+// megabytes in hex) is measured first and read into a string of its length, so that it is held
+// once rather than in a string that grows by copies.
+class LineReader
+{
+public:
+    explicit LineReader(int descriptor) : fd(descriptor), buffer(kChunk) {}
+
+    // The next line, without its line break; false at the end.
+    bool Next(std::string& line)
+    {
+        line.clear();
+        bool any = false;
+        for (;;) {
+            if (begin == end && !Fill())
+                return any;
+            any = true;
+            const char* start = buffer.data() + begin;
+            const auto* lineBreak = static_cast<const char*>(std::memchr(start, '\n', end - begin));
+            if (lineBreak != nullptr) {
+                line.append(start, static_cast<size_t>(lineBreak - start));
+                begin += static_cast<size_t>(lineBreak - start) + 1;
+                return true;
+            }
+            if (line.empty())
+                line.reserve(end - begin + RestOfLine());
+            line.append(start, end - begin);
+            begin = end;
+        }
+    }
+
+private:
+    static constexpr size_t kChunk = 64 * 1024;
+
+    [[noreturn]] void Failed() const
+    {
+        throw Malformed{std::string("cannot be read: ") + std::strerror(errno)};
+    }
+
+    ssize_t ReadAt(char* into, off_t at) const
+    {
+        for (;;) {
+            const ssize_t n = ::pread(fd, into, kChunk, at);
+            if (n >= 0)
+                return n;
+            if (errno != EINTR)
+                Failed();
+        }
+    }
+
+    bool Fill()
+    {
+        const ssize_t n = ReadAt(buffer.data(), position);
+        position += n;
+        begin = 0;
+        end = static_cast<size_t>(n);
+        return n > 0;
+    }
+
+    // The bytes from the next read on to the line break or the end of the file.
+    size_t RestOfLine() const
+    {
+        std::vector<char> scratch(kChunk);
+        size_t length = 0;
+        for (off_t at = position;;) {
+            const ssize_t n = ReadAt(scratch.data(), at);
+            const void* lineBreak = std::memchr(scratch.data(), '\n', static_cast<size_t>(n));
+            if (lineBreak != nullptr)
+                return length + static_cast<size_t>(static_cast<const char*>(lineBreak) - scratch.data());
+            if (n == 0)
+                return length;
+            length += static_cast<size_t>(n);
+            at += n;
+        }
+    }
+
+    int fd;
+    std::vector<char> buffer;
+    size_t begin = 0;
+    size_t end = 0;
+    off_t position = 0;
+};
+
+// The file at path, open for reading when it is a regular file. A FIFO put in its place would hold
+// the reader forever, and a device would never end: they are refused without a read.
+int OpenRegularFile(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw Malformed{std::string("cannot be read: ") + std::strerror(errno)};
+    struct stat info {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw Malformed{"not a regular file"};
+    }
+    return fd;
 }
 
 } // namespace
@@ -139,9 +265,12 @@ long long VectorRecord::Number(std::initializer_list<const char*> names) const
 int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, const char* recordKey,
                    const std::function<void(const VectorRecord&)>& visit)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream)
-        throw Malformed{"cannot read " + path.string()};
+    const int fd = OpenRegularFile(path);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    LineReader reader(fd);
 
     Fields inherited;
     Fields paragraph;
@@ -151,7 +280,7 @@ int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, 
         if (paragraph.empty())
             return;
         if (paragraph.count(recordKey) > 0) {
-            Fields fields = paragraph;
+            Fields fields = std::move(paragraph);
             fields.insert(inherited.begin(), inherited.end());
             visit(VectorRecord(shown, paragraphLine, std::move(fields)));
             ++records;
@@ -162,26 +291,28 @@ int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, 
         paragraph.clear();
     };
 
-    std::string rawLine;
+    std::string line;
+    std::string name;
+    std::string value;
     int lineNumber = 0;
-    while (std::getline(stream, rawLine)) {
+    while (reader.Next(line)) {
         ++lineNumber;
-        const std::string_view line = Trim(rawLine);
+        TrimInPlace(line);
         if (line.empty()) {
             endParagraph();
         } else if (line.front() == '#') {
             continue;
         } else if (line.front() == '[' && line.back() == ']') {
             endParagraph();
-            ReadSection(line.substr(1, line.size() - 2), inherited);
+            ReadSection(std::string_view(line).substr(1, line.size() - 2), inherited);
         } else {
-            auto [name, value] = ReadField(line);
+            ReadField(line, name, value);
             // A record that follows another without a blank line starts at its own record key.
             if (name == recordKey && paragraph.count(name) > 0)
                 endParagraph();
             if (paragraph.empty())
                 paragraphLine = lineNumber;
-            paragraph[std::move(name)] = std::move(value);
+            paragraph[name] = std::move(value);
         }
     }
     endParagraph();

@@ -60,7 +60,8 @@ private:
 // blank line or a section line) is a record when it holds recordKey; a paragraph without it (the
 // CCM files' "Key = ..." before their records, an NTT key line) is context that the following
 // records inherit until a later paragraph or section line sets the same name. Returns the number of
-// records; a file that cannot be read gives Malformed.
+// records; a file that cannot be read, or is no regular file, gives Malformed. A line is held once
+// however long it is: the record's value is the line's own text.
 int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, const char* recordKey,
                    const std::function<void(const VectorRecord&)>& visit);
 

@@ -42,7 +42,9 @@ TEST(CheckCommand, TheInstalledPackagePassesWhole)
     const CliResult json = RunArgs({"check", "--json"});
     EXPECT_EQ(json.code, 0);
     EXPECT_NE(json.out.find(R"("failed":0,"skipped":)"), std::string::npos);
-    EXPECT_NE(json.out.find(R"("missing_files":[],"exit":0})"), std::string::npos);
+    EXPECT_NE(json.out.find(R"("missing_files":[],"unreadable":[],"not_files":[],"refused_arguments":[],)"
+                            R"("exit":0})"),
+              std::string::npos);
 }
 
 TEST(CheckCommand, APlantedWrongRowFailsWithItsFileAndLine)
@@ -70,7 +72,8 @@ TEST(CheckCommand, APlantedWrongRowFailsWithItsFileAndLine)
               std::string::npos)
         << json.out;
     EXPECT_TRUE(json.out.ends_with(
-        R"("passed":2,"failed":1,"skipped":0,"unknown_files":[],"missing_files":[],"exit":1})"
+        R"("passed":2,"failed":1,"skipped":0,"unknown_files":[],"missing_files":[],"unreadable":[],)"
+        R"("not_files":[],"refused_arguments":[],"exit":1})"
         "\n"))
         << json.out;
 }
