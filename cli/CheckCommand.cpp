@@ -130,13 +130,21 @@ void Take(const fs::path& path, bool argument, std::vector<fs::path>& files, Pla
         plan.notFiles.push_back({path.string(), KindOf(info.st_mode)});
 }
 
+// Takes what the folder holds in the order of the names, symbolic links last: a file reached both
+// ways is named by where it lies.
 void Walk(const fs::path& folder, std::vector<fs::path>& files, Plan& plan)
 {
+    std::vector<std::pair<bool, fs::path>> entries;
     std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        Take(it->path(), false, files, plan);
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        entries.emplace_back(it->is_symlink(typeError), it->path());
+    }
     if (error)
         plan.unreadable.push_back({folder.string(), "cannot read the folder: " + error.message()});
+    std::sort(entries.begin(), entries.end());
+    for (const auto& [link, path] : entries)
+        Take(path, false, files, plan);
 }
 
 void PlanOperands(Plan& plan, const std::vector<std::string>& operands)

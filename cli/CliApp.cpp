@@ -24,15 +24,20 @@ const Command* const kCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCo
 const char kExitTable[] = R"(Exit codes:
   0  success; verify: the value matches
   1  authentication failed: verify found no match, an AEAD tag did not match, or a key
-     unwrap failed its integrity check; check: a vector did not match
-  2  usage error: unknown command or option, missing or malformed option value, options
-     that do not go together, an output that is a file the command reads
+     unwrap failed its integrity check; check: a vector did not match, or a file or
+     folder could not be read
+  2  usage error: unknown command or option, missing or malformed option value, a number
+     out of the option's range, options that do not go together, an output that is a
+     file the command reads, --json with standard output as --out, raw AEAD output to
+     standard output without --tag-out
   3  bad input: malformed hex or Base64, a key, IV or tag of the wrong length, input that
      is not whole blocks where it must be, an option value larger than 65534 bytes, input
      larger than a cell that takes it whole takes (16 MiB), a file or environment variable
-     that cannot be read
+     that cannot be read; check: an argument that names nothing it reads
   4  operation failed: the cipher, derivation or MAC failed (for example scrypt beyond its
-     memory limit, or a wrong final padding), or the output could not be written
+     memory limit, or a wrong final padding), out of memory, or the output could not be
+     written or was refused (another user's link or file in a shared folder, a file this
+     user may not write or could not give back to its owner)
 )";
 
 std::string Usage()

@@ -76,6 +76,7 @@ const OptionValues kOptions[] = {
     {"--pbkdf2", {}},
     {"--iter", {"1", "1000", "0"}},
     {"--length", {"1", "32", "65536", "65537", "0"}},
+    {"--tag-out", {"t", "x", "-"}},
 };
 
 // Derivations whose work grows with a number; larger values only cost time.
