@@ -111,7 +111,7 @@ void Take(const fs::path& path, bool argument, std::vector<fs::path>& files, Pla
     if (::stat(path.c_str(), &info) != 0) {
         const int error = errno;
         const PathNote note{path.string(), Missing(path, error)};
-        if (error == EACCES)
+        if (error != ENOENT)
             plan.unreadable.push_back(note);
         else
             (argument ? plan.refused : plan.notFiles).push_back(note);
