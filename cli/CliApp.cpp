@@ -9,6 +9,7 @@
 #include "DeriveCommand.h"
 #include "ListCommand.h"
 #include "MacCommand.h"
+#include "PipedDerive.h"
 #include "TextForms.h"
 #include "crypto/CipherTable.h"
 #include "crypto/CryptoLibrary.h"
@@ -95,6 +96,10 @@ int RunCli(int argc, const char* const* argv, ByteSource& in, TextSink& out, Tex
             PrintUsage(out);
         return kExitOk;
     }
+
+    // The window's own derivation process: a request in bytes, not options.
+    if (first == kDeriveCommand.name && argc == 3 && std::strcmp(argv[2], kPipeOption) == 0)
+        return RunPipedDerive(in, out, err);
 
     const Command* command = FindCommand(argv[1]);
     if (command == nullptr)

@@ -1,5 +1,6 @@
 #include "TextConversion.h"
 
+#include <QMimeData>
 #include <QStringDecoder>
 
 namespace platform {
@@ -14,6 +15,24 @@ QString FromBytes(const char* text)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(text));
+}
+
+std::optional<QString> PastedText(const QMimeData& source)
+{
+    // The toolkit's own text() decodes with replacement characters and drops a leading byte-order
+    // mark; the bytes themselves are read here. A source that gives no UTF-8 form (an old
+    // program's Latin-1 selection) gives its text.
+    const QByteArray bytes = source.data(QStringLiteral("text/plain;charset=utf-8"));
+    if (bytes.isEmpty()) {
+        return source.text();
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::string ToBytes(const QString& text)

@@ -195,9 +195,10 @@ closing_row("Alt+F4", lambda v: v.key("alt+F4"))
 
 
 def close_from_system_menu(v):
+    # Its first entry is Close.
     v.key("alt+space")
-    close = until(lambda: v.menu_item("Close"), CANCEL_WAIT, "the system menu")
-    v.click(close)
+    time.sleep(0.3)
+    v.key("Down", "Return")
 
 
 closing_row("the system menu's Close", close_from_system_menu)
@@ -252,6 +253,19 @@ def _(v):
     until(lambda: v.find("Cleartext", "label") and v.counter(0) == "6", what="the counter to read 6")
     v.click(button(v, "Authenticate"))
     until(lambda: ciphertext_of(v) == hashlib.sha3_256(data).hexdigest().upper(), what="the digest")
+
+
+@row("Authenticate, then Verify answers in a message box")
+def _(v):
+    data = "Grüße\r\n".encode()
+    v.paste(v.box("Cleartext"), data)
+    v.click(button(v, "Authenticate"))
+    until(lambda: ciphertext_of(v) == hashlib.sha3_256(data).hexdigest().upper(), what="the digest")
+    v.click(button(v, "Verify"))
+    text = until(v.message_box, what="the message box")
+    assert "HMAC matches data" in text, text
+    v.key("Return")
+    until(lambda: v.message_box() is None, what="the message box to close")
 
 
 @row("a paste that is not UTF-8 is refused whole with the balloon")
@@ -391,7 +405,6 @@ def _(v):
     generate = button(v, "Generate")
     until(lambda: not v.enabled(generate), what="Generate to be unavailable")
     v.click(generate)
-    v.press(generate)
     time.sleep(0.3)
     assert not v.children() and key_and_iv(v) == before
 

@@ -120,14 +120,6 @@ class Varnel:
         counters = [labels[i - 1] for i, name in enumerate(labels) if name == "byte(s)"]
         return counters[nth]
 
-    def menu_item(self, name):
-        """A showing menu item of a popup menu, or None."""
-        for node in walk(self.app):
-            if node.getRoleName() == "menu item" and node.name.replace("&", "") == name and \
-                    node.getState().contains(pyatspi.STATE_SHOWING):
-                return node
-        return None
-
     def box(self, name):
         return self.find(name, "text")
 
@@ -191,7 +183,8 @@ class Varnel:
 
     def click(self, node, count=1, button=1):
         x, y = self.centre(node)
-        self.xdotool("mousemove", "--sync", str(x), str(y), "click", "--repeat", str(count),
+        # The X server takes XTEST events in order: the move lands before the click.
+        self.xdotool("mousemove", str(x), str(y), "click", "--repeat", str(count),
                      "--delay", "60", str(button))
 
     def key(self, *keys):
