@@ -17,12 +17,23 @@ QString FromBytes(const char* text)
     return decoder.decode(QByteArrayView(text));
 }
 
+namespace {
+
+// The form desktop programs offer their text in as it was copied. The toolkit turns the older
+// X forms (UTF8_STRING, STRING) into text itself, with replacement characters for bytes that are
+// not UTF-8 and without a leading byte-order mark: from those the bytes cannot be had.
+const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
+
+} // namespace
+
+bool HasPastedText(const QMimeData& source)
+{
+    return source.hasText() || source.hasFormat(kUtf8Text);
+}
+
 std::optional<QString> PastedText(const QMimeData& source)
 {
-    // The toolkit's own text() decodes with replacement characters and drops a leading byte-order
-    // mark; the bytes themselves are read here. A source that gives no UTF-8 form (an old
-    // program's Latin-1 selection) gives its text.
-    const QByteArray bytes = source.data(QStringLiteral("text/plain;charset=utf-8"));
+    const QByteArray bytes = source.data(kUtf8Text);
     if (bytes.isEmpty()) {
         return source.text();
     }

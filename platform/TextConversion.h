@@ -15,6 +15,8 @@ std::string ToBytes(const QString& text);
 // of it. Null when the bytes are not valid UTF-8, which a box refuses whole rather than take with
 // replacement characters in them (the text would no longer be the bytes the user copied).
 std::optional<QString> PastedText(const QMimeData& source);
+// Whether the source holds text in any form PastedText reads.
+bool HasPastedText(const QMimeData& source);
 // How many bytes the text takes as UTF-8, without converting it.
 qsizetype Utf8Length(QStringView text);
 QString CrLfToLf(const QString& text);

@@ -34,7 +34,7 @@ void LineEdit::TellRefused()
 void LineEdit::Paste(QClipboard::Mode mode)
 {
     const QMimeData* source = QGuiApplication::clipboard()->mimeData(mode);
-    if (isReadOnly() || source == nullptr || !source->hasText()) {
+    if (isReadOnly() || source == nullptr || !HasPastedText(*source)) {
         return;
     }
     const std::optional<QString> text = PastedText(*source);

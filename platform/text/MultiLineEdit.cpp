@@ -448,9 +448,14 @@ void MultiLineEdit::Refuse()
         this, [this] { DialogWindow::NotifyCommand(this, kEnMaxText); }, Qt::QueuedConnection);
 }
 
+bool MultiLineEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return HasPastedText(*source);
+}
+
 void MultiLineEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (!source->hasText()) {
+    if (!HasPastedText(*source)) {
         return;
     }
     const std::optional<QString> text = PastedText(*source);

@@ -315,7 +315,7 @@ PRELOAD = {"LD_PRELOAD": "libc_malloc_debug.so.0", "MALLOC_CHECK_": "3"}
 def _(v):
     quick_generate(v)
     v.click(button(v, "Encrypt"))
-    until(ciphertext_of, what="the ciphertext")
+    until(lambda: ciphertext_of(v), what="the ciphertext")
     v.click(button(v, "Clear"))
     v.key("alt+F4")
     assert v.wait_end() == 0

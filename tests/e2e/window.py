@@ -201,7 +201,7 @@ class Varnel:
         until(lambda: self.focused(node), what=f"the focus on {node.name!r}")
 
     def paste(self, node, data):
-        """Puts data (bytes) on the clipboard as UTF-8 text, then pastes it over the box's text with
+        """Puts data (bytes) on the clipboard as text, then pastes it over the box's text with
         Ctrl+A, Ctrl+V."""
         self.set_clipboard(data)
         self.click(node)
@@ -212,8 +212,9 @@ class Varnel:
         if self.clipboard is not None and self.clipboard.poll() is None:
             self.clipboard.kill()
             self.clipboard.wait()
+        # Offered as desktop programs offer text, in the MIME form that carries the bytes as copied.
         self.clipboard = subprocess.Popen(
-            ["xclip", "-quiet", "-selection", "clipboard", "-target", "UTF8_STRING"],
+            ["xclip", "-quiet", "-selection", "clipboard", "-target", "text/plain;charset=utf-8"],
             env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.clipboard.stdin.write(data)
         self.clipboard.stdin.close()
