@@ -63,5 +63,6 @@ void GenerateBare(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(GenerateCommand)->Unit(benchmark::kMicrosecond);
-BENCHMARK(GenerateBare)->Unit(benchmark::kMicrosecond);
+// Wall time: the derivation's own process does the work the window waits for.
+BENCHMARK(GenerateCommand)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(GenerateBare)->Unit(benchmark::kMicrosecond)->UseRealTime();
