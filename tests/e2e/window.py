@@ -1,9 +1,9 @@
 """The real `varnel` on the tests' desktop, used as a person does: real X input through XTEST
-(xdotool), the real clipboard (xclip), a screen reader's actions and reading through AT-SPI."""
+(xdotool), the real X clipboard (clipboard.py), a screen reader's actions and reading through AT-SPI."""
 
 import os
-import signal
 import subprocess
+import sys
 import time
 
 import pyatspi
@@ -77,6 +77,8 @@ class Varnel:
         if self.clipboard is not None and self.clipboard.poll() is None:
             self.clipboard.kill()
             self.clipboard.wait()
+        if self.clipboard is not None:
+            self.clipboard.stdout.close()
         if self.alive():
             self.process.kill()
         self.process.wait()
@@ -212,17 +214,13 @@ class Varnel:
         if self.clipboard is not None and self.clipboard.poll() is None:
             self.clipboard.kill()
             self.clipboard.wait()
-        # Offered as desktop programs offer text, in the MIME form that carries the bytes as copied.
-        self.clipboard = subprocess.Popen(
-            ["xclip", "-quiet", "-selection", "clipboard", "-target", "text/plain;charset=utf-8"],
-            env=self.env, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        owner = os.path.join(os.path.dirname(os.path.abspath(__file__)), "clipboard.py")
+        self.clipboard = subprocess.Popen([sys.executable, owner], env=self.env, stdin=subprocess.PIPE,
+                                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         self.clipboard.stdin.write(data)
         self.clipboard.stdin.close()
-        until(self._clipboard_owned, what="the clipboard to be taken")
-
-    def _clipboard_owned(self):
-        atom = self.display.intern_atom("CLIPBOARD")
-        return self.display.get_selection_owner(atom) != X.NONE
+        if self.clipboard.stdout.readline() != b"ready\n":
+            raise AssertionError("the clipboard could not be taken")
 
     def close_window(self):
         """What a window manager sends when the close button is clicked: WM_DELETE_WINDOW."""
