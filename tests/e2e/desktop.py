@@ -31,7 +31,6 @@ class Desktop:
                 # The toolkit serves the accessibility bus only when asked (a desktop's setting).
                 "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
                 "QT_ACCESSIBILITY": "1",
-                "NO_AT_BRIDGE": "0",
             }
         )
         self.env.pop("WAYLAND_DISPLAY", None)
