@@ -7,7 +7,6 @@
 
 #include "DerivationProgram.h"
 #include "buffer/HexCodec.h"
-#include "buffer/WipeBytes.h"
 #include "crypto/DerivationRequest.h"
 #include "crypto/KeyGeneration.h"
 #include "dialog/BalloonTip.h"
