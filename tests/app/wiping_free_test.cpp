@@ -22,6 +22,9 @@ long MinorFaults()
 // pages before anyone gets them again: overwriting it first would bring all 16,384 pages in.
 TEST(WipingFreeTest, ALargeBlockGoesBackWithoutBeingTouched)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator stands in for the program's";
+#endif
     constexpr size_t kSize = size_t{64} << 20;
     auto* block = static_cast<volatile unsigned char*>(std::malloc(kSize));
     ASSERT_NE(block, nullptr);
