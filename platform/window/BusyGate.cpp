@@ -1,5 +1,7 @@
 #include "BusyGate.h"
 
+#include <QPointer>
+#include <QWidget>
 #include <utility>
 
 namespace platform {
@@ -32,11 +34,6 @@ void BusyGate::Release()
 bool BusyGate::Held()
 {
     return State().held;
-}
-
-QWidget* BusyGate::CancelButton()
-{
-    return State().cancel.data();
 }
 
 bool BusyGate::TakeCommand(const QWidget* control, bool click)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QPointer>
-#include <QWidget>
 #include <functional>
+
+class QWidget;
 
 namespace platform {
 
@@ -19,7 +19,6 @@ public:
     static void Hold(QWidget* cancelButton, Stop stop);
     static void Release();
     static bool Held();
-    static QWidget* CancelButton();
 
     // Whether the gate took a control's command (the caller then drops it).
     static bool TakeCommand(const QWidget* control, bool click);
