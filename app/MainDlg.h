@@ -70,13 +70,16 @@ private:
     // Commands. Each reads and checks every box it needs before it changes any box, so a command
     // that stops at a bad box leaves the window as the user left it.
     Window OnGenerate();
-    Window DeriveKey(const MainForm& form, bool& cancelled);
+    Window DeriveKey(const MainForm& form, bool& derived);
     [[nodiscard]] bool ReadDerivationInput(Window box, bool hex, AutoBuff& buffer);
     void OnEncrypt();
     void OnDecrypt();
-    void ShowEncryptionFailure(Veltra::CipherResult result, Veltra::TextForm form);
+    [[nodiscard]] bool CiphertextFits(const MainForm& form);
+    void ShowEncryptionFailure(Veltra::CipherResult result);
+    [[nodiscard]] bool CleartextFits(const MainForm& form);
     [[nodiscard]] bool ReadKeyAndIv(const MainForm& form);
-    void ApplyKeyAndIv(const MainForm& form);
+    void LoadKeyAndIv(const MainForm& form);
+    void ShowKeyAndIv(const MainForm& form);
     void OnAuthenticate();
     void OnVerify();
     [[nodiscard]] bool ReadMacKey(const MainForm& form);

@@ -1,11 +1,15 @@
 #include "MainDlg.h"
 
 #include <algorithm>
-#include <vector>
+#include <string>
 
+#include <unistd.h>
+
+#include "DerivationProgram.h"
 #include "buffer/HexCodec.h"
+#include "crypto/DerivationRequest.h"
 #include "crypto/KeyGeneration.h"
-#include "buffer/WipeBytes.h"
+#include "dialog/BalloonTip.h"
 #include "platform/BackgroundWork.h"
 
 using Veltra::KeyGenStatus;
@@ -16,20 +20,22 @@ namespace {
 struct DerivedBlock {
     size_t keyLength;
     size_t ivLength;
-    std::vector<uint8_t> bytes;
+    AutoBuff bytes;
 
     // Lengths below 0 (no cipher bound) count as 0.
     DerivedBlock(int key, int iv)
         : keyLength(static_cast<size_t>(std::max(key, 0))), ivLength(static_cast<size_t>(std::max(iv, 0)))
     {
-        bytes.resize(1 + keyLength + ivLength);
+        static_cast<void>(
+            bytes.Reserve(static_cast<int32_t>(Veltra::ResultSize(keyLength, ivLength)), false));
+        static_cast<void>(bytes.FillAt(0, static_cast<int32_t>(Veltra::ResultSize(keyLength, ivLength)), 0));
     }
-    ~DerivedBlock() { WipeBytes(bytes.data(), bytes.size()); }
-    DerivedBlock(const DerivedBlock&) = delete;
-    DerivedBlock& operator=(const DerivedBlock&) = delete;
 
-    std::span<uint8_t> Key() { return std::span(bytes).subspan(1, keyLength); }
-    std::span<uint8_t> Iv() { return std::span(bytes).subspan(1 + keyLength, ivLength); }
+    bool Ready() const { return bytes.Bytes().size() == Veltra::ResultSize(keyLength, ivLength); }
+    std::span<uint8_t> All() { return {bytes.Data(), bytes.Bytes().size()}; }
+    KeyGenStatus Status() const { return static_cast<KeyGenStatus>(bytes.Data()[0]); }
+    std::span<const uint8_t> Key() const { return bytes.Bytes().subspan(1, keyLength); }
+    std::span<const uint8_t> Iv() const { return bytes.Bytes().subspan(1 + keyLength, ivLength); }
 };
 
 } // namespace
@@ -39,12 +45,12 @@ platform::Window MainDlg::OnGenerate()
     const MainForm form = ReadForm();
     if (!BindSelectedCipher(form))
         return nullptr;
-    bool cancelled = false;
-    const Window failed = DeriveKey(form, cancelled);
+    bool derived = false;
+    const Window failed = DeriveKey(form, derived);
     // The boxes hold the pass phrase and salt; these copies served the derivation alone.
     passPhraseBuff.Release();
     saltBuff.Release();
-    if (failed != nullptr) {
+    if (!derived) {
         // No key came of it. The Key and IV boxes keep what they held, as with any command whose
         // input is refused: a key generated earlier from a random salt may be the only way back to
         // a ciphertext made with it.
@@ -53,8 +59,6 @@ platform::Window MainDlg::OnGenerate()
         cipherCtx.WipeSecrets();
         return failed;
     }
-    if (cancelled)
-        return nullptr;
 
     cipherCtx.KeyToHex(keyBuff);
     WriteWindowText(keyEdit, keyBuff);
@@ -66,9 +70,10 @@ platform::Window MainDlg::OnGenerate()
     return nullptr;
 }
 
-// Runs the chosen method on the bound cipher; returns the control to point at when it fails, and
-// null when it worked or the user cancelled it (cancelled then says so, and the context is as it was).
-platform::Window MainDlg::DeriveKey(const MainForm& form, bool& cancelled)
+// Runs the chosen method on the bound cipher in the derivation program. derived says whether a key
+// and IV came and are now the context's. Returns the control to point at when an input was refused;
+// null when it worked, the user cancelled it, or the derivation could not run (which it has said).
+platform::Window MainDlg::DeriveKey(const MainForm& form, bool& derived)
 {
     const Veltra::KeyMethod method = form.keyGen.method;
     if (Veltra::UsesPassPhrase(method) &&
@@ -78,29 +83,44 @@ platform::Window MainDlg::DeriveKey(const MainForm& form, bool& cancelled)
     if (Veltra::UsesSalt(method) && form.saltTicked && !ReadDerivationInput(saltEdit, form.saltHex, saltBuff))
         return saltEdit;
 
+    const std::string program = DerivationProgram();
+    if (program.empty()) {
+        const std::string text =
+            "The key derivations run in varnel-cli, which was not found: it belongs in " +
+            DerivationProgramPlace() + ".";
+        ShowBalloonTip("Key derivation unavailable", text.c_str(), generateButton, platform::kTtiError, 0);
+        return nullptr;
+    }
+    const Veltra::DerivationRequest request{*form.cell, form.keyGen, form.TakesIv(), getpid()};
+    AutoBuff requestBytes;
+    if (!Veltra::EncodeRequest(request, passPhraseBuff, saltBuff, requestBytes))
+        return generateButton;
+
     // The derivation runs in a process of its own, which Cancel stops; only its result comes back.
     DerivedBlock block(cipherCtx.KeyLength(), form.TakesIv() ? cipherCtx.IvLength() : 0);
-    const auto derive = [&](std::span<uint8_t> out) {
-        out[0] = static_cast<uint8_t>(
-            Veltra::GenerateKey(cipherCtx, form.keyGen, passPhraseBuff, saltBuff, form.TakesIv()));
-        std::copy_n(cipherCtx.KeyBytes(), block.keyLength, out.begin() + 1);
-        std::copy_n(cipherCtx.IvBytes(), block.ivLength,
-                    out.begin() + 1 + static_cast<ptrdiff_t>(block.keyLength));
-    };
-    switch (platform::RunInBackground(generateButton, block.bytes, derive)) {
+    if (!block.Ready())
+        return generateButton;
+    const char* const argv[] = {program.c_str(), "derive", "--pipe", nullptr};
+    switch (platform::RunProgram(generateButton, argv, requestBytes.Bytes(), block.All())) {
     case platform::WorkEnd::Done:
         break;
     case platform::WorkEnd::Cancelled:
-        cancelled = true;
         return nullptr;
-    case platform::WorkEnd::Failed:
-        return generateButton;
+    case platform::WorkEnd::NotStarted:
+    case platform::WorkEnd::Died:
+        ShowBalloonTip("Key derivation failed",
+                       "The key derivation stopped unexpectedly (out of memory?). The Key and IV boxes are "
+                       "as they were.",
+                       generateButton, platform::kTtiError, 0);
+        return nullptr;
     }
-    const auto status = static_cast<KeyGenStatus>(block.bytes[0]);
+
+    const KeyGenStatus status = block.Status();
     if (status == KeyGenStatus::Ok) {
         static_cast<void>(cipherCtx.SetKey(block.Key()));
         if (form.TakesIv())
             static_cast<void>(cipherCtx.SetIv(block.Iv()));
+        derived = true;
     }
 
     switch (status) {

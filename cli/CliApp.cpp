@@ -1,5 +1,6 @@
 #include "CliApp.h"
 
+#include <cstring>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,7 @@
 #include "JsonObject.h"
 #include "ListCommand.h"
 #include "MacCommand.h"
+#include "PipedDerive.h"
 #include "TextForms.h"
 #include "crypto/CipherTable.h"
 #include "crypto/CryptoLibrary.h"
@@ -133,6 +135,10 @@ int RunCommand(int argc, const char* const* argv, ByteSource& in, Reporter& repo
         return RunVersion(argc, argv, reporter);
     if (first == "--help" || first == "-h" || first == "help")
         return RunHelp(argc, argv, reporter);
+
+    // The window's own derivation process: a request in bytes, not options.
+    if (first == kDeriveCommand.name && argc == 3 && std::strcmp(argv[2], kPipeOption) == 0)
+        return RunPipedDerive(in, reporter.Out(), reporter.Err());
 
     const Command* command = FindCommand(first);
     if (command == nullptr) {

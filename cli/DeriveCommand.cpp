@@ -333,6 +333,9 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
                     method, length, form, bytes or out)
   --help            show this text
 
+The window runs its Generate through this command too, with an option of its own that takes the
+request in bytes on standard input and gives the key and IV in bytes on standard output.
+
 --pass and --salt take file:PATH, env:NAME or - (standard input) instead of the value; prefer
 these, as other users of the machine can read a command line. A value read that way loses one
 trailing line break.

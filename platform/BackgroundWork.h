@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <span>
 
 #include "Window.h"
@@ -10,22 +9,28 @@ namespace platform {
 
 // How a piece of background work ended.
 enum class WorkEnd {
-    Done,      // the job ran to its end and its result arrived whole
-    Cancelled, // the user cancelled it; the job was stopped where it stood
-    Failed,    // the job could not be started or ended without its result (killed, out of memory)
+    Done,       // the program ran and its whole result arrived
+    Cancelled,  // the user cancelled it; the program was stopped where it stood
+    NotStarted, // the program could not be started
+    Died,       // the program ended without its whole result (killed, out of memory, a fault)
 };
 
-// Runs job in a child process of its own and waits for its result while the window thread goes
-// on serving the windows: they stay painted, the cursor shows that work is going on, and the
-// cancel button reads "Cancel" and then the seconds gone by. No input reaches the dialog
-// meanwhile, so no command runs or waits in a queue: a click on the cancel button, Space or Enter
-// on it, or Escape cancels; closing the window cancels and then closes it. A process rather than
-// a thread because the library calls a job makes cannot be interrupted: stopping the process
-// stops the computation at once, and its memory, with whatever secrets it held, goes with it.
+// Runs a program of our own (argv[0] its path) with input on its standard input and its standard
+// output read into result, while the window thread goes on serving the windows: they stay
+// painted, the cursor shows that work is going on, and the cancel button reads "Cancel" and then
+// the seconds gone by, its accessible name with it. Nothing reaches the dialog meanwhile but what
+// stops the work: a click on the cancel button (the mouse after the double-click time of the click
+// that started the work, Space or Enter on it, a screen reader's Press), Escape, and the close
+// command (the close button, Alt+F4, the system menu's Close), which cancels and then closes. No
+// other command runs or waits in a queue.
 //
-// The job fills result (in the child); Done hands its bytes back in result. On any other end
-// result may hold part of them, and the caller wipes it. The job must not touch the window system.
-WorkEnd RunInBackground(Window cancelButton, std::span<uint8_t> result,
-                        const std::function<void(std::span<uint8_t>)>& job);
+// A process, not a thread, because the library calls of a derivation cannot be interrupted:
+// ending the process stops the computation at once, and its memory, with whatever secrets it
+// held, goes with it. It is started with posix_spawn (a fork of this threaded process could
+// inherit a lock another thread holds), gets its secrets through the pipe alone, and is killed
+// and reaped on every way out. On any end but Done result may hold part of the answer, and the
+// caller wipes it.
+WorkEnd RunProgram(Window cancelButton, const char* const* argv, std::span<const uint8_t> input,
+                   std::span<uint8_t> result);
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #include "TextConversion.h"
 
+#include <QMimeData>
 #include <QStringDecoder>
 
 namespace platform {
@@ -14,6 +15,35 @@ QString FromBytes(const char* text)
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     return decoder.decode(QByteArrayView(text));
+}
+
+namespace {
+
+// The form desktop programs offer their text in as it was copied. The toolkit turns the older
+// X forms (UTF8_STRING, STRING) into text itself, with replacement characters for bytes that are
+// not UTF-8 and without a leading byte-order mark: from those the bytes cannot be had.
+const QString kUtf8Text = QStringLiteral("text/plain;charset=utf-8");
+
+} // namespace
+
+bool HasPastedText(const QMimeData& source)
+{
+    return source.hasText() || source.hasFormat(kUtf8Text);
+}
+
+std::optional<QString> PastedText(const QMimeData& source)
+{
+    const QByteArray bytes = source.data(kUtf8Text);
+    if (bytes.isEmpty()) {
+        return source.text();
+    }
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError()) {
+        return std::nullopt;
+    }
+    return text;
 }
 
 std::string ToBytes(const QString& text)

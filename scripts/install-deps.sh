@@ -11,6 +11,7 @@ packages=(
   openssl strace
   clang libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian desktop-file-utils appstream
+  xvfb xauth dbus at-spi2-core python3 python3-pyatspi python3-xlib python3-cryptography xdotool
 )
 
 missing=()

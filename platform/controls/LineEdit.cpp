@@ -1,11 +1,15 @@
 #include "LineEdit.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <limits>
 
 #include "TextLimitValidator.h"
 #include "UpDown.h"
+#include "platform/TextConversion.h"
 #include "platform/window/DialogWindow.h"
 
 namespace platform {
@@ -17,11 +21,29 @@ LineEdit::LineEdit(bool numbersOnly, QWidget* parent)
     // what goes past the box's own limit instead, and the dialog points at the box.
     setMaxLength(std::numeric_limits<int>::max());
     setValidator(validator_);
-    validator_->SetOnRefused([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { DialogWindow::NotifyCommand(this, kEnMaxText); }, Qt::QueuedConnection);
-    });
+    validator_->SetOnRefused([this] { TellRefused(); });
     connect(this, &QLineEdit::textChanged, this, &LineEdit::OnTextChanged);
+}
+
+void LineEdit::TellRefused()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { DialogWindow::NotifyCommand(this, kEnMaxText); }, Qt::QueuedConnection);
+}
+
+void LineEdit::Paste(QClipboard::Mode mode)
+{
+    const QMimeData* source = QGuiApplication::clipboard()->mimeData(mode);
+    if (isReadOnly() || source == nullptr || !HasPastedText(*source)) {
+        return;
+    }
+    const std::optional<QString> text = PastedText(*source);
+    if (!text) {
+        QApplication::beep();
+        TellRefused();
+        return;
+    }
+    insert(*text);
 }
 
 void LineEdit::SetLimit(int limit)
@@ -65,6 +87,10 @@ void LineEdit::OnTextChanged(const QString& text)
 
 void LineEdit::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Paste)) {
+        Paste(QClipboard::Clipboard);
+        return;
+    }
     if (arrowKeys_ && upDown_ && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
         upDown_->Step(event->key() == Qt::Key_Up ? 1 : -1);
         return;
@@ -79,6 +105,29 @@ void LineEdit::keyPressEvent(QKeyEvent* event)
         }
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void LineEdit::mouseReleaseEvent(QMouseEvent* event)
+{
+    // The middle button pastes the X selection.
+    if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        Paste(QClipboard::Selection);
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
+}
+
+void LineEdit::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu* menu = createStandardContextMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste")) {
+            disconnect(action, &QAction::triggered, nullptr, nullptr);
+            connect(action, &QAction::triggered, this, [this] { Paste(QClipboard::Clipboard); });
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void LineEdit::focusInEvent(QFocusEvent* event)

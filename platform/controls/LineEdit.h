@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -25,11 +26,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void OnTextChanged(const QString& text);
+    // Pastes the bytes that were copied (PastedText), through the limit as typed text goes.
+    void Paste(QClipboard::Mode mode);
+    void TellRefused();
 
     TextLimitValidator* validator_;
     bool numbersOnly_;

@@ -104,6 +104,16 @@ QString MultiLineEdit::Text() const
     return AsShownText(text_);
 }
 
+QString MultiLineEdit::AccessibleText() const
+{
+    if (!text_.contains(QChar(kCrLf))) {
+        return text_;
+    }
+    QString result = text_;
+    result.replace(QChar(kCrLf), QLatin1Char('\n'));
+    return result;
+}
+
 QString MultiLineEdit::ProgramText() const
 {
     return AsProgramText(text_);
@@ -438,10 +448,21 @@ void MultiLineEdit::Refuse()
         this, [this] { DialogWindow::NotifyCommand(this, kEnMaxText); }, Qt::QueuedConnection);
 }
 
+bool MultiLineEdit::canInsertFromMimeData(const QMimeData* source) const
+{
+    return HasPastedText(*source);
+}
+
 void MultiLineEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasText()) {
-        InsertText(source->text());
+    if (!HasPastedText(*source)) {
+        return;
+    }
+    const std::optional<QString> text = PastedText(*source);
+    if (text) {
+        InsertText(*text);
+    } else {
+        Refuse();
     }
 }
 

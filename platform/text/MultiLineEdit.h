@@ -27,6 +27,14 @@ public:
     // The text as the box shows it: "\n" between lines, no break where a long line is cut.
     QString Text() const;
     QString ProgramText() const; // with the line breaks as they were given
+    // What a screen reader reads: each line break as given ("\n", a lone "\r", U+2029), a CRLF as
+    // "\n" (one break, one character), U+2028 inside its line, and nothing where a long line is cut.
+    // Offsets into it are text positions, which these map to and from the document's.
+    QString AccessibleText() const;
+    int TextPosition(int documentPosition) const { return lines_.TextPosition(documentPosition); }
+    int DocumentPosition(int textPosition) const { return lines_.Position(textPosition); }
+    // The selection, or the cursor when start equals end, in text positions.
+    void SetTextSelection(int anchor, int position) { SetCursor(anchor, position); }
     // ProgramText() as UTF-8, kept until the text changes: the counters read the length after every
     // change and the commands then read the text, so a large text is converted once, not each time.
     const QByteArray& ProgramBytes() const;
@@ -41,6 +49,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
     QMimeData* createMimeDataFromSelection() const override;
     void contextMenuEvent(QContextMenuEvent* event) override;

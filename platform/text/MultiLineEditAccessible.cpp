@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "MultiLineEdit.h"
+#include "platform/window/BusyGate.h"
 
 namespace platform {
 
@@ -39,26 +40,25 @@ QAccessible::State MultiLineEditAccessible::state() const
     return state;
 }
 
+// Offsets are positions in the box's text (AccessibleText), not in its document, whose blocks end
+// where long lines are cut as well as at line breaks.
 QString MultiLineEditAccessible::text(QAccessible::Text kind) const
 {
-    return kind == QAccessible::Value ? Edit()->Text() : QAccessibleWidget::text(kind);
+    return kind == QAccessible::Value ? Edit()->AccessibleText() : QAccessibleWidget::text(kind);
 }
 
 void MultiLineEditAccessible::Select(int anchor, int position)
 {
     const int end = characterCount();
-    QTextCursor cursor = Edit()->textCursor();
-    cursor.setPosition(std::clamp(anchor, 0, end));
-    cursor.setPosition(std::clamp(position, 0, end), QTextCursor::KeepAnchor);
-    Edit()->setTextCursor(cursor);
+    Edit()->SetTextSelection(std::clamp(anchor, 0, end), std::clamp(position, 0, end));
 }
 
 void MultiLineEditAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const
 {
     const QTextCursor cursor = Edit()->textCursor();
     const bool any = selectionIndex == 0 && cursor.hasSelection();
-    *startOffset = any ? cursor.selectionStart() : 0;
-    *endOffset = any ? cursor.selectionEnd() : 0;
+    *startOffset = any ? Edit()->TextPosition(cursor.selectionStart()) : 0;
+    *endOffset = any ? Edit()->TextPosition(cursor.selectionEnd()) : 0;
 }
 
 int MultiLineEditAccessible::selectionCount() const
@@ -89,7 +89,7 @@ void MultiLineEditAccessible::setSelection(int selectionIndex, int startOffset, 
 
 int MultiLineEditAccessible::cursorPosition() const
 {
-    return Edit()->textCursor().position();
+    return Edit()->TextPosition(Edit()->textCursor().position());
 }
 
 void MultiLineEditAccessible::setCursorPosition(int position)
@@ -99,15 +99,15 @@ void MultiLineEditAccessible::setCursorPosition(int position)
 
 QString MultiLineEditAccessible::text(int startOffset, int endOffset) const
 {
-    QTextCursor cursor(Edit()->document());
-    cursor.setPosition(std::clamp(startOffset, 0, characterCount()));
-    cursor.setPosition(std::clamp(endOffset, 0, characterCount()), QTextCursor::KeepAnchor);
-    return cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QString all = Edit()->AccessibleText();
+    const qsizetype start = std::clamp<qsizetype>(startOffset, 0, all.size());
+    const qsizetype end = endOffset < 0 ? all.size() : std::clamp<qsizetype>(endOffset, start, all.size());
+    return all.mid(start, end - start);
 }
 
 int MultiLineEditAccessible::characterCount() const
 {
-    return Edit()->document()->characterCount() - 1;
+    return static_cast<int>(Edit()->AccessibleText().size());
 }
 
 QRect MultiLineEditAccessible::characterRect(int offset) const
@@ -116,9 +116,9 @@ QRect MultiLineEditAccessible::characterRect(int offset) const
         return QRect();
     }
     QTextCursor cursor(Edit()->document());
-    cursor.setPosition(offset);
+    cursor.setPosition(Edit()->DocumentPosition(offset));
     const QRect before = Edit()->cursorRect(cursor);
-    cursor.setPosition(offset + 1);
+    cursor.setPosition(Edit()->DocumentPosition(offset + 1));
     const QRect after = Edit()->cursorRect(cursor);
     // The last character of a line ends where the line's text does.
     const int right = after.top() == before.top() ? after.left() : before.left() + before.height() / 2;
@@ -129,7 +129,9 @@ QRect MultiLineEditAccessible::characterRect(int offset) const
 int MultiLineEditAccessible::offsetAtPoint(const QPoint& point) const
 {
     const QPoint local = Edit()->viewport()->mapFromGlobal(point);
-    return Edit()->viewport()->rect().contains(local) ? Edit()->cursorForPosition(local).position() : -1;
+    return Edit()->viewport()->rect().contains(local)
+               ? Edit()->TextPosition(Edit()->cursorForPosition(local).position())
+               : -1;
 }
 
 void MultiLineEditAccessible::scrollToSubstring(int startIndex, int endIndex)
@@ -159,6 +161,10 @@ void MultiLineEditAccessible::insertText(int offset, const QString& text)
 
 void MultiLineEditAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
+    // While work runs the boxes take no edit from a screen reader either.
+    if (BusyGate::Held()) {
+        return;
+    }
     Select(startOffset, endOffset);
     Edit()->InsertText(text);
 }

@@ -6,6 +6,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 
+#include "BusyGate.h"
 #include "HandleTable.h"
 
 namespace platform {
@@ -57,6 +58,9 @@ Result DialogWindow::Send(uint32_t message, WParam wParam, LParam lParam)
 
 void DialogWindow::NotifyCommand(QWidget* control, uint32_t code)
 {
+    if (BusyGate::TakeCommand(control, code == kBnClicked)) {
+        return;
+    }
     auto* dialog = qobject_cast<DialogWindow*>(control->window());
     const Window handle = HandleTable::HandleOf(control);
     const WindowEntry* entry = HandleTable::Find(handle);
@@ -85,6 +89,9 @@ void DialogWindow::CheckRadioAlone(QWidget* radio)
 
 void DialogWindow::SystemCommand(WParam command, LParam position)
 {
+    if (BusyGate::TakeSystemCommand(command == kScClose)) {
+        return;
+    }
     QPointer<DialogWindow> alive(this);
     Send(kWmSysCommand, command, position);
     if (alive && !destroyed_ && command == kScClose && !ended_) {

@@ -17,8 +17,6 @@ using namespace MainIds;
 
 namespace {
 
-const char* const kEncryptionFailed = "--- Encryption failed\r\n:-(";
-const char* const kShortHint = "\r\nTry with a longer message (> 16 octets)";
 const char* const kDecryptionFailed = "--- Decryption failed\r\n:-(";
 
 class CommandsTest : public MainWindowFixture
@@ -49,10 +47,10 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    void ExpectBalloonOn(int id)
+    void ExpectBalloonOn(int id, const char* title = "Unexpected data")
     {
         EXPECT_TRUE(platform::testing::IsTooltipVisible());
-        EXPECT_EQ(platform::testing::TooltipTitle(), "Unexpected data");
+        EXPECT_EQ(platform::testing::TooltipTitle(), title);
         EXPECT_EQ(platform::testing::FocusedControl(), Item(id))
             << "focus on control " << platform::testing::ControlId(platform::testing::FocusedControl());
         HideBalloonTip();
@@ -124,7 +122,8 @@ TEST_F(CommandsTest, DecryptShowsHexCleartextButAPlainFailureText)
     EXPECT_EQ(Text(kCleartext), kDecryptionFailed);
 }
 
-TEST_F(CommandsTest, CleartextTooLongForHexSaysSoInsteadOfAnEmptyBox)
+// A cleartext whose hex form its box cannot hold leaves the box as it was, and says so.
+TEST_F(CommandsTest, CleartextTooLongForHexSaysSoAndChangesNothing)
 {
     // 40000 bytes fit as Base64 ciphertext, but their hex form would pass the buffer limit.
     SelectCell("AES-128", "CTR");
@@ -136,25 +135,32 @@ TEST_F(CommandsTest, CleartextTooLongForHexSaysSoInsteadOfAnEmptyBox)
     ASSERT_FALSE(Text(kCiphertext).empty());
 
     Click(kCleartextHex);
+    SetText(kCleartext, "typed");
     Click(kDecrypt);
-    EXPECT_EQ(Text(kCleartext).rfind(kDecryptionFailed, 0), 0u) << Text(kCleartext);
+    ExpectBalloonOn(kCleartext, "Cleartext too long");
+    EXPECT_EQ(Text(kCleartext), "typed");
 
     Click(kCleartextText);
     Click(kDecrypt);
     EXPECT_EQ(Text(kCleartext), cleartext);
 }
 
-TEST_F(CommandsTest, CiphertextTooLongForHexSaysSoAndShowsNoTag)
+// Encrypt knows the ciphertext's length before it encrypts: one its box cannot hold in the chosen
+// form changes no box, and the balloon on the cleartext says which form would do.
+TEST_F(CommandsTest, CiphertextTooLongForHexSaysSoAndChangesNothing)
 {
     // 40000 bytes of GCM ciphertext fit as Base64 but not as hex.
     SelectCell("AES-128", "GCM");
     GenerateRandomKey();
     SetText(kCleartext, Repeat("a", 40000).c_str());
     SetText(kTag, Repeat("0", 32).c_str());
+    SetText(kCiphertext, "C0FFEE");
     Click(kEncrypt);
-    EXPECT_EQ(Text(kCiphertext), std::string(kEncryptionFailed) +
-                                     "\r\nThe ciphertext is too long for this form: choose Base 64");
-    EXPECT_EQ(Text(kTag), "");
+    EXPECT_NE(platform::testing::TooltipText().find("choose Base 64"), std::string::npos)
+        << platform::testing::TooltipText();
+    ExpectBalloonOn(kCleartext, "Ciphertext too long");
+    EXPECT_EQ(Text(kCiphertext), "C0FFEE");
+    EXPECT_EQ(Text(kTag), Repeat("0", 32));
 
     Click(kCiphertextBase64);
     Click(kEncrypt);
@@ -218,9 +224,11 @@ TEST_F(CommandsTest, WrapNeedsLongerInputAndSaysSo)
     GenerateRandomKey();
 
     SetText(kCleartext, Repeat("0123456789ABCDEF", 30).c_str());
+    SetText(kCiphertext, "C0FFEE");
     Click(kEncrypt);
-    EXPECT_EQ(Text(kCiphertext), std::string(kEncryptionFailed) + kShortHint);
-    EXPECT_EQ(Text(kCiphertextCount), std::to_string(Text(kCiphertext).size()));
+    EXPECT_EQ(platform::testing::TooltipText(), "Try with a longer message (> 16 octets).");
+    ExpectBalloonOn(kCleartext, "Encryption failed");
+    EXPECT_EQ(Text(kCiphertext), "C0FFEE");
 
     const std::string cleartext = Repeat("0123456789ABCDEF", 48);
     SetText(kCleartext, cleartext.c_str());

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "buffer/AutoBuff.h"
+#include "buffer/HexCodec.h"
+#include "crypto/KeyGeneration.h"
+#include "crypto/SymCryptoCtx.h"
 #include "tests/support/NamedRows.h"
 
 using namespace MainIds;
@@ -138,7 +142,8 @@ TEST_P(CancelTest, GivesTheWindowBackWithTheKeyAsItWas)
 {
     SetCost("150");
     g_whileBusy = WhileBusy{dialog, Item(kGenerate), GetParam().cancel, false, ""};
-    platform::SetTimer(dialog, 77, 300, LookAndCancel);
+    // Past the double-click time of the click that started the work, which a click then is not.
+    platform::SetTimer(dialog, 77, 600, LookAndCancel);
     Click(kGenerate);
     platform::testing::ProcessEvents();
 
@@ -160,5 +165,59 @@ const CancelCase kCancelCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Ways, CancelTest, ::testing::ValuesIn(kCancelCases), RowName());
+
+// Generate runs in varnel-cli's process; what it shows is what the engine's GenerateKey gives the
+// window's own context in this process, for every method (the IV, random for all but BytesToKey,
+// and a Random key by their lengths).
+class GenerateInItsProcessTest : public DerivationTest,
+                                 public ::testing::WithParamInterface<Veltra::KeyMethod>
+{
+};
+
+std::string Hex(const uint8_t* bytes, int length)
+{
+    AutoBuff hex;
+    HexEncode(hex, bytes, length, true);
+    return hex.IsEmpty() ? std::string() : std::string(hex.Text());
+}
+
+TEST_P(GenerateInItsProcessTest, GivesWhatTheEngineGivesInProcess)
+{
+    const Veltra::KeyMethod method = GetParam();
+    Choose(kAlgorithm, Veltra::DisplayName(method));
+    Type(kPassPhrase, "a pass phrase");
+    if (Enabled(kSaltEdit))
+        Type(kSaltEdit, "0011223344556677");
+    Click(kGenerate);
+    platform::testing::ProcessEvents();
+
+    Veltra::SymCryptoCtx ctx;
+    ASSERT_TRUE(ctx.SelectCipher({Veltra::CipherId::ChaCha20, Veltra::ModeId::Poly1305}));
+    Veltra::KeyGenParams params;
+    params.method = method;
+    AutoBuff pass;
+    AutoBuff salt;
+    pass.AssignText("a pass phrase");
+    const uint8_t saltBytes[] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77};
+    if (Veltra::UsesSalt(method))
+        salt.Assign(saltBytes, sizeof(saltBytes));
+    ASSERT_EQ(Veltra::GenerateKey(ctx, params, pass, salt, true), Veltra::KeyGenStatus::Ok);
+
+    const std::string key = Hex(ctx.KeyBytes(), ctx.KeyLength());
+    const std::string iv = Hex(ctx.IvBytes(), ctx.IvLength());
+    ASSERT_EQ(Text(kKey).size(), key.size());
+    ASSERT_EQ(Text(kIv).size(), iv.size());
+    if (method != Veltra::KeyMethod::Random) {
+        EXPECT_EQ(Text(kKey), key);
+    }
+    if (method == Veltra::KeyMethod::BytesToKey) {
+        EXPECT_EQ(Text(kIv), iv);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, GenerateInItsProcessTest, ::testing::ValuesIn(Veltra::AllKeyMethods),
+                         [](const ::testing::TestParamInfo<Veltra::KeyMethod>& row) {
+                             return std::string(Veltra::DisplayName(row.param));
+                         });
 
 } // namespace

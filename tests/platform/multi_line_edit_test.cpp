@@ -453,32 +453,34 @@ TEST_F(MultiLineEditTest, EditsAnywhereKeepTheTextAsAPlainStringWould)
     EXPECT_EQ(SoftWrapDocument(*edit->document()).Text(), edited);
 }
 
-TEST_F(MultiLineEditTest, ScreenReadersGetTheTextAndTheLinesShown)
+// A screen reader reads the box's text: no line break where a long line is cut, one for CRLF, and
+// offsets in that text, the caret's and the change notices' included.
+TEST_F(MultiLineEditTest, ScreenReadersGetTheTextWithoutTheCuts)
 {
-    const std::string text = HexDigits(3000) + "\r\n" + Words(50);
+    const std::string hex = HexDigits(3000);
+    const std::string text = hex + "\r\n" + Words(50) + "\xE2\x80\xA8x\xE2\x80\xA9y\rz";
     Start(text);
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
     ASSERT_NE(accessible, nullptr);
     EXPECT_EQ(accessible->role(), QAccessible::EditableText);
     EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), "Notes");
-    EXPECT_EQ(accessible->text(QAccessible::Value), edit->Text());
-    EXPECT_EQ(
-        accessible->text(QAccessible::Value).toStdString(),
-        QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toStdString());
+    const QString spoken = QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    EXPECT_EQ(accessible->text(QAccessible::Value), spoken);
 
-    // Offsets and lines are those of the document, which the box's change notices give.
     QAccessibleTextInterface* shown = accessible->textInterface();
     ASSERT_NE(shown, nullptr);
-    EXPECT_EQ(shown->characterCount(), edit->document()->characterCount() - 1);
+    ASSERT_GT(FirstCut().position(), 0) << "the long line is cut";
+    EXPECT_EQ(shown->characterCount(), spoken.size());
+    EXPECT_EQ(shown->text(0, shown->characterCount()), spoken);
     int start = -1;
     int end = -1;
     const QString firstLine = shown->textAtOffset(3, QAccessible::LineBoundary, &start, &end);
     EXPECT_EQ(start, 0);
-    EXPECT_TRUE(firstLine.startsWith(edit->document()->firstBlock().text()));
-    EXPECT_EQ(end, FirstCut().position());
-    EditSetSel(box, 10, 10);
-    EXPECT_EQ(shown->cursorPosition(), 10);
-    EXPECT_FALSE(shown->characterRect(10).isEmpty());
+    EXPECT_TRUE(firstLine.startsWith(QString::fromStdString(hex))) << firstLine.size();
+    EditSetSel(box, 2500, 2500);
+    EXPECT_EQ(shown->cursorPosition(), 2500);
+    EXPECT_EQ(shown->text(2500, 2501).toStdString(), hex.substr(2500, 1));
+    EXPECT_FALSE(shown->characterRect(2500).isEmpty());
 
     accessible->editableTextInterface()->insertText(0, QStringLiteral("typed\n"));
     EXPECT_EQ(driver::WindowText(box), "typed\n" + text);
