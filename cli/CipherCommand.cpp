@@ -1,5 +1,6 @@
 #include "CipherCommand.h"
 
+#include <deque>
 #include <vector>
 
 #include "CipherFailure.h"
@@ -18,15 +19,15 @@
 namespace {
 
 const char* const kEncryptOptions[] = {
-    "cipher",    "mode",    "key", "iv",       "aad",     "aad-hex",    "tag-len", "in",
-    "data",      "in-form", "out", "out-form", "pad-key", "no-pad",     "salted",  "pass",
-    "pass-form", "salt",    "md",  "pbkdf2",   "iter",    "empty-pass",
+    "cipher",   "mode",    "key",    "iv",     "aad",  "aad-hex", "tag-len", "in",        "data",
+    "in-form",  "out",     "out-form", "pad-key", "weak-key", "no-pad", "salted", "pass", "pass-form",
+    "salt",     "md",      "pbkdf2", "iter",   "empty-pass",
 };
 
 const char* const kDecryptOptions[] = {
-    "cipher", "mode",      "key",     "iv",     "aad",      "aad-hex",    "tag",    "tag-len",
-    "in",     "data",      "in-form", "out",    "out-form", "pad-key",    "no-pad", "salted",
-    "pass",   "pass-form", "md",      "pbkdf2", "iter",     "empty-pass",
+    "cipher", "mode",     "key",    "iv",       "aad",   "aad-hex", "tag",    "tag-len", "in",
+    "data",   "in-form",  "out",    "out-form", "pad-key", "weak-key", "no-pad", "salted", "pass",
+    "pass-form", "md",    "pbkdf2", "iter",     "empty-pass",
 };
 
 std::string Digits(int bytes)
@@ -71,7 +72,8 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const Option
         return problem.Set(kExitBadInput,
                            what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
                                ". --pad-key pads or cuts it with zero bytes as the window does");
-    if (!fits || (nonce && context.options.padKey)) {
+    // A value the cell takes stays as it is, --pad-key or not.
+    if (!fits) {
         // The window's boxes: zero bytes after a short value, a long one cut.
         hex.SetLength(std::min(hex.Length(), wanted));
         hex.Terminate();
@@ -101,29 +103,42 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     }
     if (!ReadSizedHex(context, "key", context.options.key, cell, ctx.KeyLength(), "key", hex, problem))
         return false;
+    if (!CheckWeakKey(Veltra::CipherKeyWeakness(hex.Bytes()), "--key", context.options.weakKey, problem))
+        return false;
     ctx.SetKey(hex.Bytes());
     return true;
 }
 
-bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem& problem)
+// The AAD strings of --aad (the bytes as given) and --aad-hex, in the order given: AES-SIV takes a
+// list of them, where an empty one is one string and none is no string; the other AEAD modes take
+// one, where the empty one is none.
+bool ReadAad(CommandContext& context, Veltra::Cell cell, std::deque<AutoBuff>& aad, Problem& problem)
 {
-    const Options::Text& text = context.options.aad;
-    const Options::Text& hex = context.options.aadHex;
+    const std::vector<Options::Repeated>& given = context.options.aad;
     if (!Veltra::IsAeadCell(cell)) {
-        if (text || hex || context.options.tag || context.options.tagLen)
+        if (!given.empty() || context.options.tag || context.options.tagLen)
             return problem.Set(kExitUsage,
                                CellLabel(cell) +
                                    " is not an AEAD mode: --aad, --aad-hex, --tag and --tag-len do "
                                    "not apply");
         return true;
     }
-    if (text && hex)
-        return problem.Set(kExitUsage, "--aad and --aad-hex both give the AAD; give one");
-    if (text)
-        return context.input.ReadText("--aad", text->data(), text->size(), aad, problem);
-    if (hex)
-        return context.input.ReadText("--aad-hex", hex->data(), hex->size(), aad, problem) &&
-               DecodeHex(aad, "--aad-hex", problem);
+    const bool strings = cell.mode == Veltra::ModeId::Siv;
+    const size_t most = strings ? Veltra::kMostSivAadStrings : 1;
+    if (given.size() > most)
+        return problem.Set(kExitUsage,
+                           strings ? "--aad and --aad-hex give " + std::to_string(given.size()) + " strings; " +
+                                         CellLabel(cell) + " takes " + std::to_string(most) + " at most"
+                                   : "--aad and --aad-hex are given " + std::to_string(given.size()) +
+                                         " times; " + CellLabel(cell) +
+                                         " takes one AAD (only AES-SIV takes a list of strings)");
+    for (const Options::Repeated& part : given) {
+        const std::string what = "--" + part.name;
+        AutoBuff& bytes = aad.emplace_back();
+        if (!context.input.ReadText(what, part.value.data(), part.value.size(), bytes, problem) ||
+            (part.name == "aad-hex" && !DecodeHexOrEmpty(bytes, what, problem)))
+            return false;
+    }
     return true;
 }
 
@@ -218,7 +233,7 @@ int RunEncrypt(CommandContext& context)
     CipherJob job;
     job.cell = cell;
     job.settings.padding = !options.noPad;
-    AutoBuff aad;
+    std::deque<AutoBuff> aad;
     std::vector<uint8_t> nonce;
     Salt salt{};
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
@@ -227,7 +242,8 @@ int RunEncrypt(CommandContext& context)
     if (salted ? !ChooseSalt(context, salt, problem) || !DeriveSaltedKey(context, cell, salt, ctx, problem)
                : !LoadKeyAndIv(context, cell, ctx, nonce, problem))
         return context.reporter.Fail(problem);
-    job.settings.aad = aad.Bytes();
+    for (const AutoBuff& part : aad)
+        job.settings.aad.push_back(part.Bytes());
     job.settings.nonce = nonce;
 
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
@@ -235,10 +251,13 @@ int RunEncrypt(CommandContext& context)
     DataWriter writer;
     std::vector<uint8_t> tag;
     const size_t lines = salted && outForm == TextForm::Base64 ? kSaltedLineWidth : 0;
+    // Without padding the input may turn out not to be whole blocks at its end: the ciphertext is
+    // held back as a padded decryption's cleartext is.
+    const DataWriter::Mode mode = inlineJson      ? DataWriter::Mode::Collect
+                                  : options.noPad ? DataWriter::Mode::HoldWhileItFits
+                                                  : DataWriter::Mode::Stream;
     bool ok = reader.Open(context, inForm, problem) &&
-              writer.Open(context, outPath, outForm, lines,
-                          inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
-                          HeldTooLong("ciphertext"), problem);
+              writer.Open(context, outPath, outForm, lines, mode, HeldTooLong("ciphertext"), problem);
     if (ok && salted)
         ok = writer.Write(SaltedHeader(salt), problem);
     ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Finish(problem);
@@ -268,15 +287,15 @@ bool ReadTag(CommandContext& context, Veltra::Cell cell, int tagLength, AutoBuff
     return true;
 }
 
-// How a cleartext goes out: an AEAD one only once its tag is checked; a padded one, whose padding
-// is checked at the end, held back as long as memory allows.
-DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool padding, bool inlineJson)
+// How a cleartext goes out: an AEAD one only once its tag is checked; an ECB or CBC one, whose
+// padding or whole blocks are checked at the end, held back as long as memory allows.
+DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool inlineJson)
 {
     if (inlineJson)
         return DataWriter::Mode::Collect;
     if (Veltra::IsAeadCell(cell))
         return DataWriter::Mode::Hold;
-    if (padding && (cell.mode == Veltra::ModeId::Ecb || cell.mode == Veltra::ModeId::Cbc))
+    if (cell.mode == Veltra::ModeId::Ecb || cell.mode == Veltra::ModeId::Cbc)
         return DataWriter::Mode::HoldWhileItFits;
     return DataWriter::Mode::Stream;
 }
@@ -304,7 +323,7 @@ int RunDecrypt(CommandContext& context)
     job.cell = cell;
     job.decrypting = true;
     job.settings.padding = !options.noPad;
-    AutoBuff aad;
+    std::deque<AutoBuff> aad;
     AutoBuff tag;
     std::vector<uint8_t> nonce;
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
@@ -312,7 +331,8 @@ int RunDecrypt(CommandContext& context)
         (aead && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
         (!salted && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
         return context.reporter.Fail(problem);
-    job.settings.aad = aad.Bytes();
+    for (const AutoBuff& part : aad)
+        job.settings.aad.push_back(part.Bytes());
     job.settings.expectedTag = tag.Bytes();
     job.settings.nonce = nonce;
 
@@ -329,7 +349,7 @@ int RunDecrypt(CommandContext& context)
         ok = ReadSaltedHeader(reader, !options.inForm, salt, problem) &&
              DeriveSaltedKey(context, cell, salt, ctx, problem);
     ok = ok &&
-         writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, job.settings.padding, inlineJson),
+         writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, inlineJson),
                      HeldTooLong(inlineJson ? "result" : "cleartext"), problem) &&
          RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Finish(problem);
     if (!ok) {

@@ -18,8 +18,8 @@
 namespace {
 
 const char* const kDeriveOptions[] = {
-    "cipher", "mode",       "method", "pass",   "pass-form", "salt", "salt-form", "n",          "r",
-    "p",      "iterations", "id",     "digest", "length",    "out",  "out-form",  "empty-pass", "max-mem",
+    "cipher", "mode",       "method", "pass",   "pass-form", "salt", "salt-form", "n",          "r",        "p",
+    "iterations", "id",     "digest", "length", "out",       "out-form", "empty-pass", "max-mem", "weak-key",
 };
 
 // The most bytes --length asks for.
@@ -122,8 +122,6 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
         return problem.Set(kExitFailed, method + " needs an iteration count of at least 1");
     case KeyGenStatus::DigestRefused:
         return problem.Set(kExitFailed, method + " with the digest " + digest + " failed; no key was made");
-    case KeyGenStatus::EmptyPassAndSalt:
-        return problem.Set(kExitFailed, method + " needs a pass phrase or a salt; both are empty");
     case KeyGenStatus::BadScryptR:
         return problem.Set(kExitFailed, "scrypt needs r of at least 1");
     case KeyGenStatus::BadScryptP:
@@ -179,7 +177,10 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
              "--out-form raw writes bytes to a file: give --out FILE (--out /dev/stdout for a pipe)"});
 
     std::vector<uint8_t> bytes(length);
-    const bool derived = ExplainStatus(Veltra::DeriveBytes(params, pass, salt, bytes), params, problem);
+    // Simple folds a pass phrase such as "00" or "abab" into zero bytes.
+    const bool derived = ExplainStatus(Veltra::DeriveBytes(params, pass, salt, bytes), params, problem) &&
+                         CheckWeakKey(Veltra::CipherKeyWeakness(bytes), "the derived output",
+                                      context.options.weakKey, problem);
     const bool inlineJson = context.reporter.Json() && path == nullptr;
     DataWriter writer;
     const bool ok =
@@ -238,7 +239,9 @@ int RunDerive(CommandContext& context)
     if (!ctx.SelectCipher(cell))
         return context.reporter.Fail({kExitFailed, "the crypto library could not set up " + CellLabel(cell)});
     const bool ivWanted = Veltra::CellTakesIv(cell);
-    if (!ExplainStatus(Veltra::GenerateKey(ctx, params, pass, salt, ivWanted), params, problem))
+    if (!ExplainStatus(Veltra::GenerateKey(ctx, params, pass, salt, ivWanted), params, problem) ||
+        !CheckWeakKey(Veltra::CipherKeyWeakness({ctx.KeyBytes(), static_cast<size_t>(ctx.KeyLength())}),
+                      "the derived key", context.options.weakKey, problem))
         return context.reporter.Fail(problem);
 
     AutoBuff key;

@@ -15,11 +15,11 @@
 namespace {
 
 const char* const kMacOptions[] = {
-    "digest", "key", "in", "data", "in-form", "out-form", "pad-key",
+    "digest", "key", "in", "data", "in-form", "out-form", "pad-key", "weak-key",
 };
 
 const char* const kVerifyOptions[] = {
-    "digest", "key", "in", "data", "in-form", "expected", "form", "pad-key",
+    "digest", "key", "in", "data", "in-form", "expected", "form", "pad-key", "weak-key",
 };
 
 // The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
@@ -84,7 +84,10 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                                   (given < wanted ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(wanted) + " bytes, as the window does");
         }
+        return CheckWeakKey(Veltra::MacKeyWeakness(d, key.Bytes()), "--key", context.options.weakKey, problem);
     }
+    if (context.options.weakKey)
+        return problem.Set(kExitUsage, "--weak-key applies to a --key; a digest takes none");
     return true;
 }
 

@@ -5,11 +5,13 @@
 
 namespace {
 
-// Where each option goes: a value into text, a flag into flag.
+// Where each option goes: a value into text, a flag into flag, a value of an option that may
+// come again into list.
 struct Field {
     const char* name;
     Options::Text Options::*text;
     bool Options::*flag;
+    std::vector<Options::Repeated> Options::*list = nullptr;
 };
 
 const Field kFields[] = {
@@ -19,11 +21,12 @@ const Field kFields[] = {
     {"mode", &Options::mode, nullptr},
     {"key", &Options::key, nullptr},
     {"iv", &Options::iv, nullptr},
-    {"aad", &Options::aad, nullptr},
-    {"aad-hex", &Options::aadHex, nullptr},
+    {"aad", nullptr, nullptr, &Options::aad},
+    {"aad-hex", nullptr, nullptr, &Options::aad},
     {"tag", &Options::tag, nullptr},
     {"tag-len", &Options::tagLen, nullptr},
     {"pad-key", nullptr, &Options::padKey},
+    {"weak-key", nullptr, &Options::weakKey},
     {"no-pad", nullptr, &Options::noPad},
     {"in", &Options::in, nullptr},
     {"data", &Options::data, nullptr},
@@ -77,6 +80,8 @@ Options::~Options()
         if (Text& value = this->*field.text)
             WipeBytes(value->data(), value->size());
     }
+    for (Repeated& given : aad)
+        WipeBytes(given.value.data(), given.value.size());
 }
 
 bool ParseOptions(int argc, const char* const* argv, int first, std::span<const char* const> names,
@@ -103,8 +108,10 @@ bool ParseOptions(int argc, const char* const* argv, int first, std::span<const 
         const Field* field = FindField(name, names);
         if (field == nullptr)
             return problem.Set(kExitUsage, "unknown option --" + Excerpt(name));
-        const bool takesValue = field->text != nullptr;
-        if (takesValue ? (options.*field->text).has_value() : options.*field->flag)
+        const bool takesValue = field->text != nullptr || field->list != nullptr;
+        const bool given = field->text != nullptr ? (options.*field->text).has_value()
+                                                  : field->flag != nullptr && options.*field->flag;
+        if (given)
             return problem.Set(kExitUsage, "--" + name + " is given twice");
         if (takesValue && !inlineValue) {
             if (i + 1 >= argc)
@@ -113,7 +120,9 @@ bool ParseOptions(int argc, const char* const* argv, int first, std::span<const 
         } else if (!takesValue && inlineValue) {
             return problem.Set(kExitUsage, "--" + name + " takes no value");
         }
-        if (takesValue)
+        if (field->list != nullptr)
+            (options.*field->list).push_back({name, value});
+        else if (takesValue)
             options.*field->text = value;
         else
             options.*field->flag = true;

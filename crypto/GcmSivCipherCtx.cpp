@@ -45,7 +45,8 @@ bool GcmSivCipherCtx::Start()
 
 bool GcmSivCipherCtx::AddAad(const uint8_t* in, size_t inLength)
 {
-    return gcrypt->cipherAuthenticate(handle, in, inLength) == 0;
+    // GCM-SIV's AAD is one string, the empty one being none.
+    return inLength == 0 || gcrypt->cipherAuthenticate(handle, in, inLength) == 0;
 }
 
 bool GcmSivCipherCtx::Process(uint8_t* out, const uint8_t* in, size_t inLength)
@@ -55,19 +56,22 @@ bool GcmSivCipherCtx::Process(uint8_t* out, const uint8_t* in, size_t inLength)
         return true;
     if (processed)
         return false;
-    processed = true;
     if (Encrypting())
-        return gcrypt->cipherEncrypt(handle, out, inLength, in, inLength) == 0;
-    // libgcrypt checks the tag here and wipes what it decrypted when it does not match.
-    return expectedTagSet &&
-           gcrypt->cipherCtl(handle, GCRYCTL_SET_DECRYPTION_TAG, expectedTag, kTagLength) == 0 &&
-           gcrypt->cipherDecrypt(handle, out, inLength, in, inLength) == 0;
+        processed = gcrypt->cipherEncrypt(handle, out, inLength, in, inLength) == 0;
+    else
+        // libgcrypt checks the tag here and wipes what it decrypted when it does not match.
+        processed = expectedTagSet &&
+                    gcrypt->cipherCtl(handle, GCRYCTL_SET_DECRYPTION_TAG, expectedTag, kTagLength) == 0 &&
+                    gcrypt->cipherDecrypt(handle, out, inLength, in, inLength) == 0;
+    return processed;
 }
 
 bool GcmSivCipherCtx::Finish()
 {
     if (Encrypting())
         return gcrypt->cipherGetTag(handle, tag, kTagLength) == 0;
+    // A message that was processed had its tag checked then (a failed check fails every later
+    // step); the empty one is checked here.
     return processed || gcrypt->cipherCheckTag(handle, expectedTag, kTagLength) == 0;
 }
 

@@ -104,7 +104,6 @@ enum class KeyGenStatus : int {
     NoDigest,         // the digest index names no digest
     BadIterations,    // the derivation refused an iteration count below 1
     DigestRefused,    // the derivation refused the digest (XOF digests, for one)
-    EmptyPassAndSalt, // PKCS#12 key generation cannot run on an empty pass phrase and salt together
     BadScryptR,       // r below 1
     BadScryptP,       // p below 1
     BadScryptN,       // exponent above kLargestScryptExponent

@@ -193,7 +193,7 @@ Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, cons
     return StreamPlain(false, cell, key, iv, in);
 }
 
-Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const std::vector<Bytes>& aad,
                           const Bytes& in, size_t tagLength, Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
@@ -202,7 +202,7 @@ Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonc
         return Outcome{};
     Veltra::StreamSettings settings;
     settings.nonce = nonce;
-    settings.aad = aad;
+    settings.aad.assign(aad.begin(), aad.end());
     settings.tagLength = static_cast<int>(tagLength);
     settings.messageLength = in.size();
     const Outcome outcome = Streamed(ctx, true, settings, in, &tag);
@@ -211,7 +211,7 @@ Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonc
     return outcome;
 }
 
-Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const std::vector<Bytes>& aad,
                           const Bytes& in, const Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
@@ -219,7 +219,7 @@ Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonc
         return Outcome{};
     Veltra::StreamSettings settings;
     settings.nonce = nonce;
-    settings.aad = aad;
+    settings.aad.assign(aad.begin(), aad.end());
     settings.tagLength = static_cast<int>(tag.size());
     settings.expectedTag = tag;
     settings.messageLength = in.size();

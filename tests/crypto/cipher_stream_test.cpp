@@ -60,7 +60,7 @@ TEST_P(StreamCellTest, PiecesGiveTheOneShotResult)
 
     StreamSettings settings;
     if (aead)
-        settings.aad = aadBytes;
+        settings.aad = {aadBytes};
     settings.messageLength = clear.size();
     const std::vector<size_t> pieces =
         TakesWholeMessage(cell) ? std::vector<size_t>{0} : std::vector<size_t>{1, 15, 16, 17, 0};
@@ -277,7 +277,7 @@ TEST_P(AeadExampleTest, SealsAndOpensThePublishedExample)
     const Bytes tag = FromHex(c.tag);
     StreamSettings settings;
     settings.nonce = nonce;
-    settings.aad = aad;
+    settings.aad = {aad};
     settings.tagLength = static_cast<int>(tag.size());
     settings.messageLength = clear.size();
     const Sealed sealed = RunStream(ctx, true, settings, clear, TakesWholeMessage(c.cell) ? 0 : 5);
