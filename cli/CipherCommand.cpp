@@ -382,7 +382,9 @@ const Command kEncryptCommand = {
 Encrypts the input as the window's Encrypt does, of any size: it goes through the cipher in
 pieces, so memory stays the same whatever the size (key wrap, XTS, CCM and the SIV modes take
 their input whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one
-padding block; AES-SIV refuses it).
+padding block). An AEAD mode refuses more than its standard allows under one nonce (GCM
+2^36 - 32 bytes, ChaCha20-Poly1305 and XChaCha20-Poly1305 2^38 - 64, CCM by its nonce), a
+file before anything is written.
 
   --cipher NAME     the cipher as the window names it (AES-256, "3 Keys Triple-DES"), with
                     --mode; or one library name of a catalogue cell (aes-256-gcm,
@@ -393,11 +395,16 @@ padding block; AES-SIV refuses it).
   --key HEX         the key in hex, exactly the cipher's key length
   --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB, key wrap and
                     AES-SIV); AEAD modes take a nonce of any length their standard allows:
-                    GCM 1 to 128 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
+                    GCM 1 to 32767 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
                     AES-GCM-SIV 12, XChaCha20-Poly1305 24
-  --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window does
-  --no-pad          ECB and CBC: no PKCS#7 padding; the input must be whole blocks
-  --aad TEXT        AEAD modes: additional authenticated data, the bytes as given
+  --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window
+                    does; a value the cell takes stays as it is
+  --weak-key        take an all-zero key, which is refused otherwise
+  --no-pad          ECB and CBC: no PKCS#7 padding; the input must be whole blocks (no output
+                    otherwise)
+  --aad TEXT        AEAD modes: additional authenticated data, the bytes as given ('' is an
+                    empty AAD); AES-SIV takes --aad and --aad-hex again and again, each one
+                    string of its list (an empty one too; none given is no string)
   --aad-hex HEX     AEAD modes: additional authenticated data in hex
   --tag-len N       AEAD modes: the tag's length in bytes (default 16): GCM 16, 15, 14, 13,
                     12, 8 or 4; CCM 4, 6, 8, 10, 12, 14 or 16; OCB 1 to 16
@@ -447,10 +454,12 @@ const Command kDecryptCommand = {
 Decrypts the input as the window's Decrypt does, of any size, in pieces. An AEAD cleartext is
 never given out before its tag is checked: with --out it is written to an unnamed file that
 takes the name only then; to standard output at most 16 MiB is held back (more needs --out).
-A padded ECB or CBC cleartext is held back as far as 16 MiB too, until its padding is checked;
-beyond that it goes out as it comes, and a bad padding says how much went out.
+An ECB or CBC cleartext is held back as far as 16 MiB too, until its padding (or, with --no-pad,
+its whole blocks) is checked; beyond that it goes out as it comes, and a bad padding says how
+much went out.
 
-  --cipher, --mode, --key, --iv, --pad-key, --no-pad, --aad, --aad-hex   as for encrypt
+  --cipher, --mode, --key, --iv, --pad-key, --weak-key, --no-pad, --aad, --aad-hex
+                    as for encrypt
   --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
   --tag-len N       AEAD modes: the tag's length (default 16); a tag of another length is
                     refused, so a cut tag is never checked only as far as it goes

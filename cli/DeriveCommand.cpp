@@ -288,7 +288,9 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
   --pass SECRET     the pass phrase (all but random)
   --pass-form FORM  text (default: the bytes as given), hex or base64
   --empty-pass      take an empty pass phrase, which is refused otherwise (simple makes an
-                    all-zero key of it, the others a key anyone can derive)
+                    all-zero key of it, the others a key anyone can derive); an empty pass
+                    phrase or salt may come in any form, hex too
+  --weak-key        take a derived key (or output) of all zero bytes, refused otherwise
   --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64

@@ -222,6 +222,8 @@ and may be empty.
                     digest is computed; SipHash and Poly1305 need a key
   --pad-key         Poly1305: pad a short key with zero bytes or cut a long one, as the window
                     does; zero bytes in its r or s half make tags easy to forge
+  --weak-key        take an all-zero key, or a Poly1305 key with a zero r or s half, which
+                    are refused otherwise
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
@@ -248,7 +250,7 @@ value in constant time. Prints "HMAC matches data" and exits 0, or prints
 "HMAC does NOT match data" and exits 1; a bare digest is named as such ("SHA-256 digest
 matches data"), SipHash and Poly1305 by their names.
 
-  --digest, --key, --pad-key, --data, --in, --in-form   as for mac
+  --digest, --key, --pad-key, --weak-key, --data, --in, --in-form   as for mac
   --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
   --form FORM       the form of the expected value: hex (default) or base64
   --json            print one JSON object: algorithm, match, message

@@ -24,13 +24,13 @@ bool AeadCipherCtx::Init(bool encrypt, const uint8_t* newKey, size_t newKeyLengt
 {
     encrypting = encrypt;
     if (newKey != nullptr) {
-        if (newKeyLength != keyLength)
+        if (newKeyLength != keyLength || newKeyLength > sizeof key)
             return false;
         std::memcpy(key, newKey, keyLength);
         keySet = true;
     }
     if (newIv != nullptr) {
-        if (newIvLength != ivLength)
+        if (newIvLength != ivLength || newIvLength > sizeof iv)
             return false;
         std::memcpy(iv, newIv, ivLength);
         ivSet = true;

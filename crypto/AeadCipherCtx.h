@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CatalogueInfo.h"
+
 namespace Veltra {
 
 // One encryption or decryption of an AEAD cipher of our AEAD provider, as OpenSSL's own AEAD
@@ -16,8 +18,10 @@ class AeadCipherCtx
 {
 public:
     static constexpr size_t kTagLength = 16;
-    static constexpr size_t kMostKey = 32;
-    static constexpr size_t kMostIv = 24;
+    // The catalogue's longest: AES-256-SIV's 64-byte key. The provider's ciphers are checked
+    // against them where they are listed (AeadProvider.cpp).
+    static constexpr size_t kMostKey = kLongestKey;
+    static constexpr size_t kMostIv = kLongestIv;
 
     AeadCipherCtx(size_t keyLength, size_t ivLength);
     virtual ~AeadCipherCtx();

@@ -22,6 +22,7 @@ AeadCipherCtx* Ctx(void* vctx)
 // A context of the cipher, or null when its library could not be loaded.
 template <typename Ctx, size_t KeyLength> void* NewCtx(void* /*providerCtx*/)
 {
+    static_assert(KeyLength <= AeadCipherCtx::kMostKey, "the context's key array holds the cipher's key");
     auto* ctx = new (std::nothrow) Ctx(KeyLength);
     if (ctx != nullptr && !ctx->IsUsable()) {
         delete ctx;
@@ -156,6 +157,8 @@ const OSSL_PARAM* SettableCtxParams(void* /*cctx*/, void* /*providerCtx*/)
 template <void* (*NewCtx)(void*), unsigned int Mode, size_t KeyLength, size_t IvLength>
 const OSSL_DISPATCH* CipherFunctions()
 {
+    static_assert(KeyLength <= AeadCipherCtx::kMostKey && IvLength <= AeadCipherCtx::kMostIv,
+                  "the context's arrays hold the cipher's key and nonce");
     static const OSSL_DISPATCH functions[] = {
         Entry(OSSL_FUNC_CIPHER_NEWCTX, NewCtx),
         Entry(OSSL_FUNC_CIPHER_FREECTX, &FreeCtx),

@@ -34,8 +34,8 @@ TEST(CheckCommand, TheInstalledPackagePassesWhole)
     EXPECT_NE(text.out.find("ciphers/AES/GCM/gcmDecrypt128.rsp (AES-GCM): "), std::string::npos);
     EXPECT_NE(
         text.out.find(
-            "ciphers/AES/SIV/openssl.txt (AES-SIV): 3 rows run, 3 passed, 0 failed, 1 skipped (more than one "
-            "associated-data string 1)"),
+            // RFC 5297 A.2 too, with its three associated-data strings.
+            "ciphers/AES/SIV/openssl.txt (AES-SIV): 4 rows run, 4 passed, 0 failed, 0 skipped"),
         std::string::npos);
     EXPECT_EQ(text.out.find("FAILED"), std::string::npos);
 

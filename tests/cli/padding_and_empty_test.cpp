@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,35 @@ TEST_P(NoPad, WholeBlocksGoThroughUnpaddedAndAnythingElseIsRefused)
     struct stat info {
     };
     EXPECT_NE(::stat(path.c_str(), &info), 0);
+}
+
+// Input that is not whole blocks gives no output at any size: a file's size is known and refused
+// before anything is written; standard input's cipher output is held back, as a padded decryption's
+// cleartext is, until the end shows the input complete. Once 2,049 bytes came out before the
+// refusal.
+TEST_P(NoPad, NoOutputFromARefusedRunAtAnySize)
+{
+    const NoPadRow& row = GetParam();
+    const std::string path = testing::TempDir() + "varnel_nopad_in_" + std::to_string(getpid());
+    for (const size_t size : {size_t{2049}, size_t{4097}, kFirstPiece + 1, size_t{65537}, size_t{1 << 20} + 1}) {
+        SCOPED_TRACE(size);
+        const std::string clear(size, 'a');
+        const CliResult piped = RunArgs(With({"encrypt", "--no-pad"}, row.cell), clear);
+        EXPECT_EQ(piped.code, 3);
+        EXPECT_EQ(piped.out, "");
+        const CliResult hex = RunArgs(With({"decrypt", "--no-pad", "--in-form", "raw"}, row.cell), clear);
+        EXPECT_EQ(hex.code, 3);
+        EXPECT_EQ(hex.out, "");
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(clear.data(), 1, clear.size(), file);
+        std::fclose(file);
+        const CliResult known = RunArgs(With({"encrypt", "--no-pad", "--in", path}, row.cell));
+        EXPECT_EQ(known.code, 3);
+        EXPECT_EQ(known.out, "");
+        EXPECT_NE(known.err.find("the input has " + std::to_string(size) + " bytes"), std::string::npos) << known.err;
+    }
+    std::remove(path.c_str());
 }
 
 const NoPadRow kNoPadRows[] = {

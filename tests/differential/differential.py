@@ -56,11 +56,14 @@ class Run:
         self.shown_input = shown_input
 
     def shown(self):
-        line = " ".join(shlex.quote(a) for a in ["varnel-cli"] + self.args)
+        args = [a if len(a) <= 256 else a[:64] + "...(%d characters)" % len(a) for a in self.args]
+        line = " ".join(shlex.quote(a) for a in ["varnel-cli"] + args)
         prefix = "".join(k + "=" + shlex.quote(v) + " " for k, v in self.env.items())
-        if self.shown_input is not None:
-            return "xxd -r -p <<< " + self.shown_input + " | " + prefix + line
-        return prefix + line
+        if self.shown_input is None:
+            return prefix + line
+        if len(self.shown_input) > 256:
+            return "(standard input: %d bytes, %s...) %s%s" % (len(self.shown_input) // 2, self.shown_input[:64], prefix, line)
+        return "xxd -r -p <<< " + self.shown_input + " | " + prefix + line
 
     def go(self):
         env = dict(os.environ, **self.env)
@@ -226,6 +229,8 @@ class Tester:
             elif rng.random() < 0.8:
                 aad = [random_bytes(rng, rng.choice([0, 1, 15, 16, 17, rng.randrange(0, 300)]))]
         tag_length = rng.choice(TAG_LENGTHS.get(mode, [16]))
+        if mode == "OCB" and iv_length == 15:
+            tag_length = 16  # see references.aead
         whole = cell["wrap"] or mode in ("XTS", "CCM", "SIV", "GCM-SIV")
         length = message_length(rng, cell["block"], slow, whole)
         if cell["wrap"] and rng.random() < 0.8:
@@ -317,11 +322,20 @@ class Tester:
         faults = []
         if result["code"] not in codes:
             faults.append("exit code %d, not %s (%s)" % (result["code"], "/".join(map(str, codes)), result["stderr"].strip()))
-        if result["stdout"]:
+        # With --json the refusal itself is the one object printed.
+        if result["stdout"] and not self.json_error(result["stdout"], result["code"]):
             faults.append("gave output: %r" % result["stdout"][:80])
         if result["path"] and os.path.exists(result["path"]):
             faults.append("left a file")
         return faults
+
+    @staticmethod
+    def json_error(out, code):
+        try:
+            obj = json.loads(out)
+        except ValueError:
+            return False
+        return set(obj) == {"error", "exit"} and obj["exit"] == code
 
     def run_cipher(self, case):
         cell = self.cells[case.cell]
@@ -545,6 +559,8 @@ class Tester:
         rng = random.Random(case.input_rng)
         expected = ref.digest(case.name, case.data) if case.key is None else ref.mac(case.name, case.key, case.data)
         key_args = ["--key", case.key.hex()] if case.key is not None else []
+        if case.key is not None and self.weak_mac_key(case.name, case.key):
+            key_args.append("--weak-key")
         in_args, stdin, chunks = self.data_input(case, case.data, case.in_form, case.via, rng)
         shown = case.data.hex() if stdin is not None else None
         run = Run(self.cli, ["mac", "--digest", case.name] + key_args + in_args + ["--out-form", case.out_form] +
@@ -567,6 +583,16 @@ class Tester:
             if code != want:
                 faults.append("verify of %s gave %d, not %d\n    %s" % ("the value" if want == 0 else "a changed value", code, want, run.shown()))
         return faults
+
+    @staticmethod
+    def weak_mac_key(name, key):
+        """All zero bytes, or a Poly1305 key whose clamped r or whose s is zero."""
+        if name == "SipHash":
+            key = (key + bytes(16))[:16]
+        if not any(key):
+            return True
+        clamp = bytes.fromhex("ffffff0ffcffff0ffcffff0ffcffff0f")
+        return name == "Poly1305" and (not any(a & b for a, b in zip(key[:16], clamp)) or not any(key[16:]))
 
     def shrink_mac(self, case):
         yield case.but(json=False, via="data", in_form="hex")

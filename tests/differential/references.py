@@ -16,7 +16,7 @@ import subprocess
 from Cryptodome.Cipher import AES, CAST, DES, DES3, Blowfish, ChaCha20_Poly1305
 from cryptography.hazmat.primitives import keywrap, poly1305
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
-from cryptography.hazmat.primitives.ciphers.aead import ChaCha20Poly1305
+from cryptography.hazmat.primitives.ciphers.aead import AESOCB3
 
 LEGACY = ["-provider", "legacy", "-provider", "default"]
 
@@ -415,6 +415,9 @@ def aead(cell, key, nonce, aad, clear, tag_length):
     """An AEAD cell: (ciphertext, tag). aad is the list of strings the command line gives."""
     cipher, mode = cell["cipher"], cell["mode"]
     one = b"".join(aad)
+    # CCM's length field takes 15 - nonce length bytes (SP 800-38C §A.1).
+    if mode == "CCM" and len(clear) >= 1 << (8 * (15 - len(nonce))):
+        raise Refused()
     if mode == "SIV":
         c = AES.new(key, AES.MODE_SIV)
         for part in aad:
@@ -430,6 +433,13 @@ def aead(cell, key, nonce, aad, clear, tag_length):
         if mode == "GCM":
             return gcm_seal(_aria_ecb(cell, key), nonce, one, clear, tag_length)
         return ccm_seal(_aria_ecb(cell, key), _aria_cbc_mac(cell, key), nonce, one, clear, tag_length)
+    if mode == "OCB" and len(nonce) == 15:
+        # PyCryptodome 3.11 gets OCB's 15-byte nonces wrong (it fails the 120-bit nonce vectors of
+        # python3-cryptography-vectors); cryptography's OCB takes 12 to 15 bytes and 16-byte tags.
+        if tag_length != 16:
+            raise ValueError("draw 15-byte OCB nonces with 16-byte tags")
+        sealed = AESOCB3(key).encrypt(nonce, clear, one or None)
+        return sealed[:-16], sealed[-16:]
     if mode == "GCM":
         c = AES.new(key, AES.MODE_GCM, nonce=nonce, mac_len=tag_length)
     elif mode == "CCM":
