@@ -178,7 +178,7 @@ struct SivRow {
     const char* sealed;
 };
 
-const std::string kSivKey = kKey32;
+const std::string kSivKey = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
 const char kSivClear[] = "1d7f9cc81b316c518efcd7927e8f7b88";
 
 const SivRow kSivRows[] = {

@@ -158,7 +158,8 @@ TEST_P(EmptyMessage, HasItsPublishedValue)
 const std::string kSipKey = "000102030405060708090A0B0C0D0E0F";
 
 // FIPS 180-2 / RFC 1321 / FIPS 202 digests of the empty message; HMAC-SHA-256 with an empty key
-// (a one zero byte key is the same key once HMAC pads it to the block, RFC 2104 §2); SipHash-2-4
+// (a one zero byte key is the same key once HMAC pads it to the block, RFC 2104 §2; an all-zero
+// key is taken with --weak-key only); SipHash-2-4
 // with 128-bit output, the authors' reference vectors.h (vectors_sip128[0]).
 const EmptyRow kEmptyRows[] = {
     {"Sha1", {"--digest", "SHA-1"}, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
@@ -168,7 +169,7 @@ const EmptyRow kEmptyRows[] = {
      "A7FFC6F8BF1ED76651C14756A061D662F580FF4DE43B49FA82D80A4B80F8434A"},
     {"Md5", {"--digest", "MD5"}, "D41D8CD98F00B204E9800998ECF8427E"},
     {"HmacSha256",
-     {"--digest", "SHA-256", "--key", "00"},
+     {"--digest", "SHA-256", "--key", "00", "--weak-key"},
      "B613679A0814D9EC772F95D778C35FC5FF1697C493715653C6C712144292C5AD"},
     {"SipHash", {"--digest", "SipHash", "--key", kSipKey}, "A3817F04BA25A8E66DF67214C7550293"},
 };

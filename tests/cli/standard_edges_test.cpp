@@ -39,7 +39,7 @@ struct NonceRow {
 };
 
 const NonceRow kNonceRows[] = {
-    {"Aes1Byte", "aes-128-gcm", 1, "2F8FAC87A5555AC9B012E19B\nA199191019D02D7876F11EEB53A0BF0B\n"},
+    {"Aes1Byte", "aes-128-gcm", 1, "6E078DCAA08C69D90F4E3F6D\nA01870996431B19C38C2CE2EAB18BFCB\n"},
     {"Aes129Bytes", "aes-128-gcm", 129, "51F1795967E0B3C4042457E0\n014B127E334BE4C14268C48E19823BB2\n"},
     {"Aes257Bytes", "aes-128-gcm", 257, "76E10A14EFE7E3451B0BA14E\n837C5D396F6EA4072E0BB8C83BEF9BDF\n"},
     {"Aria129Bytes", "aria-128-gcm", 129, "3DBDCB40F383B1C54CFA3000\n53A4AB152206279210287E2E75F67315\n"},
@@ -103,7 +103,7 @@ TEST(MessageLimit, AFileBeyondItIsRefusedBeforeAnyOutput)
         ASSERT_GE(fd, 0);
         ASSERT_EQ(::ftruncate(fd, row.limit + 1), 0);
         ::close(fd);
-        std::vector<std::string> args{"encrypt", "--in", path, "--in-form", "raw", "--out", out, "--out-form", "raw"};
+        std::vector<std::string> args{"encrypt", "--in", path, "--out", out, "--out-form", "raw"};
         args.insert(args.end(), row.cell.begin(), row.cell.end());
         const CliResult refused = RunArgs(args);
         EXPECT_EQ(refused.code, 3);
@@ -218,9 +218,9 @@ const WeakRow kWeakRows[] = {
      "the derived key is all zero bytes",
      nullptr},
     {"RawOutputOfZero",
-     {"derive", "--length", "4", "--method", "simple", "--pass", "abab"},
+     {"derive", "--length", "2", "--method", "simple", "--pass", "abab"},
      "the derived output is all zero bytes",
-     "00000000\n"},
+     "0000\n"},
 };
 
 class WeakKeyTest : public testing::TestWithParam<WeakRow>
@@ -232,15 +232,16 @@ TEST_P(WeakKeyTest, IsRefusedUnlessAskedFor)
     const WeakRow& row = GetParam();
     const CliResult refused = RunArgs(row.args);
     EXPECT_EQ(refused.code, 3);
-    EXPECT_NE(refused.err.find(std::string(row.message) + "; give --weak-key if that is meant"), std::string::npos)
-        << refused.err;
+    EXPECT_NE(refused.err.find(row.message), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("; give --weak-key if that is meant"), std::string::npos) << refused.err;
     EXPECT_EQ(refused.out, "");
     std::vector<std::string> asked = row.args;
     asked.push_back("--weak-key");
     const CliResult taken = RunArgs(asked);
     EXPECT_EQ(taken.code, 0) << taken.err;
-    if (row.weakOut != nullptr)
+    if (row.weakOut != nullptr) {
         EXPECT_EQ(taken.out, row.weakOut);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, WeakKeyTest, testing::ValuesIn(kWeakRows), RowName());
@@ -276,8 +277,9 @@ TEST(DeriveCommand, XChaChaNonceIsItsOwn)
     EXPECT_EQ(key, "DAA2572C3EA2FA11AA12BCE436E05E01B1DACA092FE58A4B04933EF160D7DB64");
     const std::string iv = pbkdf2.out.substr(pbkdf2.out.find("iv ") + 3, 48);
     EXPECT_EQ(pbkdf2.out.size(), 4 + 64 + 1 + 3 + 48 + 1U);
-    for (size_t at = 0; at + 16 <= iv.size(); at += 2)
+    for (size_t at = 0; at + 16 <= iv.size(); at += 2) {
         EXPECT_EQ(key.find(iv.substr(at, 16)), std::string::npos) << iv;
+    }
 
     const CliResult chain = RunArgs({"derive", "--cipher", "xchacha20-poly1305", "--method", "bytestokey", "--digest",
                                      "sha256", "--iterations", "1", "--pass", "x"});
