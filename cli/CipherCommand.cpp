@@ -19,15 +19,15 @@
 namespace {
 
 const char* const kEncryptOptions[] = {
-    "cipher",   "mode",    "key",    "iv",     "aad",  "aad-hex", "tag-len", "in",        "data",
-    "in-form",  "out",     "out-form", "pad-key", "weak-key", "no-pad", "salted", "pass", "pass-form",
-    "salt",     "md",      "pbkdf2", "iter",   "empty-pass",
+    "cipher", "mode",      "key",  "iv",       "aad",     "aad-hex",  "tag-len",    "in",
+    "data",   "in-form",   "out",  "out-form", "pad-key", "weak-key", "no-pad",     "salted",
+    "pass",   "pass-form", "salt", "md",       "pbkdf2",  "iter",     "empty-pass",
 };
 
 const char* const kDecryptOptions[] = {
-    "cipher", "mode",     "key",    "iv",       "aad",   "aad-hex", "tag",    "tag-len", "in",
-    "data",   "in-form",  "out",    "out-form", "pad-key", "weak-key", "no-pad", "salted", "pass",
-    "pass-form", "md",    "pbkdf2", "iter",     "empty-pass",
+    "cipher", "mode", "key",       "iv",  "aad",      "aad-hex", "tag",        "tag-len",
+    "in",     "data", "in-form",   "out", "out-form", "pad-key", "weak-key",   "no-pad",
+    "salted", "pass", "pass-form", "md",  "pbkdf2",   "iter",    "empty-pass",
 };
 
 std::string Digits(int bytes)
@@ -126,12 +126,12 @@ bool ReadAad(CommandContext& context, Veltra::Cell cell, std::deque<AutoBuff>& a
     const bool strings = cell.mode == Veltra::ModeId::Siv;
     const size_t most = strings ? Veltra::kMostSivAadStrings : 1;
     if (given.size() > most)
-        return problem.Set(kExitUsage,
-                           strings ? "--aad and --aad-hex give " + std::to_string(given.size()) + " strings; " +
-                                         CellLabel(cell) + " takes " + std::to_string(most) + " at most"
-                                   : "--aad and --aad-hex are given " + std::to_string(given.size()) +
-                                         " times; " + CellLabel(cell) +
-                                         " takes one AAD (only AES-SIV takes a list of strings)");
+        return problem.Set(
+            kExitUsage, strings
+                            ? "--aad and --aad-hex give " + std::to_string(given.size()) + " strings; " +
+                                  CellLabel(cell) + " takes " + std::to_string(most) + " at most"
+                            : "--aad and --aad-hex are given " + std::to_string(given.size()) + " times; " +
+                                  CellLabel(cell) + " takes one AAD (only AES-SIV takes a list of strings)");
     for (const Options::Repeated& part : given) {
         const std::string what = "--" + part.name;
         AutoBuff& bytes = aad.emplace_back();

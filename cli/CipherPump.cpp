@@ -39,11 +39,12 @@ bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoC
         if (Veltra::TakesWholeMessage(job.cell))
             most = std::min(most, static_cast<uint64_t>(Veltra::kWholeMessageLimit));
         const bool ccm = job.cell.mode == Veltra::ModeId::Ccm;
-        return problem.Set(kExitBadInput, label + (ccm ? " with a " + std::to_string(nonce) + "-byte nonce" : "") +
-                                              " takes at most " + std::to_string(most) +
-                                              " bytes under one nonce; the input has " +
-                                              (length > most ? std::to_string(length) : "more") +
-                                              (ccm ? " (a shorter nonce leaves room for more)" : ""));
+        return problem.Set(kExitBadInput,
+                           label + (ccm ? " with a " + std::to_string(nonce) + "-byte nonce" : "") +
+                               " takes at most " + std::to_string(most) +
+                               " bytes under one nonce; the input has " +
+                               (length > most ? std::to_string(length) : "more") +
+                               (ccm ? " (a shorter nonce leaves room for more)" : ""));
     }
     case StreamResult::NotWholeBlocks: {
         const std::string block = std::to_string(ctx.BlockSize());

@@ -14,7 +14,8 @@ bool ReadSecret(CommandContext& context, const char* name, const Options::Text& 
         return false;
     const std::string what = std::string("--") + name;
     // An empty pass phrase (see ReadPassPhrase) or salt means something in any form.
-    return context.input.ReadOption(what, *value, out, problem) && DecodeFormOrEmpty(out, form, what, problem);
+    return context.input.ReadOption(what, *value, out, problem) &&
+           DecodeFormOrEmpty(out, form, what, problem);
 }
 
 bool ReadPassPhrase(CommandContext& context, AutoBuff& pass, Problem& problem)

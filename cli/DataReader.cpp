@@ -54,7 +54,8 @@ std::optional<uint64_t> DataReader::KnownSize() const
         return std::nullopt;
     if (text != nullptr)
         return text->size() - textAt;
-    struct stat status{};
+    struct stat status {
+    };
     const int fd = source->Descriptor();
     if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;

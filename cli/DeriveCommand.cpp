@@ -18,8 +18,9 @@
 namespace {
 
 const char* const kDeriveOptions[] = {
-    "cipher", "mode",       "method", "pass",   "pass-form", "salt", "salt-form", "n",          "r",        "p",
-    "iterations", "id",     "digest", "length", "out",       "out-form", "empty-pass", "max-mem", "weak-key",
+    "cipher", "mode",     "method",     "pass",       "pass-form", "salt",   "salt-form",
+    "n",      "r",        "p",          "iterations", "id",        "digest", "length",
+    "out",    "out-form", "empty-pass", "max-mem",    "weak-key",
 };
 
 // The most bytes --length asks for.

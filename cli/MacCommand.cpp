@@ -84,7 +84,8 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                                   (given < wanted ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(wanted) + " bytes, as the window does");
         }
-        return CheckWeakKey(Veltra::MacKeyWeakness(d, key.Bytes()), "--key", context.options.weakKey, problem);
+        return CheckWeakKey(Veltra::MacKeyWeakness(d, key.Bytes()), "--key", context.options.weakKey,
+                            problem);
     }
     if (context.options.weakKey)
         return problem.Set(kExitUsage, "--weak-key applies to a --key; a digest takes none");

@@ -109,7 +109,8 @@ bool ExplainBase64(TextVerdict verdict, const std::string& what, Problem& proble
     return problem.Set(kExitBadInput, what + " is not valid Base64: '=' may only pad the last group");
 }
 
-bool Decode(AutoBuff& buffer, TextForm form, const std::string& what, bool emptyMeansNothing, Problem& problem)
+bool Decode(AutoBuff& buffer, TextForm form, const std::string& what, bool emptyMeansNothing,
+            Problem& problem)
 {
     if (form != TextForm::Hex && form != TextForm::Base64)
         return true;

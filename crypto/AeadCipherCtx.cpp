@@ -51,7 +51,8 @@ bool AeadCipherCtx::Update(uint8_t* out, size_t* outLength, size_t outSize, cons
     *outLength = 0;
     if (!started || finished || failed)
         return false;
-    const bool done = out == nullptr ? AddAad(in, inLength) : outSize >= inLength && Process(out, in, inLength);
+    const bool done =
+        out == nullptr ? AddAad(in, inLength) : outSize >= inLength && Process(out, in, inLength);
     failed = !done;
     if (done && out != nullptr)
         *outLength = inLength;

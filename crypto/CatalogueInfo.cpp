@@ -183,7 +183,8 @@ uint64_t MessageLimit(const EVP_CIPHER* cipher, int nonceLength)
     case EVP_CIPH_STREAM_CIPHER: // ChaCha20-Poly1305
         return (uint64_t{1} << 38) - 64;
     case EVP_CIPH_CCM_MODE:
-        return nonceLength > 7 && nonceLength < 15 ? (uint64_t{1} << (8 * (15 - nonceLength))) - 1 : UINT64_MAX;
+        return nonceLength > 7 && nonceLength < 15 ? (uint64_t{1} << (8 * (15 - nonceLength))) - 1
+                                                   : UINT64_MAX;
     default:
         return UINT64_MAX;
     }

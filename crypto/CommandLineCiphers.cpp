@@ -35,7 +35,8 @@ constexpr MoreCell kMoreCells[] = {
     {CommandLineCells[5], "xchacha20-poly1305", Source::ChaCha20Poly1305, 32, kXChaChaNonceLength},
 };
 static_assert(std::size(kMoreCells) == std::size(CommandLineCells), "every command-line cell has its name");
-static_assert(kMoreCells[5].cell == kXChaCha20Poly1305, "XChaCha20-Poly1305 is one of the command line's cells");
+static_assert(kMoreCells[5].cell == kXChaCha20Poly1305,
+              "XChaCha20-Poly1305 is one of the command line's cells");
 
 constexpr bool FitTheContext()
 {

@@ -39,7 +39,9 @@ bool SivCipherCtx::Start()
         return false;
     // The key is two AES keys of the same length.
     const size_t aesKey = KeyLength() / 2;
-    const int algorithm = aesKey == 16 ? GCRY_CIPHER_AES128 : aesKey == 24 ? GCRY_CIPHER_AES192 : GCRY_CIPHER_AES256;
+    const int algorithm = aesKey == 16   ? GCRY_CIPHER_AES128
+                          : aesKey == 24 ? GCRY_CIPHER_AES192
+                                         : GCRY_CIPHER_AES256;
     if (gcrypt->cipherOpen(&handle, algorithm, GCRY_CIPHER_MODE_SIV, 0) != 0) {
         handle = nullptr;
         return false;

@@ -177,8 +177,8 @@ private:
         bool padding = true;
         int tagLength = 0;
         int updates = 0;
-        uint64_t length = 0;        // bytes given so far
-        uint64_t messageLength = 0; // CCM
+        uint64_t length = 0;         // bytes given so far
+        uint64_t messageLength = 0;  // CCM
         uint64_t limit = UINT64_MAX; // MessageLimit
     };
 

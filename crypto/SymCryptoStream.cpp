@@ -86,7 +86,8 @@ LengthRange SymCryptoCtx::AllowedNonces() const
     return NonceLengths(cipher);
 }
 
-StreamResult SymCryptoCtx::SetAeadLengths(bool encrypt, const StreamSettings& settings, size_t innerNonceLength)
+StreamResult SymCryptoCtx::SetAeadLengths(bool encrypt, const StreamSettings& settings,
+                                          size_t innerNonceLength)
 {
     const int tagLength = settings.tagLength;
     const bool allowed = settings.tagPrefix ? tagLength >= 1 && tagLength <= kAeadTagLength
@@ -147,7 +148,7 @@ StreamResult SymCryptoCtx::StartStream(bool encrypt, const StreamSettings& setti
     if (mode == EVP_CIPH_CCM_MODE && settings.messageLength > static_cast<uint64_t>(kWholeMessageLimit))
         return TooLong;
     // An AEAD nonce: the one given, or the IV set.
-    const std::span<const uint8_t> nonce = !aead                  ? std::span<const uint8_t>()
+    const std::span<const uint8_t> nonce = !aead                    ? std::span<const uint8_t>()
                                            : settings.nonce.empty() ? std::span<const uint8_t>(iv, IvLength())
                                                                     : settings.nonce;
     if (aead && (nonce.size() > INT_MAX || !AllowedNonces().Holds(static_cast<int>(nonce.size()))))
@@ -248,7 +249,8 @@ bool SymCryptoCtx::WholeBlocks(uint64_t length) const
     if (!ChecksWholeBlocks())
         return true;
     // A padded ciphertext holds one block at least.
-    return length % static_cast<uint64_t>(BlockSize()) == 0 && (stream.encrypting || !stream.padding || length > 0);
+    return length % static_cast<uint64_t>(BlockSize()) == 0 &&
+           (stream.encrypting || !stream.padding || length > 0);
 }
 
 StreamResult SymCryptoCtx::FinishStream(std::span<uint8_t> out, size_t& written, std::span<uint8_t> tag)

@@ -193,8 +193,8 @@ Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, cons
     return StreamPlain(false, cell, key, iv, in);
 }
 
-Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const std::vector<Bytes>& aad,
-                          const Bytes& in, size_t tagLength, Bytes& tag)
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, size_t tagLength, Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     tag.assign(tagLength, 0);
@@ -211,8 +211,8 @@ Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonc
     return outcome;
 }
 
-Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const std::vector<Bytes>& aad,
-                          const Bytes& in, const Bytes& tag)
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, const Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     if (!Prepare(ctx, cell, key, Bytes()))

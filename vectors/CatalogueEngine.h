@@ -43,10 +43,10 @@ Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
 // strings, as AES-SIV takes it; the other AEAD cells take one.
 Outcome StreamEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
 Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
-Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const std::vector<Bytes>& aad,
-                          const Bytes& in, size_t tagLength, Bytes& tag);
-Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const std::vector<Bytes>& aad,
-                          const Bytes& in, const Bytes& tag);
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, size_t tagLength, Bytes& tag);
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, const Bytes& tag);
 // The nonce and tag lengths the streamed AEAD operations take for a cell.
 bool TakesNonceLength(Veltra::Cell cell, size_t length);
 bool TakesTagLength(Veltra::Cell cell, size_t length);

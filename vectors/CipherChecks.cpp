@@ -156,7 +156,8 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
     const Bytes aad = AeadField(record, "ALEN", {"AAD", "ADATA", "AD"});
     // SIV's associated data may be a list of strings: AAD, AAD2, AAD3, ...; the window takes one.
     std::vector<Bytes> aadList{aad};
-    for (std::string more = "AAD2"; record.Has(more.c_str()); more = "AAD" + std::to_string(aadList.size() + 1))
+    for (std::string more = "AAD2"; record.Has(more.c_str());
+         more = "AAD" + std::to_string(aadList.size() + 1))
         aadList.push_back(record.Hex({more.c_str()}));
     // Invalid rows give no cleartext.
     const bool invalid = IsInvalidRow(record);

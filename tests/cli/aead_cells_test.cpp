@@ -127,10 +127,11 @@ const RefusalRow kRefusals[] = {
      2,
      "--aad and --aad-hex give 127 strings; AES-128 SIV takes 126 at most"},
     {"GcmOneAad",
-     {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", std::string(24, '0'), "--aad", "a", "--aad",
-      "b", "--data", "x"},
+     {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", std::string(24, '0'), "--aad", "a",
+      "--aad", "b", "--data", "x"},
      2,
-     "--aad and --aad-hex are given 2 times; AES-128 GCM takes one AAD (only AES-SIV takes a list of strings)"},
+     "--aad and --aad-hex are given 2 times; AES-128 GCM takes one AAD (only AES-SIV takes a list of "
+     "strings)"},
     {"TagLength",
      {"encrypt", "--cipher", "aes-128-gcm-siv", "--key", kKey16, "--iv", "000000000000000000000000",
       "--tag-len", "12", "--data", "x"},
@@ -182,15 +183,26 @@ const std::string kSivKey = "000102030405060708090A0B0C0D0E0F1011121314151617181
 const char kSivClear[] = "1d7f9cc81b316c518efcd7927e8f7b88";
 
 const SivRow kSivRows[] = {
-    {"OneEmptyText", {"--key", kSivKey, "--aad", "", "--in-form", "hex", "--data", kSivClear}, kSivClear,
+    {"OneEmptyText",
+     {"--key", kSivKey, "--aad", "", "--in-form", "hex", "--data", kSivClear},
+     kSivClear,
      "F0DCAC3115DDBD3D8EC28822E54088D0\n00000000000000000000000000000000\n"},
-    {"OneEmptyHex", {"--key", kSivKey, "--aad-hex", "", "--in-form", "hex", "--data", kSivClear}, kSivClear,
+    {"OneEmptyHex",
+     {"--key", kSivKey, "--aad-hex", "", "--in-form", "hex", "--data", kSivClear},
+     kSivClear,
      "F0DCAC3115DDBD3D8EC28822E54088D0\n00000000000000000000000000000000\n"},
-    {"NoString", {"--key", kSivKey, "--in-form", "hex", "--data", kSivClear}, kSivClear,
+    {"NoString",
+     {"--key", kSivKey, "--in-form", "hex", "--data", kSivClear},
+     kSivClear,
      "5059E8F864A2F20EB7BB37D50D79AD8C\nDB06A491EB65D80731CDFC9F5771DDB4\n"},
-    {"TextThenHex", {"--key", kSivKey, "--aad", "hdr", "--aad-hex", "00ff", "--data", "Test message"},
-     "54657374206d657373616765", "FABA487D25B7DB9C35D41CBE\n01F593CC32ACF81C92ADBC00AF68760F\n"},
-    {"EmptyMessage", {"--key", kSivKey, "--aad", "", "--data", ""}, "", "\n646A1C3EFEB7D2589BFDD0892CC86923\n"},
+    {"TextThenHex",
+     {"--key", kSivKey, "--aad", "hdr", "--aad-hex", "00ff", "--data", "Test message"},
+     "54657374206d657373616765",
+     "FABA487D25B7DB9C35D41CBE\n01F593CC32ACF81C92ADBC00AF68760F\n"},
+    {"EmptyMessage",
+     {"--key", kSivKey, "--aad", "", "--data", ""},
+     "",
+     "\n646A1C3EFEB7D2589BFDD0892CC86923\n"},
     {"Rfc5297A2",
      {"--key", "7f7e7d7c7b7a79787776757473727170404142434445464748494a4b4c4d4e4f", "--aad-hex",
       "00112233445566778899aabbccddeeffdeaddadadeaddadaffeeddccbbaa99887766554433221100", "--aad-hex",
@@ -233,8 +245,9 @@ TEST_P(SivStringTest, SealsAsS2vAndOpensWithTheSameStringsOnly)
     std::vector<std::string> more = opening;
     more.insert(more.end(), {"--aad", ""});
     EXPECT_EQ(RunArgs(more).code, 1);
-    const auto first = std::find_if(opening.begin(), opening.end(),
-                                    [](const std::string& arg) { return arg == "--aad" || arg == "--aad-hex"; });
+    const auto first = std::find_if(opening.begin(), opening.end(), [](const std::string& arg) {
+        return arg == "--aad" || arg == "--aad-hex";
+    });
     if (first != opening.end()) {
         std::vector<std::string> fewer(opening.begin(), first);
         fewer.insert(fewer.end(), first + 2, opening.end());

@@ -700,8 +700,8 @@ TEST(JsonOption, CarriesExactlyTheBytesTheOutputFileHolds)
     }
     same({"derive", "--length", "48", "--method", "pbkdf2", "--pass", "x", "--out-form", "base64"}, "bytes");
     // "Salted__", the salt and 32 bytes of ciphertext: 48 bytes, one full line of 64 characters.
-    same({"encrypt", "--cipher", "aes-128-cbc", "--salted", "--pass", "x", "--salt", "0102030405060708", "--data",
-          "seventeen bytes.."},
+    same({"encrypt", "--cipher", "aes-128-cbc", "--salted", "--pass", "x", "--salt", "0102030405060708",
+          "--data", "seventeen bytes.."},
          "ciphertext");
 }
 

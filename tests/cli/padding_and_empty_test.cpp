@@ -84,7 +84,8 @@ TEST_P(NoPad, NoOutputFromARefusedRunAtAnySize)
 {
     const NoPadRow& row = GetParam();
     const std::string path = testing::TempDir() + "varnel_nopad_in_" + std::to_string(getpid());
-    for (const size_t size : {size_t{2049}, size_t{4097}, kFirstPiece + 1, size_t{65537}, size_t{1 << 20} + 1}) {
+    for (const size_t size :
+         {size_t{2049}, size_t{4097}, kFirstPiece + 1, size_t{65537}, size_t{1 << 20} + 1}) {
         SCOPED_TRACE(size);
         const std::string clear(size, 'a');
         const CliResult piped = RunArgs(With({"encrypt", "--no-pad"}, row.cell), clear);
@@ -100,7 +101,8 @@ TEST_P(NoPad, NoOutputFromARefusedRunAtAnySize)
         const CliResult known = RunArgs(With({"encrypt", "--no-pad", "--in", path}, row.cell));
         EXPECT_EQ(known.code, 3);
         EXPECT_EQ(known.out, "");
-        EXPECT_NE(known.err.find("the input has " + std::to_string(size) + " bytes"), std::string::npos) << known.err;
+        EXPECT_NE(known.err.find("the input has " + std::to_string(size) + " bytes"), std::string::npos)
+            << known.err;
     }
     std::remove(path.c_str());
 }

@@ -53,19 +53,20 @@ TEST_P(GcmNonceTest, OfAnyLengthSealsAndOpens)
 {
     const NonceRow& row = GetParam();
     const std::string nonce = Bytes(row.nonceLength);
-    const CliResult sealed = RunArgs(
-        {"encrypt", "--cipher", row.cipher, "--key", kKey16, "--iv", nonce, "--aad", "hdr", "--data", "Test message"});
+    const CliResult sealed = RunArgs({"encrypt", "--cipher", row.cipher, "--key", kKey16, "--iv", nonce,
+                                      "--aad", "hdr", "--data", "Test message"});
     ASSERT_EQ(sealed.code, 0) << sealed.err;
     EXPECT_EQ(sealed.out, row.sealed);
     const std::string text = row.sealed;
     const std::string cipher = text.substr(0, text.find('\n'));
-    const CliResult opened = RunArgs({"decrypt", "--cipher", row.cipher, "--key", kKey16, "--iv", nonce, "--aad",
-                                      "hdr", "--tag", text.substr(cipher.size() + 1, 32), "--data", cipher});
+    const CliResult opened =
+        RunArgs({"decrypt", "--cipher", row.cipher, "--key", kKey16, "--iv", nonce, "--aad", "hdr", "--tag",
+                 text.substr(cipher.size() + 1, 32), "--data", cipher});
     EXPECT_EQ(opened.code, 0) << opened.err;
     EXPECT_EQ(opened.out, "Test message");
     // --pad-key leaves a nonce the mode takes as it is.
-    const CliResult padded = RunArgs({"encrypt", "--cipher", row.cipher, "--key", kKey16, "--iv", nonce, "--aad",
-                                      "hdr", "--pad-key", "--data", "Test message"});
+    const CliResult padded = RunArgs({"encrypt", "--cipher", row.cipher, "--key", kKey16, "--iv", nonce,
+                                      "--aad", "hdr", "--pad-key", "--data", "Test message"});
     EXPECT_EQ(padded.out, row.sealed);
 }
 
@@ -107,8 +108,8 @@ TEST(MessageLimit, AFileBeyondItIsRefusedBeforeAnyOutput)
         args.insert(args.end(), row.cell.begin(), row.cell.end());
         const CliResult refused = RunArgs(args);
         EXPECT_EQ(refused.code, 3);
-        EXPECT_NE(refused.err.find("takes at most " + std::to_string(row.limit) + " bytes under one nonce; the input has " +
-                                   std::to_string(row.limit + 1)),
+        EXPECT_NE(refused.err.find("takes at most " + std::to_string(row.limit) +
+                                   " bytes under one nonce; the input has " + std::to_string(row.limit + 1)),
                   std::string::npos)
             << refused.err;
         EXPECT_EQ(refused.out, "");
@@ -122,17 +123,17 @@ TEST(MessageLimit, AFileBeyondItIsRefusedBeforeAnyOutput)
 // Python's hashlib gives it. Where an empty value means nothing it is refused, saying so.
 TEST(EmptyValues, TakenWhereTheyMeanSomethingAndRefusedElsewhere)
 {
-    const std::vector<std::string> gcm{"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", Bytes(12),
-                                       "--data", "x"};
+    const std::vector<std::string> gcm{"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16,
+                                       "--iv",    Bytes(12),  "--data",      "x"};
     std::vector<std::string> emptyAad = gcm;
     emptyAad.insert(emptyAad.end(), {"--aad-hex", ""});
     const CliResult withEmpty = RunArgs(emptyAad);
     EXPECT_EQ(withEmpty.code, 0) << withEmpty.err;
     EXPECT_EQ(withEmpty.out, RunArgs(gcm).out);
 
-    const CliResult derived = RunArgs({"derive", "--length", "16", "--method", "pbkdf2", "--digest", "sha256",
-                                       "--iterations", "1", "--pass-form", "hex", "--pass", "", "--empty-pass",
-                                       "--salt", ""});
+    const CliResult derived =
+        RunArgs({"derive", "--length", "16", "--method", "pbkdf2", "--digest", "sha256", "--iterations", "1",
+                 "--pass-form", "hex", "--pass", "", "--empty-pass", "--salt", ""});
     EXPECT_EQ(derived.code, 0) << derived.err;
     EXPECT_EQ(derived.out, "F7CE0B653D2D72A4108CF5ABE912FFDD\n");
     const CliResult unasked =
@@ -141,10 +142,12 @@ TEST(EmptyValues, TakenWhereTheyMeanSomethingAndRefusedElsewhere)
     EXPECT_NE(unasked.err.find("--pass is empty"), std::string::npos) << unasked.err;
 
     for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"encrypt", "--cipher", "aes-128-gcm", "--key", "", "--iv", Bytes(12), "--data", "x"},
-          std::vector<std::string>{"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", "", "--data", "x"},
-          std::vector<std::string>{"decrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", Bytes(12), "--tag",
-                                   "", "--data", "00"}}) {
+         {std::vector<std::string>{"encrypt", "--cipher", "aes-128-gcm", "--key", "", "--iv", Bytes(12),
+                                   "--data", "x"},
+          std::vector<std::string>{"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", "",
+                                   "--data", "x"},
+          std::vector<std::string>{"decrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", Bytes(12),
+                                   "--tag", "", "--data", "00"}}) {
         const CliResult refused = RunArgs(args);
         EXPECT_EQ(refused.code, 3);
         EXPECT_NE(refused.err.find("holds no hex digits"), std::string::npos) << refused.err;
@@ -159,7 +162,8 @@ TEST(EmptyValues, Pkcs12OfAnEmptyPassPhraseAndSalt)
     const CliResult derived = RunArgs({"derive", "--length", "40", "--method", "pkcs12", "--digest", "sha256",
                                        "--iterations", "1", "--pass", "", "--empty-pass"});
     EXPECT_EQ(derived.code, 0) << derived.err;
-    EXPECT_EQ(derived.out, "7C8975E1E60A5C8337F28EDF8C33C3B180360B7279644A9BC1AF3C51E6220BF57C8975E1E60A5C83\n");
+    EXPECT_EQ(derived.out,
+              "7C8975E1E60A5C8337F28EDF8C33C3B180360B7279644A9BC1AF3C51E6220BF57C8975E1E60A5C83\n");
 }
 
 // An all-zero key, and a Poly1305 key with a zero half, are refused as short keys are, unless
@@ -177,18 +181,18 @@ const std::string kZero32(64, '0');
 
 const WeakRow kWeakRows[] = {
     {"CipherKey",
-     {"encrypt", "--cipher", "aes-128-ecb", "--key", std::string(32, '0'), "--no-pad", "--in-form", "hex", "--data",
-      "f34481ec3cc627bacd5dc3fb08f273e6"},
+     {"encrypt", "--cipher", "aes-128-ecb", "--key", std::string(32, '0'), "--no-pad", "--in-form", "hex",
+      "--data", "f34481ec3cc627bacd5dc3fb08f273e6"},
      "--key is all zero bytes",
      "0336763E966D92595A567CC9CE537F5E\n"},
     {"PaddedCipherKey",
-     {"encrypt", "--cipher", "aes-128-ecb", "--key", "00", "--pad-key", "--no-pad", "--in-form", "hex", "--data",
-      "f34481ec3cc627bacd5dc3fb08f273e6"},
+     {"encrypt", "--cipher", "aes-128-ecb", "--key", "00", "--pad-key", "--no-pad", "--in-form", "hex",
+      "--data", "f34481ec3cc627bacd5dc3fb08f273e6"},
      "--key is all zero bytes",
      "0336763E966D92595A567CC9CE537F5E\n"},
     {"Decryption",
-     {"decrypt", "--cipher", "aes-128-ecb", "--key", std::string(32, '0'), "--no-pad", "--out-form", "hex", "--data",
-      "0336763e966d92595a567cc9ce537f5e"},
+     {"decrypt", "--cipher", "aes-128-ecb", "--key", std::string(32, '0'), "--no-pad", "--out-form", "hex",
+      "--data", "0336763e966d92595a567cc9ce537f5e"},
      "--key is all zero bytes",
      "F34481EC3CC627BACD5DC3FB08F273E6\n"},
     {"Poly1305ZeroKey",
@@ -200,8 +204,8 @@ const WeakRow kWeakRows[] = {
      "--key has a zero r half",
      "11111111111111111111111111111111\n"},
     {"Poly1305ClampedRIsZero",
-     {"mac", "--digest", "Poly1305", "--key", "000000F0030000F0030000F0030000F0" + std::string(32, '1'), "--data",
-      "m"},
+     {"mac", "--digest", "Poly1305", "--key", "000000F0030000F0030000F0030000F0" + std::string(32, '1'),
+      "--data", "m"},
      "--key has a zero r half",
      "11111111111111111111111111111111\n"},
     {"Poly1305ZeroS",
@@ -212,7 +216,10 @@ const WeakRow kWeakRows[] = {
      {"mac", "--digest", "SipHash", "--key", "00", "--data", "m"},
      "--key is all zero bytes",
      nullptr},
-    {"HmacZeroKey", {"mac", "--digest", "sha256", "--key", "0000", "--data", "m"}, "--key is all zero bytes", nullptr},
+    {"HmacZeroKey",
+     {"mac", "--digest", "sha256", "--key", "0000", "--data", "m"},
+     "--key is all zero bytes",
+     nullptr},
     {"SimpleFoldsToZero",
      {"derive", "--cipher", "aes-128-cbc", "--method", "simple", "--pass-form", "hex", "--pass", "00"},
      "the derived key is all zero bytes",
@@ -250,9 +257,19 @@ INSTANTIATE_TEST_SUITE_P(Keys, WeakKeyTest, testing::ValuesIn(kWeakRows), RowNam
 // is (SP 800-38C's first example, 7 bytes), one of 6 is padded to the cell's 12.
 TEST(PadKey, NeverChangesAValueTheCellTakes)
 {
-    const std::vector<std::string> ccm{"encrypt",   "--cipher", "aes-128-ccm", "--key",  "404142434445464748494A4B4C4D4E4F",
-                                       "--tag-len", "4",        "--aad-hex",   "0001020304050607", "--in-form", "hex",
-                                       "--data",    "20212223"};
+    const std::vector<std::string> ccm{"encrypt",
+                                       "--cipher",
+                                       "aes-128-ccm",
+                                       "--key",
+                                       "404142434445464748494A4B4C4D4E4F",
+                                       "--tag-len",
+                                       "4",
+                                       "--aad-hex",
+                                       "0001020304050607",
+                                       "--in-form",
+                                       "hex",
+                                       "--data",
+                                       "20212223"};
     std::vector<std::string> seven = ccm;
     seven.insert(seven.end(), {"--iv", "10111213141516", "--pad-key"});
     EXPECT_EQ(RunArgs(seven).out, "7162015B\n4DAC255D\n");
@@ -270,8 +287,8 @@ TEST(PadKey, NeverChangesAValueTheCellTakes)
 // is random and shares no 8 bytes with it. BytesToKey gives it by its chain (Python's hashlib).
 TEST(DeriveCommand, XChaChaNonceIsItsOwn)
 {
-    const CliResult pbkdf2 = RunArgs({"derive", "--cipher", "xchacha20-poly1305", "--method", "pbkdf2", "--digest",
-                                      "sha256", "--iterations", "1", "--pass", "x"});
+    const CliResult pbkdf2 = RunArgs({"derive", "--cipher", "xchacha20-poly1305", "--method", "pbkdf2",
+                                      "--digest", "sha256", "--iterations", "1", "--pass", "x"});
     ASSERT_EQ(pbkdf2.code, 0) << pbkdf2.err;
     const std::string key = pbkdf2.out.substr(4, 64);
     EXPECT_EQ(key, "DAA2572C3EA2FA11AA12BCE436E05E01B1DACA092FE58A4B04933EF160D7DB64");
@@ -281,8 +298,8 @@ TEST(DeriveCommand, XChaChaNonceIsItsOwn)
         EXPECT_EQ(key.find(iv.substr(at, 16)), std::string::npos) << iv;
     }
 
-    const CliResult chain = RunArgs({"derive", "--cipher", "xchacha20-poly1305", "--method", "bytestokey", "--digest",
-                                     "sha256", "--iterations", "1", "--pass", "x"});
+    const CliResult chain = RunArgs({"derive", "--cipher", "xchacha20-poly1305", "--method", "bytestokey",
+                                     "--digest", "sha256", "--iterations", "1", "--pass", "x"});
     EXPECT_EQ(chain.code, 0) << chain.err;
     EXPECT_EQ(chain.out, "key 2D711642B726B04401627CA9FBAC32F5C8530FB1903CC4DB02258717921A4881\n"
                          "iv 0742D6DB19CFED9D218152083A6D5C4A8A7FD31D8E8DD367\n");

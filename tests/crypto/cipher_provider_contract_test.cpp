@@ -26,8 +26,10 @@ struct ProviderRow {
 };
 
 const ProviderRow kProviderRows[] = {
-    {"Aes128GcmSiv", {CipherId::Aes128, ModeId::GcmSiv}}, {"Aes256GcmSiv", {CipherId::Aes256, ModeId::GcmSiv}},
-    {"Aes128Siv", {CipherId::Aes128, ModeId::Siv}},       {"Aes192Siv", {CipherId::Aes192, ModeId::Siv}},
+    {"Aes128GcmSiv", {CipherId::Aes128, ModeId::GcmSiv}},
+    {"Aes256GcmSiv", {CipherId::Aes256, ModeId::GcmSiv}},
+    {"Aes128Siv", {CipherId::Aes128, ModeId::Siv}},
+    {"Aes192Siv", {CipherId::Aes192, ModeId::Siv}},
     {"Aes256Siv", {CipherId::Aes256, ModeId::Siv}},
 };
 
@@ -78,7 +80,8 @@ protected:
         }
         EXPECT_EQ(EVP_DecryptInit_ex(ctx, nullptr, nullptr, key.data(), nonce.data()), 1);
         EXPECT_EQ(EVP_DecryptUpdate(ctx, nullptr, &n, aad.data(), static_cast<int>(aad.size())), 1);
-        steps.updated = EVP_DecryptUpdate(ctx, out.data(), &n, sealed.data(), static_cast<int>(sealed.size())) == 1;
+        steps.updated =
+            EVP_DecryptUpdate(ctx, out.data(), &n, sealed.data(), static_cast<int>(sealed.size())) == 1;
         steps.finished = EVP_DecryptFinal_ex(ctx, out.data(), &n) == 1;
         return steps;
     }

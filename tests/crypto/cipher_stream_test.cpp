@@ -442,7 +442,9 @@ TEST_P(MessageLimitTest, IsTheStandardsAndTheStreamKeepsIt)
         settings.nonce = nonce;
         if (!encrypt)
             settings.expectedTag = tag;
-        const auto start = [&] { return encrypt ? ctx.StartEncryptStream(settings) : ctx.StartDecryptStream(settings); };
+        const auto start = [&] {
+            return encrypt ? ctx.StartEncryptStream(settings) : ctx.StartDecryptStream(settings);
+        };
         Bytes out(ctx.StreamRoom(21), 0xEE);
         size_t written = 0;
         ASSERT_EQ(start(), Ok);

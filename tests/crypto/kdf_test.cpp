@@ -510,11 +510,13 @@ TEST(EveryCellAndMethod, FillsTheCellsLengthsAndTheIvNeverRepeatsTheKey)
             const auto key = std::span(ctx.KeyBytes(), static_cast<size_t>(ctx.KeyLength()));
             const auto iv = std::span(ctx.IvBytes(), static_cast<size_t>(ctx.IvLength()));
             const auto zero = [](uint8_t b) { return b == 0; };
-            EXPECT_TRUE(std::all_of(ctx.KeyBytes() + key.size(), ctx.KeyBytes() + SymCryptoCtx::kKeySize, zero));
+            EXPECT_TRUE(
+                std::all_of(ctx.KeyBytes() + key.size(), ctx.KeyBytes() + SymCryptoCtx::kKeySize, zero));
             EXPECT_TRUE(std::all_of(ctx.IvBytes() + iv.size(), ctx.IvBytes() + SymCryptoCtx::kIvSize, zero));
             // Four bytes of the IV found in the key would be chance once in millions of runs.
             for (size_t at = 0; CellTakesIv(cell) && at + 4 <= iv.size(); ++at) {
-                EXPECT_EQ(std::search(key.begin(), key.end(), iv.begin() + at, iv.begin() + at + 4), key.end())
+                EXPECT_EQ(std::search(key.begin(), key.end(), iv.begin() + at, iv.begin() + at + 4),
+                          key.end())
                     << "the IV's bytes " << at << " to " << at + 4 << " are in the key";
             }
         }

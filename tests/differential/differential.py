@@ -120,9 +120,9 @@ def message_length(rng, cell_block, slow, whole):
     return max(0, base + block * rng.randrange(-3, 4) + rng.choice([0, 0, 1, -1, block // 2]))
 
 
-def spaced_text(rng, text):
+def spaced_text(rng, text, plain):
     """Hex or Base64 text with the spacing scripts leave in it: line breaks, spaces, a tab."""
-    if rng.random() < 0.5 or not text:
+    if plain or rng.random() < 0.5 or not text:
         return text
     out, at = [], 0
     while at < len(text):
@@ -132,12 +132,12 @@ def spaced_text(rng, text):
     return rng.choice(["\n", " ", "\r\n", "\t"]).join(out) + rng.choice(["", "\n"])
 
 
-def encode(rng, data, form):
+def encode(rng, data, form, plain=False):
     if form == "hex":
         text = data.hex()
-        return spaced_text(rng, text.upper() if rng.random() < 0.5 else text).encode()
+        return spaced_text(rng, text.upper() if rng.random() < 0.5 else text, plain).encode()
     if form == "base64":
-        return spaced_text(rng, base64.b64encode(data).decode()).encode()
+        return spaced_text(rng, base64.b64encode(data).decode(), plain).encode()
     return data
 
 
@@ -183,7 +183,7 @@ class Tester:
 
     def data_input(self, case, data, form, via, rng):
         """The input as --data, --in FILE or standard input, in its form."""
-        text = encode(rng, data, form)
+        text = encode(rng, data, form, getattr(case, "plain", False))
         if via == "data" and b"\0" not in text and len(text) < 100000:
             try:
                 return ["--in-form", form, "--data", text.decode("utf-8", "surrogateescape")], None, None
@@ -430,7 +430,7 @@ class Tester:
         block = max(cell["block"], 8)
         n = len(case.clear)
         yield case.but(enc_via="data", dec_via="data", enc_in="hex", dec_in="hex", key_via="literal",
-                       enc_to="stdout", dec_to="stdout", enc_out="hex", dec_out="hex")
+                       enc_to="stdout", dec_to="stdout", enc_out="hex", dec_out="hex", plain=True)
         for length in sorted({0, n // 2 - n // 2 % block, n - block, n - 1, 16, 24}):
             if 0 <= length < n:
                 yield case.but(clear=case.clear[:length])
@@ -595,7 +595,7 @@ class Tester:
         return name == "Poly1305" and (not any(a & b for a, b in zip(key[:16], clamp)) or not any(key[16:]))
 
     def shrink_mac(self, case):
-        yield case.but(json=False, via="data", in_form="hex")
+        yield case.but(json=False, via="data", in_form="hex", plain=True)
         if case.data:
             yield case.but(data=case.data[: len(case.data) // 2])
 
@@ -608,6 +608,8 @@ class Tester:
         shrinkers = {"cipher": self.shrink_cipher, "derive": self.shrink_derive, "mac": self.shrink_mac}
         for _ in range(60):
             for smaller in shrinkers[case.kind](case):
+                if smaller.__dict__ == case.__dict__:
+                    continue
                 smaller_faults = self.run(smaller)
                 if smaller_faults:
                     case, faults = smaller, smaller_faults
