@@ -372,14 +372,17 @@ class Tester:
                 fault("the reference refuses the wrapped key", sealed)
             expected = (ref.des3_wrap(case.key, case.clear, random.Random(case.flips).randbytes(8)), b"")
         elif (sealed["cipher"], sealed["tag"]) != expected:
-            fault("ciphertext %s tag %s, the reference %s tag %s" % (
-                sealed["cipher"].hex()[:64], sealed["tag"].hex(), expected[0].hex()[:64], expected[1].hex()), sealed)
+            fault("ciphertext of %d bytes %s... tag %s, the reference's of %d bytes %s... tag %s" % (
+                len(sealed["cipher"]), sealed["cipher"].hex()[:64], sealed["tag"].hex(), len(expected[0]),
+                expected[0].hex()[:64], expected[1].hex()), sealed)
 
         opened = self.decrypt(case, cell, case.key, case.iv, case.aad, expected[0], expected[1])
         if opened["code"] != 0:
             fault("decryption of the reference's ciphertext failed", opened)
         elif opened["clear"] != case.clear:
-            fault("decryption gave %s, not %s" % (opened["clear"].hex()[:64], case.clear.hex()[:64]), opened)
+            fault("decryption gave %d bytes, %s...%s, not %d bytes, %s...%s" % (
+                len(opened["clear"]), opened["clear"][:16].hex(), opened["clear"][-8:].hex(),
+                len(case.clear), case.clear[:16].hex(), case.clear[-8:].hex()), opened)
 
         if not case.pad and expected[0]:
             cut = expected[0][:-1]
