@@ -16,11 +16,13 @@ plainer forms) while it still fails, and printed with the seed and the command l
 """
 
 import argparse
+import atexit
 import base64
 import json
 import os
 import random
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -150,9 +152,13 @@ def decode(text, form):
 
 
 class Workspace:
+    """A folder of the run's own (readable by its owner only) for the inputs, secrets and outputs
+    of the commands; removed when the run ends."""
+
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="varnel-differential-")
         self.count = 0
+        atexit.register(shutil.rmtree, self.dir, True)
 
     def path(self, name):
         self.count += 1
