@@ -133,8 +133,6 @@ platform::Window MainDlg::DeriveKey(const MainForm& form, bool& derived)
     case KeyGenStatus::NoDigest:
     case KeyGenStatus::DigestRefused:
         return kdfDigestCombo;
-    case KeyGenStatus::EmptyPassAndSalt:
-        return passPhraseEdit;
     case KeyGenStatus::BadIterations:
         return iterationEdit;
     case KeyGenStatus::BadScryptR:

@@ -178,3 +178,23 @@ bool ParseCount(const std::string& option, const std::string& text, uint32_t& va
     value = static_cast<uint32_t>(number);
     return true;
 }
+
+bool CheckWeakKey(Veltra::KeyWeakness weakness, const std::string& what, bool allowed, Problem& problem)
+{
+    std::string why;
+    switch (weakness) {
+    case Veltra::KeyWeakness::None:
+        return true;
+    case Veltra::KeyWeakness::AllZero:
+        why = " is all zero bytes, the first key anyone tries";
+        break;
+    case Veltra::KeyWeakness::ZeroPoly1305R:
+        why = " has a zero r half (its first 16 bytes, as Poly1305 clamps them): every tag is then the s "
+              "half, which one tag gives away";
+        break;
+    case Veltra::KeyWeakness::ZeroPoly1305S:
+        why = " has a zero s half (its last 16 bytes): one tag then gives away r, and with it every tag";
+        break;
+    }
+    return allowed || problem.Set(kExitBadInput, what + why + "; give --weak-key if that is meant");
+}

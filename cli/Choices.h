@@ -5,6 +5,7 @@
 
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
+#include "crypto/WeakKeys.h"
 
 #include "Options.h"
 #include "Problem.h"
@@ -29,3 +30,6 @@ std::string ByteCount(int64_t bytes);
 std::string SizedNoun(int64_t bytes, const std::string& noun);
 // Compares names ignoring case, spaces, '-' and '_'.
 bool SameName(const std::string& a, const std::string& b);
+// Refuses a weak key (what names it in the message: "--key", "the derived key") unless --weak-key
+// (allowed) asks for it; true when the key is not weak or allowed.
+bool CheckWeakKey(Veltra::KeyWeakness weakness, const std::string& what, bool allowed, Problem& problem);

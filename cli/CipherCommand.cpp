@@ -1,5 +1,6 @@
 #include "CipherCommand.h"
 
+#include <deque>
 #include <vector>
 
 #include "CipherFailure.h"
@@ -18,15 +19,15 @@
 namespace {
 
 const char* const kEncryptOptions[] = {
-    "cipher",    "mode",    "key", "iv",       "aad",     "aad-hex",    "tag-len", "in",
-    "data",      "in-form", "out", "out-form", "pad-key", "no-pad",     "salted",  "pass",
-    "pass-form", "salt",    "md",  "pbkdf2",   "iter",    "empty-pass", "tag-out",
+    "cipher", "mode",      "key",  "iv",       "aad",     "aad-hex",  "tag-len",    "in",
+    "data",   "in-form",   "out",  "out-form", "pad-key", "weak-key", "no-pad",     "salted",
+    "pass",   "pass-form", "salt", "md",       "pbkdf2",  "iter",     "empty-pass", "tag-out",
 };
 
 const char* const kDecryptOptions[] = {
-    "cipher", "mode",      "key",     "iv",     "aad",      "aad-hex",    "tag",    "tag-len",
-    "in",     "data",      "in-form", "out",    "out-form", "pad-key",    "no-pad", "salted",
-    "pass",   "pass-form", "md",      "pbkdf2", "iter",     "empty-pass",
+    "cipher", "mode", "key",       "iv",  "aad",      "aad-hex", "tag",        "tag-len",
+    "in",     "data", "in-form",   "out", "out-form", "pad-key", "weak-key",   "no-pad",
+    "salted", "pass", "pass-form", "md",  "pbkdf2",   "iter",    "empty-pass",
 };
 
 std::string Digits(int bytes)
@@ -71,7 +72,8 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const Option
         return problem.Set(kExitBadInput,
                            what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
                                ". --pad-key pads or cuts it with zero bytes as the window does");
-    if (!fits || (nonce && context.options.padKey)) {
+    // A value the cell takes stays as it is, --pad-key or not.
+    if (!fits) {
         // The window's boxes: zero bytes after a short value, a long one cut.
         hex.SetLength(std::min(hex.Length(), wanted));
         hex.Terminate();
@@ -101,29 +103,42 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
     }
     if (!ReadSizedHex(context, "key", context.options.key, cell, ctx.KeyLength(), "key", hex, problem))
         return false;
+    if (!CheckWeakKey(Veltra::CipherKeyWeakness(hex.Bytes()), "--key", context.options.weakKey, problem))
+        return false;
     ctx.SetKey(hex.Bytes());
     return true;
 }
 
-bool ReadAad(CommandContext& context, Veltra::Cell cell, AutoBuff& aad, Problem& problem)
+// The AAD strings of --aad (the bytes as given) and --aad-hex, in the order given: AES-SIV takes a
+// list of them, where an empty one is one string and none is no string; the other AEAD modes take
+// one, where the empty one is none.
+bool ReadAad(CommandContext& context, Veltra::Cell cell, std::deque<AutoBuff>& aad, Problem& problem)
 {
-    const Options::Text& text = context.options.aad;
-    const Options::Text& hex = context.options.aadHex;
+    const std::vector<Options::Repeated>& given = context.options.aad;
     if (!Veltra::IsAeadCell(cell)) {
-        if (text || hex || context.options.tag || context.options.tagLen)
+        if (!given.empty() || context.options.tag || context.options.tagLen)
             return problem.Set(kExitUsage,
                                CellLabel(cell) +
                                    " is not an AEAD mode: --aad, --aad-hex, --tag and --tag-len do "
                                    "not apply");
         return true;
     }
-    if (text && hex)
-        return problem.Set(kExitUsage, "--aad and --aad-hex both give the AAD; give one");
-    if (text)
-        return context.input.ReadText("--aad", text->data(), text->size(), aad, problem);
-    if (hex)
-        return context.input.ReadText("--aad-hex", hex->data(), hex->size(), aad, problem) &&
-               DecodeHex(aad, "--aad-hex", problem);
+    const bool strings = cell.mode == Veltra::ModeId::Siv;
+    const size_t most = strings ? Veltra::kMostSivAadStrings : 1;
+    if (given.size() > most)
+        return problem.Set(
+            kExitUsage, strings
+                            ? "--aad and --aad-hex give " + std::to_string(given.size()) + " strings; " +
+                                  CellLabel(cell) + " takes " + std::to_string(most) + " at most"
+                            : "--aad and --aad-hex are given " + std::to_string(given.size()) + " times; " +
+                                  CellLabel(cell) + " takes one AAD (only AES-SIV takes a list of strings)");
+    for (const Options::Repeated& part : given) {
+        const std::string what = "--" + part.name;
+        AutoBuff& bytes = aad.emplace_back();
+        if (!context.input.ReadText(what, part.value.data(), part.value.size(), bytes, problem) ||
+            (part.name == "aad-hex" && !DecodeHexOrEmpty(bytes, what, problem)))
+            return false;
+    }
     return true;
 }
 
@@ -259,7 +274,7 @@ int RunEncrypt(CommandContext& context)
     CipherJob job;
     job.cell = cell;
     job.settings.padding = !options.noPad;
-    AutoBuff aad;
+    std::deque<AutoBuff> aad;
     std::vector<uint8_t> nonce;
     Salt salt{};
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
@@ -268,7 +283,8 @@ int RunEncrypt(CommandContext& context)
     if (salted ? !ChooseSalt(context, salt, problem) || !DeriveSaltedKey(context, cell, salt, ctx, problem)
                : !LoadKeyAndIv(context, cell, ctx, nonce, problem))
         return context.reporter.Fail(problem);
-    job.settings.aad = aad.Bytes();
+    for (const AutoBuff& part : aad)
+        job.settings.aad.push_back(part.Bytes());
     job.settings.nonce = nonce;
 
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
@@ -277,10 +293,13 @@ int RunEncrypt(CommandContext& context)
     OutputFile tagFile;
     std::vector<uint8_t> tag;
     const size_t lines = salted && outForm == TextForm::Base64 ? kSaltedLineWidth : 0;
+    // Without padding the input may turn out not to be whole blocks at its end: the ciphertext is
+    // held back as a padded decryption's cleartext is.
+    const DataWriter::Mode mode = inlineJson      ? DataWriter::Mode::Collect
+                                  : options.noPad ? DataWriter::Mode::HoldWhileItFits
+                                                  : DataWriter::Mode::Stream;
     bool ok = reader.Open(context, inForm, problem) &&
-              writer.Open(context, outPath, outForm, lines,
-                          inlineJson ? DataWriter::Mode::Collect : DataWriter::Mode::Stream,
-                          HeldTooLong("ciphertext"), problem) &&
+              writer.Open(context, outPath, outForm, lines, mode, HeldTooLong("ciphertext"), problem) &&
               (!options.tagOut || OpenTagOut(context, writer, tagFile, problem));
     // Hex after raw bytes in one stream cannot be told apart from them: the file a user redirects
     // standard output into would not decrypt.
@@ -319,15 +338,15 @@ bool ReadTag(CommandContext& context, Veltra::Cell cell, int tagLength, AutoBuff
     return true;
 }
 
-// How a cleartext goes out: an AEAD one only once its tag is checked; a padded one, whose padding
-// is checked at the end, held back as long as memory allows.
-DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool padding, bool inlineJson)
+// How a cleartext goes out: an AEAD one only once its tag is checked; an ECB or CBC one, whose
+// padding or whole blocks are checked at the end, held back as long as memory allows.
+DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool inlineJson)
 {
     if (inlineJson)
         return DataWriter::Mode::Collect;
     if (Veltra::IsAeadCell(cell))
         return DataWriter::Mode::Hold;
-    if (padding && (cell.mode == Veltra::ModeId::Ecb || cell.mode == Veltra::ModeId::Cbc))
+    if (cell.mode == Veltra::ModeId::Ecb || cell.mode == Veltra::ModeId::Cbc)
         return DataWriter::Mode::HoldWhileItFits;
     return DataWriter::Mode::Stream;
 }
@@ -355,7 +374,7 @@ int RunDecrypt(CommandContext& context)
     job.cell = cell;
     job.decrypting = true;
     job.settings.padding = !options.noPad;
-    AutoBuff aad;
+    std::deque<AutoBuff> aad;
     AutoBuff tag;
     std::vector<uint8_t> nonce;
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
@@ -363,7 +382,8 @@ int RunDecrypt(CommandContext& context)
         (aead && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
         (!salted && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
         return context.reporter.Fail(problem);
-    job.settings.aad = aad.Bytes();
+    for (const AutoBuff& part : aad)
+        job.settings.aad.push_back(part.Bytes());
     job.settings.expectedTag = tag.Bytes();
     job.settings.nonce = nonce;
 
@@ -380,7 +400,7 @@ int RunDecrypt(CommandContext& context)
         ok = ReadSaltedHeader(reader, !options.inForm, salt, problem) &&
              DeriveSaltedKey(context, cell, salt, ctx, problem);
     ok = ok &&
-         writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, job.settings.padding, inlineJson),
+         writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, inlineJson),
                      HeldTooLong(inlineJson ? "result" : "cleartext"), problem) &&
          RunCipher(ctx, job, reader, writer, noTag, problem) && writer.Finish(problem);
     if (!ok) {
@@ -413,7 +433,9 @@ const Command kEncryptCommand = {
 Encrypts the input as the window's Encrypt does, of any size: it goes through the cipher in
 pieces, so memory stays the same whatever the size (key wrap, XTS, CCM and the SIV modes take
 their input whole, at most 16 MiB). An empty input is encrypted too (ECB and CBC give one
-padding block; AES-SIV refuses it).
+padding block). An AEAD mode refuses more than its standard allows under one nonce (GCM
+2^36 - 32 bytes, ChaCha20-Poly1305 and XChaCha20-Poly1305 2^38 - 64, CCM by its nonce), a
+file before anything is written.
 
   --cipher NAME     the cipher as the window names it (AES-256, "3 Keys Triple-DES"), with
                     --mode; or one library name of a catalogue cell (aes-256-gcm,
@@ -424,11 +446,16 @@ padding block; AES-SIV refuses it).
   --key HEX         the key in hex, exactly the cipher's key length
   --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB, key wrap and
                     AES-SIV); AEAD modes take a nonce of any length their standard allows:
-                    GCM 1 to 128 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
+                    GCM 1 to 32767 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
                     AES-GCM-SIV 12, XChaCha20-Poly1305 24
-  --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window does
-  --no-pad          ECB and CBC: no PKCS#7 padding; the input must be whole blocks
-  --aad TEXT        AEAD modes: additional authenticated data, the bytes as given
+  --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window
+                    does; a value the cell takes stays as it is
+  --weak-key        take an all-zero key, which is refused otherwise
+  --no-pad          ECB and CBC: no PKCS#7 padding; the input must be whole blocks (no output
+                    otherwise)
+  --aad TEXT        AEAD modes: additional authenticated data, the bytes as given ('' is an
+                    empty AAD); AES-SIV takes --aad and --aad-hex again and again, each one
+                    string of its list (an empty one too; none given is no string)
   --aad-hex HEX     AEAD modes: additional authenticated data in hex
   --tag-len N       AEAD modes: the tag's length in bytes (default 16): GCM 16, 15, 14, 13,
                     12, 8 or 4; CCM 4, 6, 8, 10, 12, 14 or 16; OCB 1 to 16
@@ -487,10 +514,12 @@ const Command kDecryptCommand = {
 Decrypts the input as the window's Decrypt does, of any size, in pieces. An AEAD cleartext is
 never given out before its tag is checked: with --out it is written to an unnamed file that
 takes the name only then; to standard output at most 16 MiB is held back (more needs --out).
-A padded ECB or CBC cleartext is held back as far as 16 MiB too, until its padding is checked;
-beyond that it goes out as it comes, and a bad padding says how much went out.
+An ECB or CBC cleartext is held back as far as 16 MiB too, until its padding (or, with --no-pad,
+its whole blocks) is checked; beyond that it goes out as it comes, and a bad padding says how
+much went out.
 
-  --cipher, --mode, --key, --iv, --pad-key, --no-pad, --aad, --aad-hex   as for encrypt
+  --cipher, --mode, --key, --iv, --pad-key, --weak-key, --no-pad, --aad, --aad-hex
+                    as for encrypt
   --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
   --tag-len N       AEAD modes: the tag's length (default 16); a tag of another length is
                     refused, so a cut tag is never checked only as far as it goes

@@ -45,9 +45,6 @@ bool ExplainCipherFailure(Veltra::Cell cell, bool decrypting, int64_t inputLengt
                           int keyLength, Problem& problem, uint64_t released)
 {
     const std::string label = CellLabel(cell);
-    if (cell.mode == ModeId::Siv && inputLength == 0)
-        return problem.Set(kExitBadInput,
-                           label + " takes one byte at least: OpenSSL 3.0's SIV seals no empty message");
     if (cell.mode == ModeId::Xts) {
         if (inputLength < kXtsMinimum)
             return problem.Set(kExitBadInput, label + " needs at least " + ByteCount(kXtsMinimum) +

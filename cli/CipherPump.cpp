@@ -31,16 +31,20 @@ bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoC
     case StreamResult::Ok:
         return true;
     case StreamResult::TooLong: {
-        // CCM's length field takes 15 - nonce length bytes (SP 800-38C §A.1).
+        // The standard's limit (CCM's depends on the nonce: its length field takes 15 - nonce
+        // length bytes) or, for a cell that takes the message whole, what it takes.
         const size_t nonce =
             job.settings.nonce.empty() ? static_cast<size_t>(ctx.IvLength()) : job.settings.nonce.size();
-        const uint64_t most = nonce > 7 ? (uint64_t{1} << (8 * (15 - nonce))) - 1 : UINT64_MAX;
-        return problem.Set(
-            kExitBadInput,
-            label + " with a " + std::to_string(nonce) + "-byte nonce takes at most " +
-                std::to_string(std::min<uint64_t>(most, static_cast<uint64_t>(Veltra::kWholeMessageLimit))) +
-                " bytes; the input has " + std::to_string(length) +
-                " (a shorter nonce leaves room for more)");
+        uint64_t most = Veltra::MessageLimit(ctx.BoundCipher(), static_cast<int>(nonce));
+        if (Veltra::TakesWholeMessage(job.cell))
+            most = std::min(most, static_cast<uint64_t>(Veltra::kWholeMessageLimit));
+        const bool ccm = job.cell.mode == Veltra::ModeId::Ccm;
+        return problem.Set(kExitBadInput,
+                           label + (ccm ? " with a " + std::to_string(nonce) + "-byte nonce" : "") +
+                               " takes at most " + std::to_string(most) +
+                               " bytes under one nonce; the input has " +
+                               (length > most ? std::to_string(length) : "more") +
+                               (ccm ? " (a shorter nonce leaves room for more)" : ""));
     }
     case StreamResult::NotWholeBlocks: {
         const std::string block = std::to_string(ctx.BlockSize());
@@ -80,10 +84,12 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
             return false;
         job.settings.messageLength = message.bytes.size();
     }
+    // A length the cell refuses is refused before anything is written, where it is known.
+    job.settings.knownLength = whole ? std::optional<uint64_t>(message.bytes.size()) : reader.KnownSize();
     const StreamResult started =
         job.decrypting ? ctx.StartDecryptStream(job.settings) : ctx.StartEncryptStream(job.settings);
     if (started != StreamResult::Ok)
-        return Explain(started, job, ctx, message.bytes.size(), writer, problem);
+        return Explain(started, job, ctx, job.settings.knownLength.value_or(0), writer, problem);
 
     PieceBuffer in(whole ? 0 : kFirstPiece);
     PieceBuffer out(ctx.StreamRoom(whole ? message.bytes.size() : kFirstPiece));

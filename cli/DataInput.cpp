@@ -13,7 +13,9 @@ bool ReadSecret(CommandContext& context, const char* name, const Options::Text& 
                         form, problem))
         return false;
     const std::string what = std::string("--") + name;
-    return context.input.ReadOption(what, *value, out, problem) && DecodeForm(out, form, what, problem);
+    // An empty pass phrase (see ReadPassPhrase) or salt means something in any form.
+    return context.input.ReadOption(what, *value, out, problem) &&
+           DecodeFormOrEmpty(out, form, what, problem);
 }
 
 bool ReadPassPhrase(CommandContext& context, AutoBuff& pass, Problem& problem)

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "buffer/WipeBytes.h"
 
 DataReader::~DataReader()
@@ -43,6 +46,23 @@ void DataReader::SetForm(TextForm form)
     else if (form == TextForm::Base64)
         decoder.emplace(TextCode::Base64);
     formName = TextFormName(form);
+}
+
+std::optional<uint64_t> DataReader::KnownSize() const
+{
+    if (decoder || count != 0 || !peeked.empty() || !ahead.empty())
+        return std::nullopt;
+    if (text != nullptr)
+        return text->size() - textAt;
+    struct stat status {
+    };
+    const int fd = source->Descriptor();
+    if (fd < 0 || fstat(fd, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at > status.st_size)
+        return std::nullopt;
+    return static_cast<uint64_t>(status.st_size - at);
 }
 
 bool DataReader::Refuse(Problem& problem) const

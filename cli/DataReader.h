@@ -41,6 +41,9 @@ public:
     bool ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem);
     // Bytes of data given out so far.
     uint64_t Count() const { return count; }
+    // Before the first read: the bytes of data to come, when that is known without reading them
+    // (--data, or a regular file, read as it is: text or raw form); nothing otherwise.
+    std::optional<uint64_t> KnownSize() const;
 
 private:
     bool ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& problem);

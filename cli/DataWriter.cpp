@@ -176,8 +176,9 @@ bool DataWriter::Finish(Problem& problem)
             return false;
     }
     if (collecting) {
-        // Collected text goes into JSON without a last line break.
-        if (!kept.empty() && kept.back() == '\n')
+        // Collected text goes into JSON as it was made, without the break this writer put after a
+        // full last line (Base64 in lines); a line break of the result itself stays.
+        if (lineWidth > 0 && column == 0 && !kept.empty())
             kept.pop_back();
         return true;
     }

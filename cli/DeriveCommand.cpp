@@ -18,8 +18,9 @@
 namespace {
 
 const char* const kDeriveOptions[] = {
-    "cipher", "mode",       "method", "pass",   "pass-form", "salt", "salt-form", "n",          "r",
-    "p",      "iterations", "id",     "digest", "length",    "out",  "out-form",  "empty-pass", "max-mem",
+    "cipher", "mode",     "method",     "pass",       "pass-form", "salt",   "salt-form",
+    "n",      "r",        "p",          "iterations", "id",        "digest", "length",
+    "out",    "out-form", "empty-pass", "max-mem",    "weak-key",
 };
 
 // The most bytes --length asks for.
@@ -149,8 +150,6 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
         return problem.Set(kExitFailed, method + " needs an iteration count of at least 1");
     case KeyGenStatus::DigestRefused:
         return problem.Set(kExitFailed, method + " with the digest " + digest + " failed; no key was made");
-    case KeyGenStatus::EmptyPassAndSalt:
-        return problem.Set(kExitFailed, method + " needs a pass phrase or a salt; both are empty");
     case KeyGenStatus::BadScryptR:
         return problem.Set(kExitFailed, "scrypt needs r of at least 1");
     case KeyGenStatus::BadScryptP:
@@ -206,7 +205,10 @@ int RunRawDerive(CommandContext& context, const Veltra::KeyGenParams& params, co
              "--out-form raw writes bytes to a file: give --out FILE (--out /dev/stdout for a pipe)"});
 
     std::vector<uint8_t> bytes(length);
-    const bool derived = ExplainStatus(Veltra::DeriveBytes(params, pass, salt, bytes), params, problem);
+    // Simple folds a pass phrase such as "00" or "abab" into zero bytes.
+    const bool derived = ExplainStatus(Veltra::DeriveBytes(params, pass, salt, bytes), params, problem) &&
+                         CheckWeakKey(Veltra::CipherKeyWeakness(bytes), "the derived output",
+                                      context.options.weakKey, problem);
     const bool inlineJson = context.reporter.Json() && path == nullptr;
     DataWriter writer;
     const bool ok =
@@ -265,7 +267,9 @@ int RunDerive(CommandContext& context)
     if (!ctx.SelectCipher(cell))
         return context.reporter.Fail({kExitFailed, "the crypto library could not set up " + CellLabel(cell)});
     const bool ivWanted = Veltra::CellTakesIv(cell);
-    if (!ExplainStatus(Veltra::GenerateKey(ctx, params, pass, salt, ivWanted), params, problem))
+    if (!ExplainStatus(Veltra::GenerateKey(ctx, params, pass, salt, ivWanted), params, problem) ||
+        !CheckWeakKey(Veltra::CipherKeyWeakness({ctx.KeyBytes(), static_cast<size_t>(ctx.KeyLength())}),
+                      "the derived key", context.options.weakKey, problem))
         return context.reporter.Fail(problem);
 
     AutoBuff key;
@@ -312,7 +316,9 @@ With --length N (no --cipher) it prints the first N bytes the method gives inste
   --pass SECRET     the pass phrase (all but random)
   --pass-form FORM  text (default: the bytes as given), hex or base64
   --empty-pass      take an empty pass phrase, which is refused otherwise (simple makes an
-                    all-zero key of it, the others a key anyone can derive)
+                    all-zero key of it, the others a key anyone can derive); an empty pass
+                    phrase or salt may come in any form, hex too
+  --weak-key        take a derived key (or output) of all zero bytes, refused otherwise
   --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64

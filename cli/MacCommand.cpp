@@ -15,11 +15,11 @@
 namespace {
 
 const char* const kMacOptions[] = {
-    "digest", "key", "in", "data", "in-form", "out-form", "pad-key",
+    "digest", "key", "in", "data", "in-form", "out-form", "pad-key", "weak-key",
 };
 
 const char* const kVerifyOptions[] = {
-    "digest", "key", "in", "data", "in-form", "expected", "form", "pad-key",
+    "digest", "key", "in", "data", "in-form", "expected", "form", "pad-key", "weak-key",
 };
 
 // The algorithm as the results name it: "SipHash", "HMAC-SHA3-256" or the bare digest.
@@ -84,7 +84,11 @@ bool ReadMacInputs(CommandContext& context, Veltra::DigestId& d, AutoBuff& key, 
                                   (given < wanted ? "padded with zero bytes" : "cut") + " to " +
                                   std::to_string(wanted) + " bytes, as the window does");
         }
+        return CheckWeakKey(Veltra::MacKeyWeakness(d, key.Bytes()), "--key", context.options.weakKey,
+                            problem);
     }
+    if (context.options.weakKey)
+        return problem.Set(kExitUsage, "--weak-key applies to a --key; a digest takes none");
     return true;
 }
 
@@ -219,6 +223,8 @@ and may be empty.
                     digest is computed; SipHash and Poly1305 need a key
   --pad-key         Poly1305: pad a short key with zero bytes or cut a long one, as the window
                     does; zero bytes in its r or s half make tags easy to forge
+  --weak-key        take an all-zero key, or a Poly1305 key with a zero r or s half, which
+                    are refused otherwise
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
@@ -245,7 +251,7 @@ value in constant time. Prints "HMAC matches data" and exits 0, or prints
 "HMAC does NOT match data" and exits 1; a bare digest is named as such ("SHA-256 digest
 matches data"), SipHash and Poly1305 by their names.
 
-  --digest, --key, --pad-key, --data, --in, --in-form   as for mac
+  --digest, --key, --pad-key, --weak-key, --data, --in, --in-form   as for mac
   --expected VALUE  the value mac gave (also file:PATH, env:NAME or -)
   --form FORM       the form of the expected value: hex (default) or base64
   --json            print one JSON object: algorithm, match, message

@@ -7,11 +7,13 @@
 
 namespace {
 
-// Where each option goes: a value into text, a flag into flag.
+// Where each option goes: a value into text, a flag into flag, a value of an option that may
+// come again into list.
 struct Field {
     const char* name;
     Options::Text Options::*text;
     bool Options::*flag;
+    std::vector<Options::Repeated> Options::*list = nullptr;
 };
 
 const Field kFields[] = {
@@ -21,11 +23,12 @@ const Field kFields[] = {
     {"mode", &Options::mode, nullptr},
     {"key", &Options::key, nullptr},
     {"iv", &Options::iv, nullptr},
-    {"aad", &Options::aad, nullptr},
-    {"aad-hex", &Options::aadHex, nullptr},
+    {"aad", nullptr, nullptr, &Options::aad},
+    {"aad-hex", nullptr, nullptr, &Options::aad},
     {"tag", &Options::tag, nullptr},
     {"tag-len", &Options::tagLen, nullptr},
     {"pad-key", nullptr, &Options::padKey},
+    {"weak-key", nullptr, &Options::weakKey},
     {"no-pad", nullptr, &Options::noPad},
     {"in", &Options::in, nullptr},
     {"data", &Options::data, nullptr},
@@ -83,7 +86,7 @@ void FindJson(int argc, const char* const* argv, int first, Options& options)
             options.json = true;
         } else if (argument.starts_with("--") && argument.find('=') == std::string_view::npos) {
             const Field* field = AnyField(argument.substr(2));
-            if (field != nullptr && field->text != nullptr)
+            if (field != nullptr && (field->text != nullptr || field->list != nullptr))
                 ++i;
         }
     }
@@ -112,8 +115,10 @@ bool ParseOption(int argc, const char* const* argv, int& i, std::span<const char
     const Field* field = FindField(name, names);
     if (field == nullptr)
         return problem.Set(kExitUsage, "unknown option --" + Excerpt(name));
-    const bool takesValue = field->text != nullptr;
-    if (takesValue ? (options.*field->text).has_value() : options.*field->flag)
+    const bool takesValue = field->text != nullptr || field->list != nullptr;
+    const bool given = field->text != nullptr ? (options.*field->text).has_value()
+                                              : field->flag != nullptr && options.*field->flag;
+    if (given)
         return problem.Set(kExitUsage, "--" + name + " is given twice");
     if (takesValue && !inlineValue) {
         if (i + 1 >= argc)
@@ -122,7 +127,9 @@ bool ParseOption(int argc, const char* const* argv, int& i, std::span<const char
     } else if (!takesValue && inlineValue) {
         return problem.Set(kExitUsage, "--" + name + " takes no value");
     }
-    if (takesValue)
+    if (field->list != nullptr)
+        (options.*field->list).push_back({name, value});
+    else if (takesValue)
         options.*field->text = value;
     else
         options.*field->flag = true;
@@ -141,6 +148,8 @@ Options::~Options()
         if (Text& value = this->*field.text)
             WipeBytes(value->data(), value->size());
     }
+    for (Repeated& given : aad)
+        WipeBytes(given.value.data(), given.value.size());
 }
 
 bool ParseOptions(int argc, const char* const* argv, int first, std::span<const char* const> names,

@@ -13,6 +13,11 @@
 // given on the command line, so they are wiped when the object goes.
 struct Options {
     using Text = std::optional<std::string>;
+    // A value of an option that may be given more than once, with the option's name (without "--").
+    struct Repeated {
+        std::string name;
+        std::string value;
+    };
 
     Options() = default;
     ~Options();
@@ -25,9 +30,14 @@ struct Options {
     bool json = false;
     // The cell: encrypt, decrypt and derive.
     Text cipher, mode;
-    // The key, IV and AEAD values: encrypt and decrypt; key and pad-key for mac and verify too.
-    Text key, iv, aad, aadHex, tag, tagLen;
+    // The key, IV and AEAD values: encrypt and decrypt; key, pad-key and weak-key for mac and verify
+    // too, weak-key for derive.
+    Text key, iv, tag, tagLen;
+    // --aad TEXT and --aad-hex HEX in the order given, each as often as given: AES-SIV takes a list
+    // of strings.
+    std::vector<Repeated> aad;
     bool padKey = false;
+    bool weakKey = false;
     bool noPad = false;
     // The data and where the result goes; encrypt: where an AEAD tag goes.
     Text in, data, inForm, out, outForm, tagOut;

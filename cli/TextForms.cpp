@@ -69,9 +69,10 @@ const char* TextFormName(TextForm form)
     return "";
 }
 
-bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
+namespace {
+
+bool ExplainHex(TextVerdict verdict, const std::string& what, Problem& problem)
 {
-    const TextVerdict verdict = DecodeText(buffer, TextCode::Hex);
     switch (verdict.fault) {
     case TextFault::None:
         return true;
@@ -89,9 +90,8 @@ bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
                                           std::to_string(verdict.units) + "); each byte takes two");
 }
 
-bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
+bool ExplainBase64(TextVerdict verdict, const std::string& what, Problem& problem)
 {
-    const TextVerdict verdict = DecodeText(buffer, TextCode::Base64);
     switch (verdict.fault) {
     case TextFault::None:
         return true;
@@ -109,13 +109,44 @@ bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
     return problem.Set(kExitBadInput, what + " is not valid Base64: '=' may only pad the last group");
 }
 
+bool Decode(AutoBuff& buffer, TextForm form, const std::string& what, bool emptyMeansNothing,
+            Problem& problem)
+{
+    if (form != TextForm::Hex && form != TextForm::Base64)
+        return true;
+    const TextVerdict verdict = DecodeText(buffer, form == TextForm::Hex ? TextCode::Hex : TextCode::Base64);
+    if (verdict.fault == TextFault::Empty && emptyMeansNothing) {
+        buffer.Clear();
+        return true;
+    }
+    return form == TextForm::Hex ? ExplainHex(verdict, what, problem) : ExplainBase64(verdict, what, problem);
+}
+
+} // namespace
+
+bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem)
+{
+    return Decode(buffer, TextForm::Hex, what, false, problem);
+}
+
+bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem)
+{
+    return Decode(buffer, TextForm::Base64, what, false, problem);
+}
+
 bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem)
 {
-    if (form == TextForm::Hex)
-        return DecodeHex(buffer, what, problem);
-    if (form == TextForm::Base64)
-        return DecodeBase64(buffer, what, problem);
-    return true;
+    return Decode(buffer, form, what, false, problem);
+}
+
+bool DecodeHexOrEmpty(AutoBuff& buffer, const std::string& what, Problem& problem)
+{
+    return Decode(buffer, TextForm::Hex, what, true, problem);
+}
+
+bool DecodeFormOrEmpty(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem)
+{
+    return Decode(buffer, form, what, true, problem);
 }
 
 std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form)

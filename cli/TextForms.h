@@ -24,6 +24,10 @@ bool DecodeHex(AutoBuff& buffer, const std::string& what, Problem& problem);
 bool DecodeBase64(AutoBuff& buffer, const std::string& what, Problem& problem);
 // Turns text in the given form into its bytes in place (Text and Raw are taken as they are).
 bool DecodeForm(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem);
+// The same for values where empty has a meaning (an AAD, a pass phrase, a salt): a text with no
+// digits, or only spacing, is no bytes.
+bool DecodeHexOrEmpty(AutoBuff& buffer, const std::string& what, Problem& problem);
+bool DecodeFormOrEmpty(AutoBuff& buffer, TextForm form, const std::string& what, Problem& problem);
 
 // A byte as messages name it: 'z' when it prints, else "byte 0x1F".
 std::string DescribeByte(uint8_t c);

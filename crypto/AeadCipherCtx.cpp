@@ -6,7 +6,8 @@
 
 namespace Veltra {
 
-AeadCipherCtx::AeadCipherCtx(size_t keyLength_, size_t ivLength_) : keyLength(keyLength_), ivLength(ivLength_)
+AeadCipherCtx::AeadCipherCtx(size_t keyLength_, size_t ivLength_)
+    : keyLength(keyLength_), ivLength(ivLength_), ivSet(ivLength_ == 0)
 {
 }
 
@@ -23,19 +24,20 @@ bool AeadCipherCtx::Init(bool encrypt, const uint8_t* newKey, size_t newKeyLengt
 {
     encrypting = encrypt;
     if (newKey != nullptr) {
-        if (newKeyLength != keyLength)
+        if (newKeyLength != keyLength || newKeyLength > sizeof key)
             return false;
         std::memcpy(key, newKey, keyLength);
         keySet = true;
     }
     if (newIv != nullptr) {
-        if (newIvLength != ivLength)
+        if (newIvLength != ivLength || newIvLength > sizeof iv)
             return false;
         std::memcpy(iv, newIv, ivLength);
         ivSet = true;
     }
     started = false;
     finished = false;
+    failed = false;
     OPENSSL_cleanse(tag, sizeof tag);
     if (!keySet || !ivSet)
         return true;
@@ -47,23 +49,22 @@ bool AeadCipherCtx::Update(uint8_t* out, size_t* outLength, size_t outSize, cons
                            size_t inLength)
 {
     *outLength = 0;
-    if (!started || finished)
+    if (!started || finished || failed)
         return false;
-    if (out == nullptr)
-        return inLength == 0 || AddAad(in, inLength);
-    if (outSize < inLength)
-        return false;
-    if (!Process(out, in, inLength))
-        return false;
-    *outLength = inLength;
-    return true;
+    const bool done =
+        out == nullptr ? AddAad(in, inLength) : outSize >= inLength && Process(out, in, inLength);
+    failed = !done;
+    if (done && out != nullptr)
+        *outLength = inLength;
+    return done;
 }
 
 bool AeadCipherCtx::Final()
 {
-    if (!started || finished || (!encrypting && !expectedTagSet))
+    if (!started || finished || failed || (!encrypting && !expectedTagSet))
         return false;
     finished = Finish();
+    failed = !finished;
     return finished;
 }
 

@@ -3,18 +3,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "CatalogueInfo.h"
+
 namespace Veltra {
 
 // One encryption or decryption of an AEAD cipher of our AEAD provider, as OpenSSL's own AEAD
-// ciphers run one: the key and nonce (given together or apart), the expected tag set before or
-// after them, the AAD as updates without output, the message as updates, the final step, and the
-// 16-byte tag after it. The key, nonce and tags are wiped when the context goes.
+// ciphers run one: the key and nonce (given together or apart; a cipher without a nonce starts on
+// its key), the expected tag set before or after them, the AAD as updates without output, the
+// message as updates, the final step, and the 16-byte tag after it. It keeps the library's
+// contract: once a step has failed, every later one fails too, the final step included, so a
+// forged tag fails at the update or at the final step, never at neither. The key, nonce and tags
+// are wiped when the context goes.
 class AeadCipherCtx
 {
 public:
     static constexpr size_t kTagLength = 16;
-    static constexpr size_t kMostKey = 32;
-    static constexpr size_t kMostIv = 24;
+    // The catalogue's longest: AES-256-SIV's 64-byte key. The provider's ciphers are checked
+    // against them where they are listed (AeadProvider.cpp).
+    static constexpr size_t kMostKey = kLongestKey;
+    static constexpr size_t kMostIv = kLongestIv;
 
     AeadCipherCtx(size_t keyLength, size_t ivLength);
     virtual ~AeadCipherCtx();
@@ -29,7 +36,7 @@ public:
     // A null key or IV keeps the one set before; the cipher starts once it has both.
     bool Init(bool encrypt, const uint8_t* newKey, size_t newKeyLength, const uint8_t* newIv,
               size_t newIvLength);
-    // A null out takes in as AAD.
+    // A null out takes in as AAD, one associated-data string per call.
     bool Update(uint8_t* out, size_t* outLength, size_t outSize, const uint8_t* in, size_t inLength);
     // Encryption makes the tag; decryption checks the expected one, when the cipher did not yet.
     bool Final();
@@ -40,6 +47,7 @@ public:
 protected:
     // Starts the cipher with key and iv, both set.
     virtual bool Start() = 0;
+    // One associated-data string; it may be empty.
     virtual bool AddAad(const uint8_t* in, size_t inLength) = 0;
     virtual bool Process(uint8_t* out, const uint8_t* in, size_t inLength) = 0;
     // Encryption writes the tag into tag; decryption checks expectedTag.
@@ -59,6 +67,7 @@ private:
     bool ivSet = false;
     bool started = false;
     bool finished = false;
+    bool failed = false;
 };
 
 } // namespace Veltra

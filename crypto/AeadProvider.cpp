@@ -8,7 +8,7 @@
 
 #include "GcmSivCipherCtx.h"
 #include "ProviderParams.h"
-#include "XChaCha20Poly1305Ctx.h"
+#include "SivCipherCtx.h"
 
 namespace Veltra {
 
@@ -19,19 +19,11 @@ AeadCipherCtx* Ctx(void* vctx)
     return static_cast<AeadCipherCtx*>(vctx);
 }
 
-template <size_t KeyLength> void* NewGcmSiv(void* /*providerCtx*/)
+// A context of the cipher, or null when its library could not be loaded.
+template <typename Ctx, size_t KeyLength> void* NewCtx(void* /*providerCtx*/)
 {
-    auto* ctx = new (std::nothrow) GcmSivCipherCtx(KeyLength);
-    if (ctx != nullptr && !ctx->IsUsable()) {
-        delete ctx;
-        return nullptr;
-    }
-    return ctx;
-}
-
-void* NewXChaCha20Poly1305(void* /*providerCtx*/)
-{
-    auto* ctx = new (std::nothrow) XChaCha20Poly1305Ctx();
+    static_assert(KeyLength <= AeadCipherCtx::kMostKey, "the context's key array holds the cipher's key");
+    auto* ctx = new (std::nothrow) Ctx(KeyLength);
     if (ctx != nullptr && !ctx->IsUsable()) {
         delete ctx;
         return nullptr;
@@ -165,6 +157,8 @@ const OSSL_PARAM* SettableCtxParams(void* /*cctx*/, void* /*providerCtx*/)
 template <void* (*NewCtx)(void*), unsigned int Mode, size_t KeyLength, size_t IvLength>
 const OSSL_DISPATCH* CipherFunctions()
 {
+    static_assert(KeyLength <= AeadCipherCtx::kMostKey && IvLength <= AeadCipherCtx::kMostIv,
+                  "the context's arrays hold the cipher's key and nonce");
     static const OSSL_DISPATCH functions[] = {
         Entry(OSSL_FUNC_CIPHER_NEWCTX, NewCtx),
         Entry(OSSL_FUNC_CIPHER_FREECTX, &FreeCtx),
@@ -184,18 +178,21 @@ const OSSL_DISPATCH* CipherFunctions()
 }
 
 constexpr unsigned int kGcmSiv = kGcmSivMode;
-// ChaCha20-Poly1305 reports the stream mode too.
-constexpr unsigned int kStream = EVP_CIPH_STREAM_CIPHER;
+constexpr unsigned int kSiv = EVP_CIPH_SIV_MODE;
 
 const OSSL_ALGORITHM* Algorithms()
 {
     static const OSSL_ALGORITHM algorithms[] = {
-        {"AES-128-GCM-SIV", kAeadProperty, CipherFunctions<&NewGcmSiv<16>, kGcmSiv, 16, 12>(),
+        {"AES-128-GCM-SIV", kAeadProperty, CipherFunctions<&NewCtx<GcmSivCipherCtx, 16>, kGcmSiv, 16, 12>(),
          "AES-128 in GCM-SIV mode (RFC 8452)"},
-        {"AES-256-GCM-SIV", kAeadProperty, CipherFunctions<&NewGcmSiv<32>, kGcmSiv, 32, 12>(),
+        {"AES-256-GCM-SIV", kAeadProperty, CipherFunctions<&NewCtx<GcmSivCipherCtx, 32>, kGcmSiv, 32, 12>(),
          "AES-256 in GCM-SIV mode (RFC 8452)"},
-        {"XCHACHA20-POLY1305", kAeadProperty, CipherFunctions<&NewXChaCha20Poly1305, kStream, 32, 24>(),
-         "XChaCha20-Poly1305"},
+        {"AES-128-SIV", kAeadProperty, CipherFunctions<&NewCtx<SivCipherCtx, 32>, kSiv, 32, 0>(),
+         "AES-128 in SIV mode (RFC 5297)"},
+        {"AES-192-SIV", kAeadProperty, CipherFunctions<&NewCtx<SivCipherCtx, 48>, kSiv, 48, 0>(),
+         "AES-192 in SIV mode (RFC 5297)"},
+        {"AES-256-SIV", kAeadProperty, CipherFunctions<&NewCtx<SivCipherCtx, 64>, kSiv, 64, 0>(),
+         "AES-256 in SIV mode (RFC 5297)"},
         {nullptr, nullptr, nullptr, nullptr},
     };
     return algorithms;
@@ -221,7 +218,7 @@ const OSSL_PARAM* ProviderGettableParams(void* /*providerCtx*/)
 int ProviderGetParams(void* /*providerCtx*/, OSSL_PARAM params[])
 {
     OSSL_PARAM* p = OSSL_PARAM_locate(params, OSSL_PROV_PARAM_NAME);
-    if (p != nullptr && !OSSL_PARAM_set_utf8_ptr(p, "Varnel AEAD provider (libgcrypt, libsodium)"))
+    if (p != nullptr && !OSSL_PARAM_set_utf8_ptr(p, "Varnel AEAD provider (libgcrypt)"))
         return 0;
     return SetIfWanted(params, OSSL_PROV_PARAM_STATUS, 1);
 }

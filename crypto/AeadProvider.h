@@ -5,10 +5,10 @@
 
 namespace Veltra {
 
-// Our built-in OpenSSL provider for the AEAD ciphers OpenSSL 3.0 lacks: AES-128-GCM-SIV and
-// AES-256-GCM-SIV (libgcrypt's) and XCHACHA20-POLY1305 (libsodium's HChaCha20 with OpenSSL's
-// ChaCha20-Poly1305). They run like OpenSSL's AEAD ciphers, so the cipher context streams them as
-// it streams the catalogue's.
+// Our built-in OpenSSL provider for the AEAD modes OpenSSL 3.0 lacks or takes only in part, on
+// libgcrypt's: AES-128-GCM-SIV and AES-256-GCM-SIV, and AES-128-SIV, AES-192-SIV and AES-256-SIV
+// (OpenSSL 3.0's own SIV takes no empty associated-data string and no empty message). They run
+// like OpenSSL's AEAD ciphers, so the cipher context streams them as it streams the catalogue's.
 constexpr const char* kAeadProviderName = "varnel-aead";
 constexpr const char* kAeadProperty = "provider=varnel-aead";
 

@@ -79,16 +79,22 @@ bool CellTakesIv(Cell cell)
     return IsOffered(cell) && cell.mode != ModeId::Ecb && cell.mode != ModeId::Siv && !IsWrapCell(cell);
 }
 
+// The command line's cells by their list, where XChaCha20-Poly1305's nonce is longer than its
+// cipher's; the others by the library.
 int CellKeyLength(Cell cell)
 {
     const EVP_CIPHER* cipher = CellCipher(cell);
-    return cipher != nullptr ? EVP_CIPHER_get_key_length(cipher) : 0;
+    if (cipher == nullptr)
+        return 0;
+    return IsWindowCell(cell) ? EVP_CIPHER_get_key_length(cipher) : CommandLineKeyLength(cell);
 }
 
 int CellIvLength(Cell cell)
 {
     const EVP_CIPHER* cipher = CellCipher(cell);
-    return cipher != nullptr ? EVP_CIPHER_get_iv_length(cipher) : 0;
+    if (cipher == nullptr)
+        return 0;
+    return IsWindowCell(cell) ? EVP_CIPHER_get_iv_length(cipher) : CommandLineIvLength(cell);
 }
 
 int CellBlockSize(Cell cell)
@@ -124,7 +130,7 @@ LengthRange NonceLengths(const EVP_CIPHER* cipher)
         return {};
     switch (EVP_CIPHER_get_mode(cipher)) {
     case EVP_CIPH_GCM_MODE:
-        return {1, 128};
+        return {1, kLongestGcmNonce};
     case EVP_CIPH_CCM_MODE:
         return {7, 13};
     case EVP_CIPH_OCB_MODE:
@@ -136,6 +142,8 @@ LengthRange NonceLengths(const EVP_CIPHER* cipher)
 
 LengthRange NonceLengths(Cell cell)
 {
+    if (cell == kXChaCha20Poly1305 && IsOffered(cell))
+        return {kXChaChaNonceLength, kXChaChaNonceLength};
     return NonceLengths(CellCipher(cell));
 }
 
@@ -161,8 +169,25 @@ bool TakesEmptyMessage(const EVP_CIPHER* cipher)
     if (cipher == nullptr)
         return false;
     const int mode = EVP_CIPHER_get_mode(cipher);
-    // OpenSSL 3.0's SIV seals no empty message; a wrap or an XTS data unit has one block at least.
-    return !TakesWholeMessage(cipher) || mode == EVP_CIPH_CCM_MODE || mode == kGcmSivMode;
+    // A wrap or an XTS data unit has one block at least.
+    return mode != EVP_CIPH_WRAP_MODE && mode != EVP_CIPH_XTS_MODE;
+}
+
+uint64_t MessageLimit(const EVP_CIPHER* cipher, int nonceLength)
+{
+    if (cipher == nullptr || (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0)
+        return UINT64_MAX;
+    switch (EVP_CIPHER_get_mode(cipher)) {
+    case EVP_CIPH_GCM_MODE:
+        return (uint64_t{1} << 36) - 32;
+    case EVP_CIPH_STREAM_CIPHER: // ChaCha20-Poly1305
+        return (uint64_t{1} << 38) - 64;
+    case EVP_CIPH_CCM_MODE:
+        return nonceLength > 7 && nonceLength < 15 ? (uint64_t{1} << (8 * (15 - nonceLength))) - 1
+                                                   : UINT64_MAX;
+    default:
+        return UINT64_MAX;
+    }
 }
 
 bool TakesWholeMessage(Cell cell)

@@ -5,24 +5,47 @@
 #include <openssl/provider.h>
 
 #include "AeadProvider.h"
+#include "CatalogueInfo.h"
+#include "SodiumLibrary.h"
 
 namespace Veltra {
 
 namespace {
 
+enum class Source {
+    OurProvider,      // AeadProvider.h
+    ChaCha20Poly1305, // the ChaCha20-Poly1305 cell, on a subkey
+};
+
 struct MoreCell {
     Cell cell;
     const char* name;
-    bool ours; // from our AEAD provider, else from OpenSSL's default one
+    Source source;
+    int keyLength;
+    int ivLength; // 0: the mode takes no nonce
 };
 
-// Index-aligned with CommandLineCells; the names are OpenSSL's (AES-SIV) and ours.
+// Index-aligned with CommandLineCells. AES-SIV's key is twice the AES key, as the library names it.
 constexpr MoreCell kMoreCells[] = {
-    {CommandLineCells[0], "aes-128-gcm-siv", true}, {CommandLineCells[1], "aes-256-gcm-siv", true},
-    {CommandLineCells[2], "aes-128-siv", false},    {CommandLineCells[3], "aes-192-siv", false},
-    {CommandLineCells[4], "aes-256-siv", false},    {CommandLineCells[5], "xchacha20-poly1305", true},
+    {CommandLineCells[0], "aes-128-gcm-siv", Source::OurProvider, 16, 12},
+    {CommandLineCells[1], "aes-256-gcm-siv", Source::OurProvider, 32, 12},
+    {CommandLineCells[2], "aes-128-siv", Source::OurProvider, 32, 0},
+    {CommandLineCells[3], "aes-192-siv", Source::OurProvider, 48, 0},
+    {CommandLineCells[4], "aes-256-siv", Source::OurProvider, 64, 0},
+    {CommandLineCells[5], "xchacha20-poly1305", Source::ChaCha20Poly1305, 32, kXChaChaNonceLength},
 };
 static_assert(std::size(kMoreCells) == std::size(CommandLineCells), "every command-line cell has its name");
+static_assert(kMoreCells[5].cell == kXChaCha20Poly1305,
+              "XChaCha20-Poly1305 is one of the command line's cells");
+
+constexpr bool FitTheContext()
+{
+    for (const MoreCell& more : kMoreCells)
+        if (more.keyLength > kLongestKey || more.ivLength > kLongestIv)
+            return false;
+    return true;
+}
+static_assert(FitTheContext(), "the cipher context's key and IV arrays hold every command-line cell's");
 
 EVP_CIPHER* g_ciphers[std::size(kMoreCells)] = {};
 OSSL_PROVIDER* g_aeadProvider = nullptr;
@@ -39,34 +62,45 @@ bool ReadyAeadProvider()
     return g_aeadProvider != nullptr;
 }
 
-int Position(Cell cell)
+const MoreCell* Find(Cell cell)
 {
-    for (size_t i = 0; i < std::size(kMoreCells); ++i)
-        if (kMoreCells[i].cell == cell)
-            return static_cast<int>(i);
-    return -1;
+    for (const MoreCell& more : kMoreCells)
+        if (more.cell == cell)
+            return &more;
+    return nullptr;
 }
 
 } // namespace
 
 const EVP_CIPHER* CommandLineCipher(Cell cell)
 {
-    const int i = Position(cell);
-    if (i < 0)
+    const MoreCell* more = Find(cell);
+    if (more == nullptr)
         return nullptr;
-    if (g_ciphers[i] == nullptr) {
-        const MoreCell& more = kMoreCells[i];
-        if (more.ours && !ReadyAeadProvider())
-            return nullptr;
-        g_ciphers[i] = EVP_CIPHER_fetch(nullptr, more.name, more.ours ? kAeadProperty : "provider=default");
-    }
-    return g_ciphers[i];
+    if (more->source == Source::ChaCha20Poly1305)
+        return Sodium() != nullptr ? CellCipher({CipherId::ChaCha20, ModeId::Poly1305}) : nullptr;
+    EVP_CIPHER*& cipher = g_ciphers[more - kMoreCells];
+    if (cipher == nullptr && ReadyAeadProvider())
+        cipher = EVP_CIPHER_fetch(nullptr, more->name, kAeadProperty);
+    return cipher;
 }
 
 const char* CommandLineCipherName(Cell cell)
 {
-    const int i = Position(cell);
-    return i < 0 ? nullptr : kMoreCells[i].name;
+    const MoreCell* more = Find(cell);
+    return more == nullptr ? nullptr : more->name;
+}
+
+int CommandLineKeyLength(Cell cell)
+{
+    const MoreCell* more = Find(cell);
+    return more == nullptr ? 0 : more->keyLength;
+}
+
+int CommandLineIvLength(Cell cell)
+{
+    const MoreCell* more = Find(cell);
+    return more == nullptr ? 0 : more->ivLength;
 }
 
 void ReleaseCommandLineCiphers()

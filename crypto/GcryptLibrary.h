@@ -4,7 +4,7 @@
 
 namespace Veltra {
 
-// The parts of libgcrypt that IDEA and AES-GCM-SIV run on. The library is loaded when one of them
+// The parts of libgcrypt that IDEA, AES-GCM-SIV and AES-SIV run on. The library is loaded when one of them
 // is first used, not with the program: few runs use them, and mapping and binding the library
 // (with the one it needs) costs every run, a good part of a small command line run.
 struct GcryptLibrary {

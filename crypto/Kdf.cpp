@@ -52,6 +52,30 @@ bool Done(bool ok, std::span<uint8_t> out)
     return ok;
 }
 
+// RFC 7292 B.2 with an empty pass phrase and salt, which OpenSSL refuses (it cannot allocate their
+// empty concatenation I): with I empty, every block A_i is H^c(D), D being v bits of the id byte.
+bool Pkcs12OfNothing(const EVP_MD* digest, int32_t iterations, int32_t id, std::span<uint8_t> out)
+{
+    DigestCtx ctx(digest);
+    const int size = ctx.Size();
+    const int v = digest != nullptr ? EVP_MD_get_block_size(digest) : 0;
+    if (size <= 0 || v <= 0 || (EVP_MD_get_flags(digest) & EVP_MD_FLAG_XOF) != 0)
+        return false;
+    const auto idByte = static_cast<uint8_t>(id);
+    uint8_t block[EVP_MAX_MD_SIZE];
+    bool ok = ctx.Init();
+    for (int i = 0; ok && i < v; ++i)
+        ok = ctx.Update(&idByte, 1);
+    ok = ok && ctx.Final(block, size) == size;
+    // As OpenSSL's, a count below 1 hashes once.
+    for (int32_t round = 1; ok && round < iterations; ++round)
+        ok = ctx.Init() && ctx.Update(block, size) && ctx.Final(block, size) == size;
+    for (size_t done = 0; ok && done < out.size(); done += static_cast<size_t>(size))
+        std::memcpy(out.data() + done, block, std::min(out.size() - done, static_cast<size_t>(size)));
+    OPENSSL_cleanse(block, sizeof block);
+    return ok;
+}
+
 } // namespace
 
 bool Scrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p, uint64_t maxMemory,
@@ -79,6 +103,8 @@ bool Pkcs12KeyGen(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* dige
 {
     if (out.size() > INT32_MAX)
         return Done(false, out);
+    if (pass.IsEmpty() && salt.IsEmpty())
+        return Done(Pkcs12OfNothing(digest, iterations, id, out), out);
     // No conversion and no terminating zero pair: the bytes are the encoded password.
     auto* passBytes = reinterpret_cast<unsigned char*>(const_cast<char*>(PassText(pass)));
     auto* saltBytes = const_cast<unsigned char*>(SaltBytes(salt));

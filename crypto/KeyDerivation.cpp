@@ -42,27 +42,24 @@ bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, 
 {
     OPENSSL_cleanse(key, sizeof key);
     OPENSSL_cleanse(iv, sizeof iv);
-    // EVP_BytesToKey reads the cipher's lengths without a null check, and a negative count turns
-    // into about four billion rounds.
-    if (cipher == nullptr || count < 0)
+    if (cipher == nullptr)
         return false;
-
-    // EVP_BytesToKey always reads 8 salt bytes. A shorter salt is padded with zero bytes, as the
-    // OpenSSL command line does with a short -S value, so keys agree with it.
-    uint8_t salt8[PKCS5_SALT_LEN] = {};
-    const uint8_t* saltArg = nullptr;
-    if (salt != nullptr && saltLength > 0) {
-        std::memcpy(salt8, salt,
-                    static_cast<size_t>(saltLength < PKCS5_SALT_LEN ? saltLength : PKCS5_SALT_LEN));
-        saltArg = salt8;
+    // EVP_BytesToKey's stream of bytes (Kdf.h) gives the key, then the IV. The library's own
+    // function stops at 16 IV bytes, and XChaCha20-Poly1305's nonce has 24; the stream goes on as
+    // its chain does.
+    AutoBuff saltBytes;
+    if (salt != nullptr && saltLength > 0 && !saltBytes.Assign(salt, saltLength))
+        return false;
+    const auto keyLength = static_cast<size_t>(KeyLength());
+    const auto ivLength = static_cast<size_t>(IvLength());
+    uint8_t derived[kKeySize + kIvSize];
+    const bool ok = BytesToKey(pass, saltBytes, digest, count, {derived, keyLength + ivLength});
+    if (ok) {
+        std::memcpy(key, derived, keyLength);
+        std::memcpy(iv, derived + keyLength, ivLength);
     }
-    // The whole pass phrase counts: one given in hex may hold zero bytes.
-    static const unsigned char kNoPass[] = "";
-    const unsigned char* passBytes = pass.Length() > 0 ? pass.Data() : kNoPass;
-    const int result = EVP_BytesToKey(cipher, digest, saltArg, passBytes,
-                                      pass.Length() > 0 ? pass.Length() : 0, count, key, iv);
-    OPENSSL_cleanse(salt8, sizeof salt8);
-    return result > 0;
+    OPENSSL_cleanse(derived, sizeof derived);
+    return ok;
 }
 
 bool SymCryptoCtx::GenerateRandom(bool withIv)

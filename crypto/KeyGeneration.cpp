@@ -9,15 +9,10 @@ namespace Veltra {
 
 namespace {
 
-// Why a derivation with a digest refused: a count below 1, PKCS#12 with nothing at all to hash, or
-// else the digest.
-KeyGenStatus Refusal(const KeyGenParams& params, const AutoBuff& pass, const AutoBuff& salt)
+// Why a derivation with a digest refused: a count below 1, or else the digest.
+KeyGenStatus Refusal(const KeyGenParams& params)
 {
-    if (params.iterations < 1)
-        return KeyGenStatus::BadIterations;
-    if (params.method == KeyMethod::Pkcs12 && pass.IsEmpty() && salt.IsEmpty())
-        return KeyGenStatus::EmptyPassAndSalt;
-    return KeyGenStatus::DigestRefused;
+    return params.iterations < 1 ? KeyGenStatus::BadIterations : KeyGenStatus::DigestRefused;
 }
 
 KeyGenStatus CheckScrypt(const KeyGenParams& params)
@@ -55,7 +50,7 @@ KeyGenStatus DeriveWithDigest(SymCryptoCtx& ctx, const KeyGenParams& params, con
         else
             derived = ctx.DerivePkcs12(pass, salt, digest, params.iterations, params.pkcs12Id);
     }
-    return derived ? KeyGenStatus::Ok : Refusal(params, pass, salt);
+    return derived ? KeyGenStatus::Ok : Refusal(params);
 }
 
 KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
@@ -120,7 +115,7 @@ KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const
         derived = Pkcs12KeyGen(pass, salt, digest, params.iterations, params.pkcs12Id, out);
     else
         derived = BytesToKey(pass, salt, digest, params.iterations, out);
-    return derived ? KeyGenStatus::Ok : Refusal(params, pass, salt);
+    return derived ? KeyGenStatus::Ok : Refusal(params);
 }
 
 uint64_t ScryptMemoryNeed(uint32_t exponent, int32_t r, int32_t p)

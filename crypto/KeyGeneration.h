@@ -100,15 +100,14 @@ constexpr uint32_t kLargestScryptExponent = 30;
 enum class [[nodiscard]] KeyGenStatus : int;
 enum class KeyGenStatus : int {
     Ok,
-    RandomFailed,     // the random generator gave no bytes (key or IV)
-    NoDigest,         // the digest index names no digest
-    BadIterations,    // the derivation refused an iteration count below 1
-    DigestRefused,    // the derivation refused the digest (XOF digests, for one)
-    EmptyPassAndSalt, // PKCS#12 key generation cannot run on an empty pass phrase and salt together
-    BadScryptR,       // r below 1
-    BadScryptP,       // p below 1
-    BadScryptN,       // exponent above kLargestScryptExponent
-    ScryptRefused,    // scrypt refused N, r and p (memory limit, N >= 2^(16 r), ...)
+    RandomFailed,  // the random generator gave no bytes (key or IV)
+    NoDigest,      // the digest index names no digest
+    BadIterations, // the derivation refused an iteration count below 1
+    DigestRefused, // the derivation refused the digest (XOF digests, for one)
+    BadScryptR,    // r below 1
+    BadScryptP,    // p below 1
+    BadScryptN,    // exponent above kLargestScryptExponent
+    ScryptRefused, // scrypt refused N, r and p (memory limit, N >= 2^(16 r), ...)
 };
 
 // Fills the key of the cipher bound to ctx by the chosen method and, when ivWanted, its IV:

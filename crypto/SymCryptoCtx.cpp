@@ -4,6 +4,7 @@
 
 #include <openssl/crypto.h>
 
+#include "CommandLineCiphers.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
 
@@ -31,7 +32,9 @@ SymCryptoCtx::~SymCryptoCtx()
 
 int SymCryptoCtx::IvLength() const
 {
-    return cipher == nullptr ? 0 : EVP_CIPHER_get_iv_length(cipher);
+    if (cipher == nullptr)
+        return 0;
+    return subkeyNonce ? kXChaChaNonceLength : EVP_CIPHER_get_iv_length(cipher);
 }
 
 int SymCryptoCtx::BlockSize() const
@@ -72,15 +75,26 @@ bool SymCryptoCtx::SelectCipher(Cell cell)
     if (cellCipher != nullptr && !ReadyProvider(cell.cipher)) {
         ResetContext();
         cipher = nullptr;
+        subkeyNonce = false;
         return false;
     }
-    return SelectCipher(cellCipher);
+    const bool selected = SelectCipher(cellCipher);
+    subkeyNonce = selected && cell == kXChaCha20Poly1305;
+    return selected;
 }
 
 bool SymCryptoCtx::SelectCipher(const EVP_CIPHER* newCipher)
 {
     ResetContext();
     cipher = newCipher;
+    subkeyNonce = false;
+    // The arrays hold the catalogue's longest key and IV; a cipher that would read beyond them is
+    // none of its.
+    if (cipher != nullptr &&
+        (EVP_CIPHER_get_key_length(cipher) > kKeySize || EVP_CIPHER_get_iv_length(cipher) > kIvSize)) {
+        cipher = nullptr;
+        return false;
+    }
     return BindCipher(nullptr);
 }
 
@@ -208,7 +222,7 @@ int SymCryptoCtx::AeadEncrypt(uint8_t* out, int outCap, const uint8_t* in, int i
     StreamSettings settings;
     settings.tagLength = tagLen;
     settings.tagPrefix = true;
-    settings.aad = {aad, static_cast<size_t>(aadLen)};
+    settings.aad = {{aad, static_cast<size_t>(aadLen)}};
     const int n = RunWhole(true, settings, out, outCap, {in, static_cast<size_t>(inLen)},
                            {tag, static_cast<size_t>(tagLen)});
     return n < 0 ? 0 : n;
@@ -225,7 +239,7 @@ int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int i
     settings.tagLength = tagLen;
     settings.tagPrefix = true;
     settings.expectedTag = {tag, static_cast<size_t>(tagLen)};
-    settings.aad = {aad, static_cast<size_t>(aadLen)};
+    settings.aad = {{aad, static_cast<size_t>(aadLen)}};
     const int n = RunWhole(false, settings, out, outCap, {in, static_cast<size_t>(inLen)}, {});
     // The bytes of a forged message must not outlive the failed check.
     return n < 0 ? Refuse(out, outCap) : n;

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "BaseCryptoCtx.h"
 #include "CatalogueInfo.h"
@@ -21,7 +23,8 @@ enum class StreamResult : int {
     NotAead,        // a nonce, AAD or tag given to a cipher that is not AEAD
     BadNonceLength, // a nonce length the mode does not allow
     BadTagLength,   // a tag length the mode does not allow, or an expected tag of another length
-    TooLong,        // more than a whole-message cipher takes (kWholeMessageLimit, CCM's length field)
+    TooLong,        // more than a whole-message cipher takes (kWholeMessageLimit) or the cipher's
+                    // standard allows (MessageLimit), or more AAD strings than S2V takes
     Misuse,         // a step without a start, an output without the room asked for, or a
                     // whole-message cipher's message in pieces or of another length than announced
     NotWholeBlocks, // ECB or CBC without padding, or a padded ciphertext, that is not whole blocks
@@ -46,9 +49,17 @@ struct StreamSettings {
     // AEAD ciphers: a nonce of any length NonceLengths allows; empty takes the IV set, of the
     // cipher's IV length.
     std::span<const uint8_t> nonce;
-    std::span<const uint8_t> aad;
+    // AEAD ciphers: the associated data, a list of strings. AES-SIV authenticates each as one
+    // string of S2V (RFC 5297 §2.4), an empty one too, at most SivCipherCtx::kMostStrings, and
+    // none when the list is empty; the other ciphers take one string at most, and an empty one is
+    // the same as none.
+    std::vector<std::span<const uint8_t>> aad;
     // CCM needs the message's length before its AAD and checks the one update against it.
     uint64_t messageLength = 0;
+    // The whole message's length when it is known before it streams (a file): what the stream
+    // would refuse for the length alone, at its end (not whole blocks) or on its way (beyond
+    // MessageLimit), is refused at the start, before any output.
+    std::optional<uint64_t> knownLength;
 };
 
 // The cipher context with its key and IV: selection, key and IV, the one-shot operations
@@ -57,8 +68,8 @@ struct StreamSettings {
 class SymCryptoCtx : public BaseCryptoCtx
 {
 public:
-    static constexpr int kIvSize = 16;
-    static constexpr int kKeySize = 64;
+    static constexpr int kIvSize = kLongestIv;
+    static constexpr int kKeySize = kLongestKey;
     // What the decryptions return when they fail; 0 is the length of an empty cleartext.
     static constexpr int kFailed = -1;
 
@@ -73,7 +84,8 @@ public:
     int OutputBound(int n) const;
     size_t StreamRoom(size_t inLength) const;
 
-    // Binds a catalogue cell, or any library cipher; the key and IV are kept.
+    // Binds a catalogue cell, or any library cipher whose key and IV fit the arrays; the key and IV
+    // are kept.
     [[nodiscard]] bool SelectCipher(Cell cell);
     [[nodiscard]] bool SelectCipher(const EVP_CIPHER* newCipher);
 
@@ -126,6 +138,10 @@ public:
     // selected.
     void WipeSecrets();
 
+    // For tests of the message limits: counts bytes as streamed already, so that a limit of
+    // hundreds of GiB is reached without streaming them.
+    void CountStreamedForTest(uint64_t bytes) { stream.length += bytes; }
+
     // Read-only views for tests and the command line; the arrays stay owned here.
     const uint8_t* KeyBytes() const { return key; }
     const uint8_t* IvBytes() const { return iv; }
@@ -146,10 +162,13 @@ private:
     bool SetTag(const uint8_t* buf, int len);
     const uint8_t* StartIv() const;
     bool IsAead() const;
+    LengthRange AllowedNonces() const;
     StreamResult StartStream(bool encrypt, const StreamSettings& settings);
-    StreamResult SetAeadLengths(bool encrypt, const StreamSettings& settings);
+    StreamResult SetAeadLengths(bool encrypt, const StreamSettings& settings, size_t innerNonceLength);
+    StreamResult AddAad(const StreamSettings& settings);
     StreamResult EndStream(StreamResult result);
     bool ChecksWholeBlocks() const;
+    bool WholeBlocks(uint64_t length) const;
 
     // Where a streamed operation stands.
     struct Stream {
@@ -158,12 +177,15 @@ private:
         bool padding = true;
         int tagLength = 0;
         int updates = 0;
-        uint64_t length = 0;        // bytes given so far
-        uint64_t messageLength = 0; // CCM
+        uint64_t length = 0;         // bytes given so far
+        uint64_t messageLength = 0;  // CCM
+        uint64_t limit = UINT64_MAX; // MessageLimit
     };
 
     uint8_t iv[kIvSize] = {};
     uint8_t key[kKeySize] = {};
+    // XChaCha20-Poly1305: the cipher is ChaCha20-Poly1305's, run on a subkey (CommandLineCiphers.h).
+    bool subkeyNonce = false;
     Stream stream;
 };
 

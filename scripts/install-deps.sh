@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libssl-dev libgcrypt20-dev libsodium-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors python3-pycryptodome
+  libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors python3-pycryptodome python3-cryptography
   openssl strace
   clang libclang-rt-14-dev clang-format-14
   dpkg-dev file lintian desktop-file-utils appstream

@@ -198,8 +198,8 @@ Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, cons
     return StreamPlain(false, cell, key, iv, in);
 }
 
-Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
-                          const Bytes& in, size_t tagLength, Bytes& tag)
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, size_t tagLength, Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     tag.assign(tagLength, 0);
@@ -207,7 +207,7 @@ Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonc
         return Outcome{};
     Veltra::StreamSettings settings;
     settings.nonce = nonce;
-    settings.aad = aad;
+    settings.aad.assign(aad.begin(), aad.end());
     settings.tagLength = static_cast<int>(tagLength);
     settings.messageLength = in.size();
     const Outcome outcome = Streamed(ctx, true, settings, in, &tag);
@@ -216,15 +216,15 @@ Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonc
     return outcome;
 }
 
-Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
-                          const Bytes& in, const Bytes& tag)
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, const Bytes& tag)
 {
     Veltra::SymCryptoCtx ctx;
     if (!Prepare(ctx, cell, key, Bytes()))
         return Outcome{};
     Veltra::StreamSettings settings;
     settings.nonce = nonce;
-    settings.aad = aad;
+    settings.aad.assign(aad.begin(), aad.end());
     settings.tagLength = static_cast<int>(tag.size());
     settings.expectedTag = tag;
     settings.messageLength = in.size();

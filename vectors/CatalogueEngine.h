@@ -43,13 +43,14 @@ Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
                     const Bytes& tag);
 
 // Streamed, the message in pieces of a few bytes (a cell that takes the whole message at once, in
-// one), PKCS#7 padding off; an empty iv or nonce leaves the cell's IV length.
+// one), PKCS#7 padding off; an empty iv or nonce leaves the cell's IV length. The AAD is a list of
+// strings, as AES-SIV takes it; the other AEAD cells take one.
 Outcome StreamEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
 Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
-Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
-                          const Bytes& in, size_t tagLength, Bytes& tag);
-Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce, const Bytes& aad,
-                          const Bytes& in, const Bytes& tag);
+Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, size_t tagLength, Bytes& tag);
+Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
+                          const std::vector<Bytes>& aad, const Bytes& in, const Bytes& tag);
 // The nonce and tag lengths the streamed AEAD operations take for a cell.
 bool TakesNonceLength(Veltra::Cell cell, size_t length);
 bool TakesTagLength(Veltra::Cell cell, size_t length);

@@ -156,10 +156,12 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
         engine::TakesNonceLength(cell, 0) ? record.HexOrEmpty({"IV", "NONCE"}) : record.Hex({"IV", "NONCE"});
     if (!engine::TakesNonceLength(cell, nonce.size()))
         throw Skip{"nonce length"};
-    // SIV's associated data may be a list of strings; the command line gives one.
-    if (record.Has("AAD2"))
-        throw Skip{"more than one associated-data string"};
     const Bytes aad = AeadField(record, "ALEN", {"AAD", "ADATA", "AD"});
+    // SIV's associated data may be a list of strings: AAD, AAD2, AAD3, ...; the window takes one.
+    std::vector<Bytes> aadList{aad};
+    for (std::string more = "AAD2"; record.Has(more.c_str());
+         more = "AAD" + std::to_string(aadList.size() + 1))
+        aadList.push_back(record.Hex({more.c_str()}));
     // Invalid rows give no cleartext.
     const bool invalid = IsInvalidRow(record);
     const Bytes clear = invalid ? Bytes() : AeadField(record, "PLEN", {"PT", "PAYLOAD", "PLAINTEXT", "IN"});
@@ -185,7 +187,7 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
         throw Skip{"tag length"};
     // The window takes the cell's IV length, the 16-byte tag and a cleartext of a byte at least;
     // the streamed operations take every row.
-    const bool windowTakes = Veltra::IsWindowCell(cell) &&
+    const bool windowTakes = Veltra::IsWindowCell(cell) && aadList.size() == 1 &&
                              nonce.size() == static_cast<size_t>(engine::IvLength(cell)) &&
                              tag.size() == 16 && !cipher.empty() && engine::WindowHolds(cipher.size()) &&
                              engine::WindowHolds(aad.size());
@@ -196,7 +198,7 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
             ExpectRefused(tally, record, "decryption",
                           engine::AeadDecrypt(cell, key, nonce, aad, cipher, tag));
         ExpectRefused(tally, record, "streamed decryption",
-                      engine::StreamAeadDecrypt(cell, key, nonce, aad, cipher, tag));
+                      engine::StreamAeadDecrypt(cell, key, nonce, aadList, cipher, tag));
         return;
     }
     if (clear.size() != cipher.size())
@@ -210,10 +212,10 @@ void CheckAead(const std::vector<CipherId>& rows, ModeId mode, const VectorRecor
                       clear);
     }
     ExpectSuccess(tally, record, "streamed encryption",
-                  engine::StreamAeadEncrypt(cell, key, nonce, aad, clear, tag.size(), madeTag), cipher);
+                  engine::StreamAeadEncrypt(cell, key, nonce, aadList, clear, tag.size(), madeTag), cipher);
     ExpectBytes(tally, record, "streamed tag", madeTag, tag);
     ExpectSuccess(tally, record, "streamed decryption",
-                  engine::StreamAeadDecrypt(cell, key, nonce, aad, cipher, tag), clear);
+                  engine::StreamAeadDecrypt(cell, key, nonce, aadList, cipher, tag), clear);
 }
 
 void CheckWrap(ModeId mode, const VectorRecord& record, Tally& tally)

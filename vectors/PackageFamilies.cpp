@@ -153,7 +153,7 @@ std::vector<Family> MakeFamilies()
                 AeadCheck(kAes, ModeId::Ccm))}},
         // RFC 7253 and OpenSSL's OCB vectors.
         {"AesOcb", "AES-OCB", {Files("ciphers/AES/OCB3", R"(.*\.txt)", AeadCheck(kAes, ModeId::Ocb))}},
-        // RFC 5297's examples (A.1; A.2 has more than one associated-data component) and OpenSSL's.
+        // RFC 5297's examples (A.2 with three associated-data strings, its nonce the last) and OpenSSL's.
         {"AesSiv", "AES-SIV", {Files("ciphers/AES/SIV", R"(openssl\.txt)", AeadCheck(kAes, ModeId::Siv))}},
         // SP 800-38F (KWVS). The inverse-cipher files and TDEA's TKW use functions no cell offers:
         // the catalogue's Triple-DES wrap is the RFC 3217 one.

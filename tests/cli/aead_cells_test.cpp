@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -121,10 +122,16 @@ const RefusalRow kRefusals[] = {
      {"encrypt", "--cipher", "aes-128-siv", "--key", kKey32, "--iv", "00", "--data", "x"},
      2,
      "AES-128 SIV takes no IV; leave out --iv"},
-    {"SivEmptyMessage",
-     {"encrypt", "--cipher", "aes-128-siv", "--key", kKey32, "--data", ""},
-     3,
-     "AES-128 SIV takes one byte at least"},
+    {"SivAadStringsBeyondS2v",
+     {"encrypt", "--cipher", "aes-128-siv", "--key", kKey32, "--data", "x"},
+     2,
+     "--aad and --aad-hex give 127 strings; AES-128 SIV takes 126 at most"},
+    {"GcmOneAad",
+     {"encrypt", "--cipher", "aes-128-gcm", "--key", kKey16, "--iv", std::string(24, '0'), "--aad", "a",
+      "--aad", "b", "--data", "x"},
+     2,
+     "--aad and --aad-hex are given 2 times; AES-128 GCM takes one AAD (only AES-SIV takes a list of "
+     "strings)"},
     {"TagLength",
      {"encrypt", "--cipher", "aes-128-gcm-siv", "--key", kKey16, "--iv", "000000000000000000000000",
       "--tag-len", "12", "--data", "x"},
@@ -148,13 +155,107 @@ class RefusalTest : public testing::TestWithParam<RefusalRow>
 TEST_P(RefusalTest, SaysWhy)
 {
     const RefusalRow& row = GetParam();
-    const CliResult result = RunArgs(row.args);
+    std::vector<std::string> args = row.args;
+    if (std::string(row.name) == "SivAadStringsBeyondS2v")
+        for (int i = 0; i < 127; ++i)
+            args.insert(args.end(), {"--aad", ""});
+    const CliResult result = RunArgs(args);
     EXPECT_EQ(result.code, row.code) << result.err;
     EXPECT_NE(result.err.find(row.message), std::string::npos) << result.err;
     EXPECT_EQ(result.out, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cells, RefusalTest, testing::ValuesIn(kRefusals), RowName());
+
+// AES-SIV's associated data is S2V's list of strings (RFC 5297 §2.4): each --aad or --aad-hex is
+// one, in the order given, the empty one too; none given is no string; the empty message is sealed
+// too. RFC 5297 A.2's three strings as published; the others as PyCryptodome 3.11 gives them
+// (update(b"") for an empty string; Python cryptography 38's AESSIV agrees where it takes the
+// message), key 000102...1F.
+struct SivRow {
+    const char* name;
+    std::vector<std::string> args; // after encrypt --cipher aes-128-siv
+    const char* clear;             // in hex
+    const char* sealed;
+};
+
+const std::string kSivKey = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
+const char kSivClear[] = "1d7f9cc81b316c518efcd7927e8f7b88";
+
+const SivRow kSivRows[] = {
+    {"OneEmptyText",
+     {"--key", kSivKey, "--aad", "", "--in-form", "hex", "--data", kSivClear},
+     kSivClear,
+     "F0DCAC3115DDBD3D8EC28822E54088D0\n00000000000000000000000000000000\n"},
+    {"OneEmptyHex",
+     {"--key", kSivKey, "--aad-hex", "", "--in-form", "hex", "--data", kSivClear},
+     kSivClear,
+     "F0DCAC3115DDBD3D8EC28822E54088D0\n00000000000000000000000000000000\n"},
+    {"NoString",
+     {"--key", kSivKey, "--in-form", "hex", "--data", kSivClear},
+     kSivClear,
+     "5059E8F864A2F20EB7BB37D50D79AD8C\nDB06A491EB65D80731CDFC9F5771DDB4\n"},
+    {"TextThenHex",
+     {"--key", kSivKey, "--aad", "hdr", "--aad-hex", "00ff", "--data", "Test message"},
+     "54657374206d657373616765",
+     "FABA487D25B7DB9C35D41CBE\n01F593CC32ACF81C92ADBC00AF68760F\n"},
+    {"EmptyMessage",
+     {"--key", kSivKey, "--aad", "", "--data", ""},
+     "",
+     "\n646A1C3EFEB7D2589BFDD0892CC86923\n"},
+    {"Rfc5297A2",
+     {"--key", "7f7e7d7c7b7a79787776757473727170404142434445464748494a4b4c4d4e4f", "--aad-hex",
+      "00112233445566778899aabbccddeeffdeaddadadeaddadaffeeddccbbaa99887766554433221100", "--aad-hex",
+      "102030405060708090a0", "--aad-hex", "09f911029d74e35bd84156c5635688c0", "--in-form", "hex", "--data",
+      "7468697320697320736f6d6520706c61696e7465787420746f20656e6372797074207573696e67205349562d414553"},
+     "7468697320697320736f6d6520706c61696e7465787420746f20656e6372797074207573696e67205349562d414553",
+     "CB900F2FDDBE404326601965C889BF17DBA77CEB094FA663B7A3F748BA8AF829EA64AD544A272E9C485B62A3FD5C0D\n"
+     "7BDB6E3B432667EB06F4D14BFF2FBD0F\n"},
+};
+
+class SivStringTest : public testing::TestWithParam<SivRow>
+{
+};
+
+TEST_P(SivStringTest, SealsAsS2vAndOpensWithTheSameStringsOnly)
+{
+    const SivRow& row = GetParam();
+    std::vector<std::string> args{"encrypt", "--cipher", "aes-128-siv"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    const CliResult sealed = RunArgs(args);
+    ASSERT_EQ(sealed.code, 0) << sealed.err;
+    EXPECT_EQ(sealed.out, row.sealed);
+
+    // The same strings, the ciphertext in hex (decryption's default form), the tag.
+    const std::string cipher = sealed.out.substr(0, sealed.out.find('\n'));
+    const std::string tag = sealed.out.substr(cipher.size() + 1, 32);
+    std::vector<std::string> opening{"decrypt", "--cipher", "aes-128-siv", "--tag", tag, "--out-form", "hex"};
+    for (auto arg = row.args.begin(); arg != row.args.end(); arg += 2)
+        if (*arg != "--in-form" && *arg != "--data")
+            opening.insert(opening.end(), {*arg, *(arg + 1)});
+    opening.insert(opening.end(), {"--data", cipher});
+    const CliResult opened = RunArgs(opening);
+    EXPECT_EQ(opened.code, 0) << opened.err;
+    std::string clear = row.clear;
+    for (char& c : clear)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_EQ(opened.out, clear + "\n");
+
+    // One empty string more is other associated data; so is one fewer.
+    std::vector<std::string> more = opening;
+    more.insert(more.end(), {"--aad", ""});
+    EXPECT_EQ(RunArgs(more).code, 1);
+    const auto first = std::find_if(opening.begin(), opening.end(), [](const std::string& arg) {
+        return arg == "--aad" || arg == "--aad-hex";
+    });
+    if (first != opening.end()) {
+        std::vector<std::string> fewer(opening.begin(), first);
+        fewer.insert(fewer.end(), first + 2, opening.end());
+        EXPECT_EQ(RunArgs(fewer).code, 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Strings, SivStringTest, testing::ValuesIn(kSivRows), RowName());
 
 std::string TempPath(const std::string& name)
 {

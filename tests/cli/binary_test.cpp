@@ -113,7 +113,7 @@ TEST(Binary, AFullStandardOutputFails)
     EXPECT_EQ(full.code, 4);
     EXPECT_EQ(full.out, "varnel-cli: cannot write standard output\n");
     const ShellResult raw =
-        Shell(kCli + " encrypt --cipher aes-128-ctr --key " + std::string(32, '0') + " --iv " +
+        Shell(kCli + " encrypt --cipher aes-128-ctr --key " + std::string(31, '0') + "1 --iv " +
               std::string(32, '0') + " --data x --out-form raw --out /dev/full 2>&1");
     EXPECT_EQ(raw.code, 4);
 }

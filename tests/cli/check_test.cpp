@@ -32,11 +32,10 @@ TEST(CheckCommand, TheInstalledPackagePassesWhole)
     EXPECT_TRUE(TotalLine(text.out).ends_with(" passed, 0 failed")) << TotalLine(text.out);
     // A line per file, with its counts and why rows were skipped.
     EXPECT_NE(text.out.find("ciphers/AES/GCM/gcmDecrypt128.rsp (AES-GCM): "), std::string::npos);
-    EXPECT_NE(
-        text.out.find(
-            "ciphers/AES/SIV/openssl.txt (AES-SIV): 3 rows run, 3 passed, 0 failed, 1 skipped (more than one "
-            "associated-data string 1)"),
-        std::string::npos);
+    EXPECT_NE(text.out.find(
+                  // RFC 5297 A.2 too, with its three associated-data strings.
+                  "ciphers/AES/SIV/openssl.txt (AES-SIV): 4 rows run, 4 passed, 0 failed, 0 skipped"),
+              std::string::npos);
     EXPECT_EQ(text.out.find("FAILED"), std::string::npos);
 
     const CliResult json = RunArgs({"check", "--json"});

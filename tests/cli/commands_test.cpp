@@ -518,7 +518,7 @@ const ErrorRow kErrorRows[] = {
      "not valid Base64"},
     {"EnvUnset", {"mac", "--key", "env:VARNEL_TEST_UNSET_VARIABLE", "--data", "x"}, "", 3, "is not set"},
     {"FileMissing",
-     {"mac", "--in", "/nonexistent/varnel", "--key", "00"},
+     {"mac", "--in", "/nonexistent/varnel", "--key", "01"},
      "",
      3,
      "cannot read /nonexistent/varnel"},
@@ -646,6 +646,63 @@ TEST(JsonOption, CleartextThatIsNotTextComesAsHex)
     ASSERT_EQ(decrypted.code, 0);
     EXPECT_EQ(JsonField(decrypted.out, "form"), "hex");
     EXPECT_EQ(JsonField(decrypted.out, "cleartext"), "00FF41");
+}
+
+// The value of "key":"..." in a one-line JSON object, its escapes undone (those JsonObject writes:
+// \" \\ \n \r \t \uXXXX below 0x80).
+std::string JsonString(const std::string& json, const std::string& key)
+{
+    const std::string marker = "\"" + key + "\":\"";
+    std::string value;
+    for (size_t at = json.find(marker) + marker.size(); at < json.size() && json[at] != '"'; ++at) {
+        if (json[at] != '\\') {
+            value += json[at];
+            continue;
+        }
+        const char escaped = json[++at];
+        if (escaped == 'u') {
+            value += static_cast<char>(std::stoi(json.substr(at + 1, 4), nullptr, 16));
+            at += 4;
+        } else {
+            value += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == 't' ? '\t' : escaped;
+        }
+    }
+    return value;
+}
+
+// --json carries exactly the bytes --out writes, but for the line break that ends a text form in a
+// file: cleartexts that end in a line feed, CR LF, a zero byte or nothing, in every form; the
+// derived bytes; and Base64 in lines (--salted) whose last line is full.
+TEST(JsonOption, CarriesExactlyTheBytesTheOutputFileHolds)
+{
+    const std::string path = TempPath("json");
+    const auto same = [&](std::vector<std::string> args, const char* field) {
+        const CliResult json = RunArgs(Join(args, {"--json"}));
+        ASSERT_EQ(json.code, 0) << json.err;
+        const CliResult file = RunArgs(Join(args, {"--out", path}));
+        ASSERT_EQ(file.code, 0) << file.err;
+        std::string written = ReadFileBytes(path);
+        std::remove(path.c_str());
+        if (JsonField(json.out, "form") != "text") {
+            ASSERT_TRUE(written.ends_with("\n"));
+            written.pop_back();
+        }
+        EXPECT_EQ(JsonString(json.out, field), written) << json.out;
+    };
+    for (const char* clear : {"41420A", "41420D0A", "414200", "4142", "0A"}) {
+        SCOPED_TRACE(clear);
+        const CliResult sealed = RunArgs(Join({"encrypt", "--in-form", "hex", "--data", clear}, Cbc()));
+        ASSERT_EQ(sealed.code, 0) << sealed.err;
+        for (const char* form : {"text", "hex", "base64"}) {
+            SCOPED_TRACE(form);
+            same(Join({"decrypt", "--out-form", form, "--data", sealed.out}, Cbc()), "cleartext");
+        }
+    }
+    same({"derive", "--length", "48", "--method", "pbkdf2", "--pass", "x", "--out-form", "base64"}, "bytes");
+    // "Salted__", the salt and 32 bytes of ciphertext: 48 bytes, one full line of 64 characters.
+    same({"encrypt", "--cipher", "aes-128-cbc", "--salted", "--pass", "x", "--salt", "0102030405060708",
+          "--data", "seventeen bytes.."},
+         "ciphertext");
 }
 
 } // namespace

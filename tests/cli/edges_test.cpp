@@ -167,20 +167,23 @@ head -c 16999984 sealed.bin > cut.bin
 cbc decrypt --in cut.bin --in-form raw > clear.bin 2> err.txt
 echo "$? $(grep -c "the first $(wc -c < clear.bin) bytes of output had been written" err.txt)")sh",
      "4 1\n"},
-    // A one-byte key padded with zeros makes every Poly1305 tag zero.
+    // A one-byte key padded with zeros makes every Poly1305 tag zero: refused unless padding and the
+    // weak key are both asked for.
     {"ShortPoly1305KeyIsRefusedUnlessPadded",
      R"sh(zero=00000000000000000000000000000000
 "$CLI" verify --digest Poly1305 --key 00 --data 'any data' --expected $zero 2>/dev/null
 echo "short $?"
 "$CLI" verify --digest Poly1305 --key 00 --pad-key --data 'any data' --expected $zero 2>/dev/null
-echo "padded $?")sh",
-     "short 3\nPoly1305 matches data\npadded 0\n"},
+echo "padded $?"
+"$CLI" verify --digest Poly1305 --key 00 --pad-key --weak-key --data 'any data' --expected $zero 2>/dev/null
+echo "asked for $?")sh",
+     "short 3\npadded 3\nPoly1305 matches data\nasked for 0\n"},
     {"EmptyPassPhraseIsRefusedUnlessAskedFor",
      R"sh(PASS= "$CLI" derive --cipher aes-128-cbc --method simple --pass env:PASS 2>/dev/null
 echo "derive $?"
 PASS= "$CLI" encrypt --cipher aes-128-cbc --salted --pass env:PASS --data x 2>/dev/null
 echo "salted $?"
-PASS= "$CLI" derive --cipher aes-128-ecb --method simple --pass env:PASS --empty-pass)sh",
+PASS= "$CLI" derive --cipher aes-128-ecb --method simple --pass env:PASS --empty-pass --weak-key)sh",
      "derive 3\nsalted 3\nkey 00000000000000000000000000000000\n"},
     {"Pkcs12IdTakesOneTo255",
      R"sh(for id in 0 1 255 256 257; do

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,37 @@ TEST_P(NoPad, WholeBlocksGoThroughUnpaddedAndAnythingElseIsRefused)
     EXPECT_NE(::stat(path.c_str(), &info), 0);
 }
 
+// Input that is not whole blocks gives no output at any size: a file's size is known and refused
+// before anything is written; standard input's cipher output is held back, as a padded decryption's
+// cleartext is, until the end shows the input complete. Once 2,049 bytes came out before the
+// refusal.
+TEST_P(NoPad, NoOutputFromARefusedRunAtAnySize)
+{
+    const NoPadRow& row = GetParam();
+    const std::string path = testing::TempDir() + "varnel_nopad_in_" + std::to_string(getpid());
+    for (const size_t size :
+         {size_t{2049}, size_t{4097}, kFirstPiece + 1, size_t{65537}, size_t{1 << 20} + 1}) {
+        SCOPED_TRACE(size);
+        const std::string clear(size, 'a');
+        const CliResult piped = RunArgs(With({"encrypt", "--no-pad"}, row.cell), clear);
+        EXPECT_EQ(piped.code, 3);
+        EXPECT_EQ(piped.out, "");
+        const CliResult hex = RunArgs(With({"decrypt", "--no-pad", "--in-form", "raw"}, row.cell), clear);
+        EXPECT_EQ(hex.code, 3);
+        EXPECT_EQ(hex.out, "");
+        FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(clear.data(), 1, clear.size(), file);
+        std::fclose(file);
+        const CliResult known = RunArgs(With({"encrypt", "--no-pad", "--in", path}, row.cell));
+        EXPECT_EQ(known.code, 3);
+        EXPECT_EQ(known.out, "");
+        EXPECT_NE(known.err.find("the input has " + std::to_string(size) + " bytes"), std::string::npos)
+            << known.err;
+    }
+    std::remove(path.c_str());
+}
+
 const NoPadRow kNoPadRows[] = {
     {"Ecb",
      {"--cipher", "aes-128-ecb", "--key", kKey},
@@ -128,7 +160,8 @@ TEST_P(EmptyMessage, HasItsPublishedValue)
 const std::string kSipKey = "000102030405060708090A0B0C0D0E0F";
 
 // FIPS 180-2 / RFC 1321 / FIPS 202 digests of the empty message; HMAC-SHA-256 with an empty key
-// (a one zero byte key is the same key once HMAC pads it to the block, RFC 2104 §2); SipHash-2-4
+// (a one zero byte key is the same key once HMAC pads it to the block, RFC 2104 §2; an all-zero
+// key is taken with --weak-key only); SipHash-2-4
 // with 128-bit output, the authors' reference vectors.h (vectors_sip128[0]).
 const EmptyRow kEmptyRows[] = {
     {"Sha1", {"--digest", "SHA-1"}, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"},
@@ -138,7 +171,7 @@ const EmptyRow kEmptyRows[] = {
      "A7FFC6F8BF1ED76651C14756A061D662F580FF4DE43B49FA82D80A4B80F8434A"},
     {"Md5", {"--digest", "MD5"}, "D41D8CD98F00B204E9800998ECF8427E"},
     {"HmacSha256",
-     {"--digest", "SHA-256", "--key", "00"},
+     {"--digest", "SHA-256", "--key", "00", "--weak-key"},
      "B613679A0814D9EC772F95D778C35FC5FF1697C493715653C6C712144292C5AD"},
     {"SipHash", {"--digest", "SipHash", "--key", kSipKey}, "A3817F04BA25A8E66DF67214C7550293"},
 };

@@ -60,7 +60,7 @@ TEST_P(StreamCellTest, PiecesGiveTheOneShotResult)
 
     StreamSettings settings;
     if (aead)
-        settings.aad = aadBytes;
+        settings.aad = {aadBytes};
     settings.messageLength = clear.size();
     const std::vector<size_t> pieces =
         TakesWholeMessage(cell) ? std::vector<size_t>{0} : std::vector<size_t>{1, 15, 16, 17, 0};
@@ -88,7 +88,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, StreamCellTest, testing::ValuesIn(OfferedCel
 
 // ---------------------------------------------------------------------------------------------
 // The tag and nonce lengths of each AEAD mode: GCM NIST SP 800-38D §5.2.1.2 (tags) and §8.2 (any
-// nonce length; 128 bytes is the library's most); CCM SP 800-38C §A.1; OCB RFC 7253 §4.2;
+// nonce length; the library takes 128 bytes at most, and a longer one runs as its 16-byte
+// stand-in, up to kLongestGcmNonce); CCM SP 800-38C §A.1; OCB RFC 7253 §4.2;
 // ChaCha20-Poly1305 RFC 8439 §2.8. A length allowed seals and opens; a tag of another length is
 // refused before any cleartext; a length not allowed is refused at the start.
 
@@ -118,7 +119,9 @@ const LengthCase kLengthCases[] = {
     {"GcmNonce1", kGcm, 16, 1, Ok},
     {"GcmNonce8", kGcm, 16, 8, Ok},
     {"GcmNonce128", kGcm, 16, 128, Ok},
-    {"GcmNonce129Refused", kGcm, 16, 129, BadNonceLength},
+    {"GcmNonce129", kGcm, 16, 129, Ok},
+    {"GcmNonce32767", kGcm, 16, 32767, Ok},
+    {"GcmNonce32768Refused", kGcm, 16, 32768, BadNonceLength},
     {"CcmTag4", kCcm, 4, 12, Ok},
     {"CcmTag6", kCcm, 6, 12, Ok},
     {"CcmTag10", kCcm, 10, 12, Ok},
@@ -277,7 +280,7 @@ TEST_P(AeadExampleTest, SealsAndOpensThePublishedExample)
     const Bytes tag = FromHex(c.tag);
     StreamSettings settings;
     settings.nonce = nonce;
-    settings.aad = aad;
+    settings.aad = {aad};
     settings.tagLength = static_cast<int>(tag.size());
     settings.messageLength = clear.size();
     const Sealed sealed = RunStream(ctx, true, settings, clear, TakesWholeMessage(c.cell) ? 0 : 5);
@@ -390,6 +393,102 @@ TEST(StreamMisuse, StepsAreRefusedAndEndTheStream)
     ccm.messageLength = static_cast<uint64_t>(kWholeMessageLimit) + 1;
     ccm.nonce = {};
     EXPECT_EQ(ctx.StartEncryptStream(ccm), TooLong);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The longest message each AEAD cell's standard allows: GCM 2^36 - 32 bytes (SP 800-38D §5.2.1.1),
+// ChaCha20-Poly1305 and XChaCha20-Poly1305 2^38 - 64 (RFC 8439 §2.8: the 32-bit block counter
+// starts at 1; past it the library's counter would carry into the nonce), CCM 2^(8 (15 - n)) - 1
+// for an n-byte nonce (SP 800-38C §A.1); OCB's standard sets none. The stream counts the bytes
+// given, and CountStreamedForTest stands in for hundreds of GiB: the update that reaches the limit
+// is taken, one byte more is refused with nothing written, and a known length past the limit is
+// refused at the start.
+
+struct LimitCase {
+    const char* name;
+    Cell cell;
+    int nonceLength;
+    uint64_t limit;
+};
+
+const LimitCase kLimitCases[] = {
+    {"Aes128Gcm", kGcm, 12, (uint64_t{1} << 36) - 32},
+    {"Aria256GcmOneByteNonce", {CipherId::Aria256, ModeId::Gcm}, 1, (uint64_t{1} << 36) - 32},
+    {"ChaCha20Poly1305", kChaChaPoly, 12, (uint64_t{1} << 38) - 64},
+    {"XChaCha20Poly1305", {CipherId::XChaCha20, ModeId::Poly1305}, 24, (uint64_t{1} << 38) - 64},
+    {"Aes256CcmNonce13", {CipherId::Aes256, ModeId::Ccm}, 13, 65535},
+    {"Aes256CcmNonce12", {CipherId::Aes256, ModeId::Ccm}, 12, (uint64_t{1} << 24) - 1},
+    {"Aes256CcmNonce7", {CipherId::Aes256, ModeId::Ccm}, 7, UINT64_MAX},
+    {"Aes256OcbNone", kOcb, 12, UINT64_MAX},
+};
+
+class MessageLimitTest : public testing::TestWithParam<LimitCase>
+{
+};
+
+TEST_P(MessageLimitTest, IsTheStandardsAndTheStreamKeepsIt)
+{
+    const LimitCase& c = GetParam();
+    EXPECT_EQ(MessageLimit(CellCipher(c.cell), c.nonceLength), c.limit);
+    if (c.limit == UINT64_MAX || TakesWholeMessage(c.cell))
+        return;
+    for (const bool encrypt : {true, false}) {
+        SCOPED_TRACE(encrypt ? "encryption" : "decryption");
+        SymCryptoCtx ctx;
+        Prepare(ctx, c.cell);
+        const Bytes nonce(static_cast<size_t>(c.nonceLength), 2);
+        const Bytes tag(16, 3);
+        StreamSettings settings;
+        settings.nonce = nonce;
+        if (!encrypt)
+            settings.expectedTag = tag;
+        const auto start = [&] {
+            return encrypt ? ctx.StartEncryptStream(settings) : ctx.StartDecryptStream(settings);
+        };
+        Bytes out(ctx.StreamRoom(21), 0xEE);
+        size_t written = 0;
+        ASSERT_EQ(start(), Ok);
+        ctx.CountStreamedForTest(c.limit - 20);
+        ASSERT_EQ(ctx.StreamUpdate(Bytes(20, 4), out, written), Ok);
+        EXPECT_EQ(written, 20U);
+
+        ASSERT_EQ(start(), Ok);
+        ctx.CountStreamedForTest(c.limit - 20);
+        out.assign(out.size(), 0xEE);
+        EXPECT_EQ(ctx.StreamUpdate(Bytes(21, 4), out, written), TooLong);
+        EXPECT_EQ(written, 0U);
+        EXPECT_EQ(out, Bytes(out.size(), 0xEE));
+        // The stream has ended.
+        EXPECT_EQ(ctx.StreamUpdate(Bytes(1, 4), out, written), Misuse);
+
+        settings.knownLength = c.limit + 1;
+        EXPECT_EQ(start(), TooLong);
+        settings.knownLength = c.limit;
+        EXPECT_EQ(start(), Ok);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AeadCells, MessageLimitTest, testing::ValuesIn(kLimitCases), RowName());
+
+// Without padding, a message whose length is known before it streams and is not whole blocks is
+// refused at the start, before any output; so is a padded ciphertext of no or part blocks.
+TEST(KnownLength, NotWholeBlocksIsRefusedAtTheStart)
+{
+    SymCryptoCtx ctx;
+    Prepare(ctx, {CipherId::Aes128, ModeId::Cbc});
+    StreamSettings settings;
+    settings.padding = false;
+    settings.knownLength = 2049;
+    EXPECT_EQ(ctx.StartEncryptStream(settings), NotWholeBlocks);
+    EXPECT_EQ(ctx.StartDecryptStream(settings), NotWholeBlocks);
+    settings.knownLength = 2048;
+    EXPECT_EQ(ctx.StartEncryptStream(settings), Ok);
+    settings.padding = true;
+    settings.knownLength = 2049;
+    EXPECT_EQ(ctx.StartEncryptStream(settings), Ok);
+    EXPECT_EQ(ctx.StartDecryptStream(settings), NotWholeBlocks);
+    settings.knownLength = 0;
+    EXPECT_EQ(ctx.StartDecryptStream(settings), NotWholeBlocks);
 }
 
 } // namespace

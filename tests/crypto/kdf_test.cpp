@@ -5,8 +5,10 @@
 
 #include "CryptoTestSupport.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <span>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -15,6 +17,7 @@
 #include <openssl/evp.h>
 
 #include "buffer/AutoBuff.h"
+#include "crypto/CatalogueInfo.h"
 #include "crypto/CipherTable.h"
 #include "crypto/KeyGeneration.h"
 #include "crypto/SymCryptoCtx.h"
@@ -347,8 +350,11 @@ TEST_F(DerivationTest, EmptyPassPhraseAndSaltDerive)
     // PBKDF2-HMAC-SHA-256 of ("", "", 1, 32), as Python's hashlib.pbkdf2_hmac gives it.
     ASSERT_TRUE(ctx.DerivePbkdf2(empty, empty, EVP_sha256(), 1));
     EXPECT_EQ(Key(), Upper("f7ce0b653d2d72a4108cf5abe912ffdd777616dbbb27a70e8204f3ae2d0f6fad"));
-    // OpenSSL's PKCS#12 generator refuses an empty pass phrase together with an empty salt (it
-    // cannot allocate their empty concatenation), so each is tried with the other present.
+    // RFC 7292 B.2 with both empty: I is empty, so every block is H(D), D being SHA-256's 64-byte
+    // block of the id byte 1: SHA-256 of 64 bytes 01, as Python's hashlib gives it. OpenSSL's own
+    // generator refuses this (it cannot allocate their empty concatenation).
+    ASSERT_TRUE(ctx.DerivePkcs12(empty, empty, EVP_sha256(), 1, 1));
+    EXPECT_EQ(Key(), "7C8975E1E60A5C8337F28EDF8C33C3B180360B7279644A9BC1AF3C51E6220BF5");
     AutoBuff some;
     Fill(some, "x");
     ASSERT_TRUE(ctx.DerivePkcs12(empty, some, EVP_sha256(), 1, 1));
@@ -462,6 +468,60 @@ TEST_P(BytesToKeyKnownAnswer, RawOutputIsTheKeyThenTheIv)
 
 INSTANTIATE_TEST_SUITE_P(CommandLine, BytesToKeyKnownAnswer, ::testing::ValuesIn(kBytesToKeyCases),
                          RowName());
+
+// XChaCha20-Poly1305's 24-byte nonce, longer than the 16 IV bytes of OpenSSL's own function:
+// the chain goes on, D2 = SHA-256(D1 || pass), as Python's hashlib gives it (pass "x", no salt).
+TEST_F(DerivationTest, BytesToKeyGivesALongIvByItsOwnChain)
+{
+    ASSERT_TRUE(ctx.SelectCipher(Veltra::Cell{Veltra::CipherId::XChaCha20, Veltra::ModeId::Poly1305}));
+    AutoBuff pass;
+    Fill(pass, "x");
+    ASSERT_TRUE(ctx.DeriveBytesToKey(pass, EVP_sha256(), nullptr, 0, 1));
+    EXPECT_EQ(Key(), "2D711642B726B04401627CA9FBAC32F5C8530FB1903CC4DB02258717921A4881");
+    EXPECT_EQ(Iv(), "0742D6DB19CFED9D218152083A6D5C4A8A7FD31D8E8DD367");
+}
+
+// Every cell, the command line's too, with every method: the key and the IV have the cell's
+// lengths, nothing lies beyond them, and no part of the IV is a part of the key. (An IV array too
+// short for a cell's IV put XChaCha20-Poly1305's nonce over the key's first 8 bytes.)
+TEST(EveryCellAndMethod, FillsTheCellsLengthsAndTheIvNeverRepeatsTheKey)
+{
+    using namespace Veltra;
+    std::vector<Cell> cells;
+    for (const std::string& name : kOfferedCellNames)
+        cells.push_back(*FindCellByLibraryName(name.c_str()));
+    cells.insert(cells.end(), std::begin(CommandLineCells), std::end(CommandLineCells));
+    AutoBuff pass;
+    Fill(pass, "pass phrase");
+    AutoBuff salt;
+    Fill(salt, "salt");
+    for (const Cell cell : cells) {
+        for (const KeyMethod method : AllKeyMethods) {
+            SCOPED_TRACE(CellTestName(cell) + " " + DisplayName(method));
+            SymCryptoCtx ctx;
+            ASSERT_TRUE(ctx.SelectCipher(cell));
+            KeyGenParams params;
+            params.method = method;
+            params.scryptExponent = 4;
+            params.iterations = 2;
+            ASSERT_EQ(GenerateKey(ctx, params, pass, salt, CellTakesIv(cell)), KeyGenStatus::Ok);
+            ASSERT_EQ(ctx.KeyLength(), CellKeyLength(cell));
+            ASSERT_EQ(ctx.IvLength(), CellIvLength(cell));
+            const auto key = std::span(ctx.KeyBytes(), static_cast<size_t>(ctx.KeyLength()));
+            const auto iv = std::span(ctx.IvBytes(), static_cast<size_t>(ctx.IvLength()));
+            const auto zero = [](uint8_t b) { return b == 0; };
+            EXPECT_TRUE(
+                std::all_of(ctx.KeyBytes() + key.size(), ctx.KeyBytes() + SymCryptoCtx::kKeySize, zero));
+            EXPECT_TRUE(std::all_of(ctx.IvBytes() + iv.size(), ctx.IvBytes() + SymCryptoCtx::kIvSize, zero));
+            // Four bytes of the IV found in the key would be chance once in millions of runs.
+            for (size_t at = 0; CellTakesIv(cell) && at + 4 <= iv.size(); ++at) {
+                EXPECT_EQ(std::search(key.begin(), key.end(), iv.begin() + at, iv.begin() + at + 4),
+                          key.end())
+                    << "the IV's bytes " << at << " to " << at + 4 << " are in the key";
+            }
+        }
+    }
+}
 
 // Past the 48 bytes the command line shows, and with a count of 2: from the definition,
 // Di = SHA-256(SHA-256(D(i-1) || pass || salt)), worked out with Python's hashlib. Simple folds the
