@@ -7,21 +7,10 @@
 #include "PieceBuffer.h"
 #include "Choices.h"
 #include "crypto/CatalogueInfo.h"
-#include "buffer/WipeBytes.h"
 
 namespace {
 
 using Veltra::StreamResult;
-
-// The whole message of a cell that takes it at once, wiped when it goes.
-struct WholeMessage {
-    std::vector<uint8_t> bytes;
-    ~WholeMessage()
-    {
-        if (!bytes.empty())
-            WipeBytes(bytes.data(), bytes.size());
-    }
-};
 
 bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoCtx& ctx, uint64_t length,
              const DataWriter& writer, Problem& problem)
@@ -73,26 +62,28 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
                std::vector<uint8_t>& tag, Problem& problem)
 {
     const bool whole = Veltra::TakesWholeMessage(job.cell);
-    WholeMessage message;
+    // The whole message, read where the cipher takes it.
+    PieceBuffer message(0);
+    size_t length = 0;
     if (whole) {
-        if (!reader.ReadAll(message.bytes, static_cast<size_t>(Veltra::kWholeMessageLimit),
+        if (!reader.ReadAll(message, static_cast<size_t>(Veltra::kWholeMessageLimit), length,
                             CellLabel(job.cell), problem))
             return false;
-        job.settings.messageLength = message.bytes.size();
+        job.settings.messageLength = length;
     }
     const StreamResult started =
         job.decrypting ? ctx.StartDecryptStream(job.settings) : ctx.StartEncryptStream(job.settings);
     if (started != StreamResult::Ok)
-        return Explain(started, job, ctx, message.bytes.size(), writer, problem);
+        return Explain(started, job, ctx, length, writer, problem);
 
     PieceBuffer in(whole ? 0 : kFirstPiece);
-    PieceBuffer out(ctx.StreamRoom(whole ? message.bytes.size() : kFirstPiece));
+    PieceBuffer out(ctx.StreamRoom(whole ? length : kFirstPiece));
     size_t written = 0;
     if (whole) {
-        out.Use(ctx.StreamRoom(message.bytes.size()));
-        const StreamResult result = ctx.StreamUpdate(message.bytes, out.Span(), written);
+        out.Use(ctx.StreamRoom(length));
+        const StreamResult result = ctx.StreamUpdate({message.Data(), length}, out.Span(), written);
         if (result != StreamResult::Ok)
-            return Explain(result, job, ctx, message.bytes.size(), writer, problem);
+            return Explain(result, job, ctx, length, writer, problem);
         if (!WriteOut(writer, out, written, problem))
             return false;
     } else {
@@ -118,10 +109,9 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     }
     tag.assign(
         Veltra::IsAeadCell(job.cell) && !job.decrypting ? static_cast<size_t>(job.settings.tagLength) : 0, 0);
-    const uint64_t length = whole ? message.bytes.size() : reader.Count();
     out.Use(ctx.StreamRoom(0));
     const StreamResult finished = ctx.FinishStream(out.Span(), written, tag);
     if (finished != StreamResult::Ok)
-        return Explain(finished, job, ctx, length, writer, problem);
+        return Explain(finished, job, ctx, whole ? length : reader.Count(), writer, problem);
     return WriteOut(writer, out, written, problem);
 }

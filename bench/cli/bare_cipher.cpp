@@ -9,6 +9,7 @@
 // The whole-file forms read FILE into one page-aligned buffer of its size, encrypt it in place and
 // write the ciphertext to standard output. KEY, NONCE and AAD are hex. Exit status 0 on success.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 namespace {
 
 constexpr size_t kPage = 4096;
+constexpr size_t kHuge = size_t{2} << 20;
 constexpr size_t kReadPiece = 128 * 1024;
 
 std::vector<uint8_t> FromHex(const char* hex)
@@ -39,6 +41,20 @@ uint8_t* PageAligned(size_t size)
 {
     const size_t rounded = (size + kPage - 1) / kPage * kPage;
     return static_cast<uint8_t*>(std::aligned_alloc(kPage, rounded == 0 ? kPage : rounded));
+}
+
+// Memory for the whole file on huge pages where the system has them, so that filling it takes a
+// few faults instead of thousands. Never freed: the process ends with it.
+uint8_t* HugeAligned(size_t size)
+{
+    const size_t rounded = (size + kHuge - 1) / kHuge * kHuge + kHuge;
+    void* area = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED)
+        return nullptr;
+    auto* aligned =
+        reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(area) + kHuge - 1) / kHuge * kHuge);
+    ::madvise(aligned, rounded - kHuge, MADV_HUGEPAGE);
+    return aligned;
 }
 
 bool ReadAll(int fd, uint8_t* into, size_t size)
@@ -127,7 +143,7 @@ int main(int argc, char** argv)
     if (::fstat(fd, &info) != 0)
         return 1;
     const auto size = static_cast<size_t>(info.st_size);
-    uint8_t* data = PageAligned(size);
+    uint8_t* data = HugeAligned(size);
     bool ok = data != nullptr && ReadAll(fd, data, size);
     if (ok && what == "gcm-siv" && argc == 6)
         ok = GcmSiv(data, size, argv + 3);
@@ -135,7 +151,5 @@ int main(int argc, char** argv)
         ok = Siv(data, size, argv + 3);
     else
         ok = false;
-    ok = ok && WriteAll(data, size);
-    std::free(data);
-    return ok ? 0 : 1;
+    return ok && WriteAll(data, size) ? 0 : 1;
 }
