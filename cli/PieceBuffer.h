@@ -8,7 +8,7 @@
 // Pieces start small, so that a small input touches little memory (every fresh page costs a
 // fault), and grow once a mebibyte has passed, so that a large one takes few calls.
 constexpr size_t kFirstPiece = 16 * 1024;
-constexpr size_t kLargePiece = 128 * 1024;
+constexpr size_t kLargePiece = 256 * 1024;
 constexpr uint64_t kGrowAfter = 1024 * 1024;
 
 // The size of the next piece once passed bytes have gone through.

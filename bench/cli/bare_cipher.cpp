@@ -2,7 +2,7 @@
 // beside it. It takes no care beyond the work itself (no wiping, no checks of its input), so that it
 // holds none of the costs the benchmark is there to expose:
 //
-//   bare_cipher read FILE                      reads FILE through one page-aligned 128 KiB buffer
+//   bare_cipher read FILE                      reads FILE through one page-aligned 256 KiB buffer
 //   bare_cipher gcm-siv FILE KEY NONCE AAD     AES-256-GCM-SIV of the whole file, with libgcrypt
 //   bare_cipher siv FILE KEY AAD               AES-256-SIV of the whole file, with OpenSSL's EVP
 //
@@ -27,7 +27,7 @@ namespace {
 
 constexpr size_t kPage = 4096;
 constexpr size_t kHuge = size_t{2} << 20;
-constexpr size_t kReadPiece = 128 * 1024;
+constexpr size_t kReadPiece = 256 * 1024;
 
 std::vector<uint8_t> FromHex(const char* hex)
 {

@@ -2,13 +2,15 @@
 //
 //   Stream_*    a large file (1 GiB; VARNEL_FLOOR_MIB sets another size) encrypted to /dev/null.
 //               The floor is what no program can beat: reading the file (bare_cipher read, a
-//               process that reads it through one page-aligned 128 KiB buffer) plus the cipher's
+//               process that reads it through one page-aligned 256 KiB buffer) plus the cipher's
 //               work on as many bytes already in memory (a bare EVP loop over one 16 KiB buffer,
 //               in place, as `openssl speed -evp` runs it; XChaCha20-Poly1305 is HChaCha20 once
 //               and then ChaCha20-Poly1305's work). `openssl enc` runs the cells it has.
 //   Whole16M_*  a 16 MiB file through a cell that takes its input whole, beside bare_cipher doing
 //               the same encryption with the bare library (libgcrypt's GCM-SIV, OpenSSL's SIV)
-//               on one buffer, in place. Both outputs are compared once before the timing.
+//               on one buffer, in place, on huge pages. Both outputs are compared once before the
+//               timing. bare_ratio compares the whole processes; work_ratio the 16 MiB's own cost,
+//               each side's run on 16 bytes (its start-up) taken off.
 //
 // Times are CPU seconds (user + system, from wait4; the EVP loop's from the process clock): the
 // machine may be shared, and a process waiting for a processor would otherwise count what others
@@ -31,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +51,7 @@ const char kNonce24[] = "CAFEBABEFACEDBADDECAF888F0F1F2F3F4F5F6F7F8F9FAFB";
 const char kAad[] = "00112233445566778899AABBCCDDEEFF";
 
 constexpr size_t kWholeBytes = size_t{16} << 20;
+constexpr size_t kStartBytes = 16;
 // openssl speed's largest default block.
 constexpr size_t kSpeedBlock = 16 * 1024;
 
@@ -268,14 +272,26 @@ bool SameBytes(const std::string& a, const std::string& b)
     return same;
 }
 
-// ours and bare write the ciphertext to outPath (ours by --out, the bare library to its standard
-// output); once to files, to compare, then to /dev/null as often as the benchmark asks.
-void Whole(benchmark::State& state, std::vector<std::string> ours, std::vector<std::string> bare)
+// The arguments of a run on the input file named.
+using Command = std::function<std::vector<std::string>(const std::string& input)>;
+
+// varnel-cli's arguments, with the ciphertext to outPath.
+std::vector<std::string> Ours(const Command& ours, const std::string& input, const std::string& outPath)
 {
+    std::vector<std::string> args = ours(input);
+    args.insert(args.end(), {"--out", outPath, "--out-form", "raw"});
+    return args;
+}
+
+// ours and bare (which writes the ciphertext to its standard output) run once to files, to compare,
+// then to /dev/null as often as the benchmark asks, each on the 16 MiB input and on a 16-byte one:
+// the difference is the 16 MiB's own cost, without the start-up.
+void Whole(benchmark::State& state, const Command& ours, const Command& bare)
+{
+    const std::string large = InputFile(kWholeBytes), small = InputFile(kStartBytes);
     const std::string oursOut = TempDir() + "/varnel-floor-" + std::to_string(getpid()) + "-ours";
     const std::string bareOut = TempDir() + "/varnel-floor-" + std::to_string(getpid()) + "-bare";
-    ours.insert(ours.end(), {"--out", oursOut, "--out-form", "raw"});
-    const bool ran = RunProcess(ours).ok && RunProcess(bare, bareOut.c_str()).ok;
+    const bool ran = RunProcess(Ours(ours, large, oursOut)).ok && RunProcess(bare(large), bareOut.c_str()).ok;
     const bool same = ran && SameBytes(oursOut, bareOut);
     std::remove(oursOut.c_str());
     std::remove(bareOut.c_str());
@@ -283,23 +299,26 @@ void Whole(benchmark::State& state, std::vector<std::string> ours, std::vector<s
         state.SkipWithError(ran ? "the two ciphertexts differ" : "a first run failed");
         return;
     }
-    ours[ours.size() - 3] = "/dev/null";
-    std::vector<double> ratios;
+    std::vector<double> ratios, workRatios;
     long peak = 0, barePeak = 0;
     for (auto _ : state) {
-        const Run reference = RunProcess(bare);
-        const Run run = RunProcess(ours);
-        if (!reference.ok || !run.ok) {
-            state.SkipWithError(run.ok ? "the bare library failed" : "varnel-cli failed");
+        const Run reference = RunProcess(bare(large));
+        const Run run = RunProcess(Ours(ours, large, "/dev/null"));
+        const Run referenceStart = RunProcess(bare(small));
+        const Run runStart = RunProcess(Ours(ours, small, "/dev/null"));
+        if (!reference.ok || !run.ok || !referenceStart.ok || !runStart.ok) {
+            state.SkipWithError(run.ok && runStart.ok ? "the bare library failed" : "varnel-cli failed");
             return;
         }
         state.SetIterationTime(run.seconds);
         ratios.push_back(run.seconds / reference.seconds);
+        workRatios.push_back((run.seconds - runStart.seconds) / (reference.seconds - referenceStart.seconds));
         peak = std::max(peak, run.peakKiB);
         barePeak = std::max(barePeak, reference.peakKiB);
     }
     state.SetBytesProcessed(static_cast<int64_t>(kWholeBytes) * state.iterations());
     Ratios(state, "bare_ratio", ratios);
+    Ratios(state, "work_ratio", workRatios);
     state.counters["peak_KiB"] = static_cast<double>(peak);
     state.counters["bare_peak_KiB"] = static_cast<double>(barePeak);
 }
@@ -331,20 +350,29 @@ void Stream_XChaCha20Poly1305(benchmark::State& state)
 
 void Whole16M_Aes256GcmSiv(benchmark::State& state)
 {
-    const std::string input = InputFile(kWholeBytes);
-    Whole(state,
-          {VarnelCli(), "encrypt", "--cipher", "aes-256-gcm-siv", "--key", kKey256, "--iv", kNonce12,
-           "--aad-hex", kAad, "--in", input},
-          {BARE_CIPHER, "gcm-siv", input, kKey256, kNonce12, kAad});
+    Whole(
+        state,
+        [](const std::string& input) -> std::vector<std::string> {
+            return {VarnelCli(), "encrypt", "--cipher", "aes-256-gcm-siv",
+                    "--key",     kKey256,   "--iv",     kNonce12,
+                    "--aad-hex", kAad,      "--in",     input};
+        },
+        [](const std::string& input) -> std::vector<std::string> {
+            return {BARE_CIPHER, "gcm-siv", input, kKey256, kNonce12, kAad};
+        });
 }
 
 void Whole16M_Aes256Siv(benchmark::State& state)
 {
-    const std::string input = InputFile(kWholeBytes);
-    Whole(state,
-          {VarnelCli(), "encrypt", "--cipher", "aes-256-siv", "--key", kKey512, "--aad-hex", kAad, "--in",
-           input},
-          {BARE_CIPHER, "siv", input, kKey512, kAad});
+    Whole(
+        state,
+        [](const std::string& input) -> std::vector<std::string> {
+            return {VarnelCli(), "encrypt",   "--cipher", "aes-256-siv", "--key",
+                    kKey512,     "--aad-hex", kAad,       "--in",        input};
+        },
+        [](const std::string& input) -> std::vector<std::string> {
+            return {BARE_CIPHER, "siv", input, kKey512, kAad};
+        });
 }
 
 } // namespace
