@@ -1,6 +1,7 @@
 #include "CipherPump.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "CipherFailure.h"
@@ -56,13 +57,31 @@ bool WriteOut(DataWriter& writer, const PieceBuffer& out, size_t written, Proble
     return written == 0 || writer.Write({out.Data(), written}, problem);
 }
 
+// The one update of a cell that takes the message whole. The cipher works where the message was
+// read, in place, so that its memory is touched once; a key wrap writes more than it reads (and
+// OpenSSL's Triple-DES wrap reads its input again after moving it), so it writes into out.
+bool UpdateWhole(Veltra::SymCryptoCtx& ctx, const CipherJob& job, PieceBuffer& message, size_t length,
+                 PieceBuffer& out, DataWriter& writer, Problem& problem)
+{
+    const bool wrap = job.cell.mode == Veltra::ModeId::Wrap || job.cell.mode == Veltra::ModeId::WrapPad;
+    if (wrap)
+        out.Resize(ctx.StreamRoom(length));
+    PieceBuffer& into = wrap ? out : message;
+    assert(into.Size() >= ctx.StreamRoom(length));
+    into.Use(ctx.StreamRoom(length));
+    size_t written = 0;
+    const StreamResult result = ctx.StreamUpdate({message.Data(), length}, into.Span(), written);
+    if (result != StreamResult::Ok)
+        return Explain(result, job, ctx, length, writer, problem);
+    return WriteOut(writer, into, written, problem);
+}
+
 } // namespace
 
 bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, DataWriter& writer,
                std::vector<uint8_t>& tag, Problem& problem)
 {
     const bool whole = Veltra::TakesWholeMessage(job.cell);
-    // The whole message, read where the cipher takes it.
     PieceBuffer message(0);
     size_t length = 0;
     if (whole) {
@@ -76,15 +95,11 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     if (started != StreamResult::Ok)
         return Explain(started, job, ctx, length, writer, problem);
 
-    PieceBuffer in(whole ? 0 : kFirstPiece);
-    PieceBuffer out(ctx.StreamRoom(whole ? length : kFirstPiece));
+    PieceBuffer in(0);
+    PieceBuffer out(ctx.StreamRoom(0));
     size_t written = 0;
     if (whole) {
-        out.Use(ctx.StreamRoom(length));
-        const StreamResult result = ctx.StreamUpdate({message.Data(), length}, out.Span(), written);
-        if (result != StreamResult::Ok)
-            return Explain(result, job, ctx, length, writer, problem);
-        if (!WriteOut(writer, out, written, problem))
+        if (!UpdateWhole(ctx, job, message, length, out, writer, problem))
             return false;
     } else {
         for (;;) {

@@ -167,8 +167,9 @@ bool DataReader::ReadExactly(std::span<uint8_t> out, size_t& got, Problem& probl
 bool DataReader::ReadAll(PieceBuffer& all, size_t limit, size_t& length, const std::string& why,
                          Problem& problem)
 {
-    // Room for all at once, and then some, so that a longer input shows and every Read has more
-    // than 3 bytes: the data is read where the cipher takes it, never copied or moved.
+    // Room for all at once, and then some: a longer input shows, every Read has more than 3
+    // bytes, and a cipher that works in place has room for what it adds. The data is read where
+    // the cipher takes it, never copied or moved.
     all.Resize(limit + kFirstPiece);
     length = 0;
     for (;;) {

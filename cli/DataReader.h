@@ -37,9 +37,9 @@ public:
     // Fills out whole unless the data ends first (got says how far); what was decoded beyond it
     // is given out by the next Read. For a header before the data, which Count leaves out.
     bool ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem);
-    // Reads what is left whole into the start of all, which holds more than limit bytes, and
-    // says in length how much that was; refused when longer than limit bytes, why says what needs
-    // it whole. Marks what it read used, for all to wipe.
+    // Reads what is left whole into the start of all, which it makes limit + kFirstPiece bytes
+    // long, and says in length how much that was; refused when longer than limit bytes, why says
+    // what needs it whole. Marks what it read used, for all to wipe.
     bool ReadAll(PieceBuffer& all, size_t limit, size_t& length, const std::string& why, Problem& problem);
     // Bytes of data given out so far.
     uint64_t Count() const { return count; }
