@@ -59,7 +59,8 @@ bool WriteOut(DataWriter& writer, const PieceBuffer& out, size_t written, Proble
 
 // The one update of a cell that takes the message whole. The cipher works where the message was
 // read, in place, so that its memory is touched once; a key wrap writes more than it reads (and
-// OpenSSL's Triple-DES wrap reads its input again after moving it), so it writes into out.
+// OpenSSL's Triple-DES wrap reads its input again after moving it), so it writes into out. A
+// ciphertext written over the whole cleartext leaves nothing to wipe.
 bool UpdateWhole(Veltra::SymCryptoCtx& ctx, const CipherJob& job, PieceBuffer& message, size_t length,
                  PieceBuffer& out, DataWriter& writer, Problem& problem)
 {
@@ -68,11 +69,14 @@ bool UpdateWhole(Veltra::SymCryptoCtx& ctx, const CipherJob& job, PieceBuffer& m
         out.Resize(ctx.StreamRoom(length));
     PieceBuffer& into = wrap ? out : message;
     assert(into.Size() >= ctx.StreamRoom(length));
-    into.Use(ctx.StreamRoom(length));
     size_t written = 0;
+    // A failed update wipes what it wrote.
     const StreamResult result = ctx.StreamUpdate({message.Data(), length}, into.Span(), written);
     if (result != StreamResult::Ok)
         return Explain(result, job, ctx, length, writer, problem);
+    into.Use(written);
+    if (!wrap && !job.decrypting && written == length)
+        message.Disclose();
     return WriteOut(writer, into, written, problem);
 }
 

@@ -51,6 +51,8 @@ public:
     size_t Size() const { return size; }
     // n bytes from the start may hold data now.
     void Use(size_t n) { used = std::max(used, std::min(n, size)); }
+    // What it holds is no secret (a ciphertext written over its cleartext): nothing to wipe.
+    void Disclose() { used = 0; }
 
 private:
     void Allocate(size_t length);

@@ -10,7 +10,8 @@
 //               the same encryption with the bare library (libgcrypt's GCM-SIV, OpenSSL's SIV)
 //               on one buffer, in place, on huge pages. Both outputs are compared once before the
 //               timing. bare_ratio compares the whole processes; work_ratio the 16 MiB's own cost,
-//               each side's run on 16 bytes (its start-up) taken off.
+//               the median of each side's runs on 16 bytes (its start-up, start_ms and
+//               bare_start_ms) taken off its median.
 //
 // Times are CPU seconds (user + system, from wait4; the EVP loop's from the process clock): the
 // machine may be shared, and a process waiting for a processor would otherwise count what others
@@ -299,7 +300,7 @@ void Whole(benchmark::State& state, const Command& ours, const Command& bare)
         state.SkipWithError(ran ? "the two ciphertexts differ" : "a first run failed");
         return;
     }
-    std::vector<double> ratios, workRatios;
+    std::vector<double> ratios, oursStarts, bareStarts, oursTimes, bareTimes;
     long peak = 0, barePeak = 0;
     for (auto _ : state) {
         const Run reference = RunProcess(bare(large));
@@ -312,13 +313,20 @@ void Whole(benchmark::State& state, const Command& ours, const Command& bare)
         }
         state.SetIterationTime(run.seconds);
         ratios.push_back(run.seconds / reference.seconds);
-        workRatios.push_back((run.seconds - runStart.seconds) / (reference.seconds - referenceStart.seconds));
+        oursTimes.push_back(run.seconds);
+        bareTimes.push_back(reference.seconds);
+        oursStarts.push_back(runStart.seconds);
+        bareStarts.push_back(referenceStart.seconds);
         peak = std::max(peak, run.peakKiB);
         barePeak = std::max(barePeak, reference.peakKiB);
     }
     state.SetBytesProcessed(static_cast<int64_t>(kWholeBytes) * state.iterations());
     Ratios(state, "bare_ratio", ratios);
-    Ratios(state, "work_ratio", workRatios);
+    // Of medians: a difference of two short runs is too noisy to take pair by pair.
+    state.counters["work_ratio"] =
+        (Median(oursTimes) - Median(oursStarts)) / (Median(bareTimes) - Median(bareStarts));
+    state.counters["start_ms"] = Median(oursStarts) * 1e3;
+    state.counters["bare_start_ms"] = Median(bareStarts) * 1e3;
     state.counters["peak_KiB"] = static_cast<double>(peak);
     state.counters["bare_peak_KiB"] = static_cast<double>(barePeak);
 }
