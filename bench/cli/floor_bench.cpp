@@ -22,9 +22,6 @@
 // VARNEL_CLI names another varnel-cli to measure (an older build, say). The input lives in an
 // unlinked file read through /dev/fd/N, so nothing is left behind however the run ends.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -38,7 +35,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ProcessRun.h"
 
 namespace {
 
@@ -55,42 +52,6 @@ constexpr size_t kWholeBytes = size_t{16} << 20;
 constexpr size_t kStartBytes = 16;
 // openssl speed's largest default block.
 constexpr size_t kSpeedBlock = 16 * 1024;
-
-struct Run {
-    double seconds = 0; // CPU, user + system
-    long peakKiB = 0;
-    bool ok = false;
-};
-
-double Seconds(const timeval& t)
-{
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-}
-
-// Starts args with standard output to outPath and waits for it.
-Run RunProcess(const std::vector<std::string>& args, const char* outPath = "/dev/null")
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    Run run;
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            run.seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-            run.peakKiB = usage.ru_maxrss;
-        }
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 std::string VarnelCli()
 {
@@ -229,19 +190,19 @@ void Streamed(benchmark::State& state, const StreamCell& cell)
     std::vector<double> floorRatios, encRatios, floors;
     long peak = 0, encPeak = 0, readPeak = 0;
     for (auto _ : state) {
-        const Run read = RunProcess({BARE_CIPHER, "read", input});
+        const ProcessRun read = RunProcess({BARE_CIPHER, "read", input});
         const double cipher = CipherLoop(cell.evp, cell.evpKey, cell.evpIv, bytes);
-        const Run openssl = cell.enc ? RunProcess(enc) : Run{1, 0, true};
-        const Run run = RunProcess(ours);
+        const ProcessRun openssl = cell.enc ? RunProcess(enc) : ProcessRun{0, 1, 0, true};
+        const ProcessRun run = RunProcess(ours);
         if (!read.ok || cipher < 0 || !openssl.ok || !run.ok) {
             state.SkipWithError(!run.ok ? "varnel-cli failed" : "a reference failed");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        floors.push_back(read.seconds + cipher);
-        floorRatios.push_back(run.seconds / floors.back());
+        state.SetIterationTime(run.cpuSeconds);
+        floors.push_back(read.cpuSeconds + cipher);
+        floorRatios.push_back(run.cpuSeconds / floors.back());
         if (cell.enc)
-            encRatios.push_back(run.seconds / openssl.seconds);
+            encRatios.push_back(run.cpuSeconds / openssl.cpuSeconds);
         peak = std::max(peak, run.peakKiB);
         encPeak = std::max(encPeak, openssl.peakKiB);
         readPeak = std::max(readPeak, read.peakKiB);
@@ -303,20 +264,20 @@ void Whole(benchmark::State& state, const Command& ours, const Command& bare)
     std::vector<double> ratios, oursStarts, bareStarts, oursTimes, bareTimes;
     long peak = 0, barePeak = 0;
     for (auto _ : state) {
-        const Run reference = RunProcess(bare(large));
-        const Run run = RunProcess(Ours(ours, large, "/dev/null"));
-        const Run referenceStart = RunProcess(bare(small));
-        const Run runStart = RunProcess(Ours(ours, small, "/dev/null"));
+        const ProcessRun reference = RunProcess(bare(large));
+        const ProcessRun run = RunProcess(Ours(ours, large, "/dev/null"));
+        const ProcessRun referenceStart = RunProcess(bare(small));
+        const ProcessRun runStart = RunProcess(Ours(ours, small, "/dev/null"));
         if (!reference.ok || !run.ok || !referenceStart.ok || !runStart.ok) {
             state.SkipWithError(run.ok && runStart.ok ? "the bare library failed" : "varnel-cli failed");
             return;
         }
-        state.SetIterationTime(run.seconds);
-        ratios.push_back(run.seconds / reference.seconds);
-        oursTimes.push_back(run.seconds);
-        bareTimes.push_back(reference.seconds);
-        oursStarts.push_back(runStart.seconds);
-        bareStarts.push_back(referenceStart.seconds);
+        state.SetIterationTime(run.cpuSeconds);
+        ratios.push_back(run.cpuSeconds / reference.cpuSeconds);
+        oursTimes.push_back(run.cpuSeconds);
+        bareTimes.push_back(reference.cpuSeconds);
+        oursStarts.push_back(runStart.cpuSeconds);
+        bareStarts.push_back(referenceStart.cpuSeconds);
         peak = std::max(peak, run.peakKiB);
         barePeak = std::max(barePeak, reference.peakKiB);
     }
