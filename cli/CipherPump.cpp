@@ -1,27 +1,17 @@
 #include "CipherPump.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 
 #include "CipherFailure.h"
 #include "PieceBuffer.h"
 #include "Choices.h"
 #include "crypto/CatalogueInfo.h"
-#include "buffer/WipeBytes.h"
 
 namespace {
 
 using Veltra::StreamResult;
-
-// The whole message of a cell that takes it at once, wiped when it goes.
-struct WholeMessage {
-    std::vector<uint8_t> bytes;
-    ~WholeMessage()
-    {
-        if (!bytes.empty())
-            WipeBytes(bytes.data(), bytes.size());
-    }
-};
 
 bool Explain(StreamResult result, const CipherJob& job, const Veltra::SymCryptoCtx& ctx, uint64_t length,
              const DataWriter& writer, Problem& problem)
@@ -71,35 +61,55 @@ bool WriteOut(DataWriter& writer, const PieceBuffer& out, size_t written, Proble
     return written == 0 || writer.Write({out.Data(), written}, problem);
 }
 
+// The one update of a cell that takes the message whole. The cipher works where the message was
+// read, in place, so that its memory is touched once; a key wrap writes more than it reads (and
+// OpenSSL's Triple-DES wrap reads its input again after moving it), so it writes into out. A
+// ciphertext written over the whole cleartext leaves nothing to wipe.
+bool UpdateWhole(Veltra::SymCryptoCtx& ctx, const CipherJob& job, PieceBuffer& message, size_t length,
+                 PieceBuffer& out, DataWriter& writer, Problem& problem)
+{
+    const bool wrap = job.cell.mode == Veltra::ModeId::Wrap || job.cell.mode == Veltra::ModeId::WrapPad;
+    if (wrap)
+        out.Resize(ctx.StreamRoom(length));
+    PieceBuffer& into = wrap ? out : message;
+    assert(into.Size() >= ctx.StreamRoom(length));
+    size_t written = 0;
+    // A failed update wipes what it wrote.
+    const StreamResult result = ctx.StreamUpdate({message.Data(), length}, into.Span(), written);
+    if (result != StreamResult::Ok)
+        return Explain(result, job, ctx, length, writer, problem);
+    into.Use(written);
+    if (!wrap && !job.decrypting && written == length)
+        message.Disclose();
+    return WriteOut(writer, into, written, problem);
+}
+
 } // namespace
 
 bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, DataWriter& writer,
                std::vector<uint8_t>& tag, Problem& problem)
 {
     const bool whole = Veltra::TakesWholeMessage(job.cell);
-    WholeMessage message;
+    PieceBuffer message(0);
+    size_t length = 0;
     if (whole) {
-        if (!reader.ReadAll(message.bytes, static_cast<size_t>(Veltra::kWholeMessageLimit),
+        if (!reader.ReadAll(message, static_cast<size_t>(Veltra::kWholeMessageLimit), length,
                             CellLabel(job.cell), problem))
             return false;
-        job.settings.messageLength = message.bytes.size();
+        job.settings.messageLength = length;
     }
     // A length the cell refuses is refused before anything is written, where it is known.
-    job.settings.knownLength = whole ? std::optional<uint64_t>(message.bytes.size()) : reader.KnownSize();
+    job.settings.knownLength = whole ? std::optional<uint64_t>(length) : reader.KnownSize();
     const StreamResult started =
         job.decrypting ? ctx.StartDecryptStream(job.settings) : ctx.StartEncryptStream(job.settings);
     if (started != StreamResult::Ok)
         return Explain(started, job, ctx, job.settings.knownLength.value_or(0), writer, problem);
 
-    PieceBuffer in(whole ? 0 : kFirstPiece);
-    PieceBuffer out(ctx.StreamRoom(whole ? message.bytes.size() : kFirstPiece));
+    PieceBuffer in(0);
+    PieceBuffer out(ctx.StreamRoom(0));
     size_t written = 0;
     if (whole) {
-        out.Use(ctx.StreamRoom(message.bytes.size()));
-        const StreamResult result = ctx.StreamUpdate(message.bytes, out.Span(), written);
-        if (result != StreamResult::Ok)
-            return Explain(result, job, ctx, message.bytes.size(), writer, problem);
-        if (!WriteOut(writer, out, written, problem))
+        if (!UpdateWhole(ctx, job, message, length, out, writer, problem))
             return false;
     } else {
         for (;;) {
@@ -124,10 +134,9 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
     }
     tag.assign(
         Veltra::IsAeadCell(job.cell) && !job.decrypting ? static_cast<size_t>(job.settings.tagLength) : 0, 0);
-    const uint64_t length = whole ? message.bytes.size() : reader.Count();
     out.Use(ctx.StreamRoom(0));
     const StreamResult finished = ctx.FinishStream(out.Span(), written, tag);
     if (finished != StreamResult::Ok)
-        return Explain(finished, job, ctx, length, writer, problem);
+        return Explain(finished, job, ctx, whole ? length : reader.Count(), writer, problem);
     return WriteOut(writer, out, written, problem);
 }

@@ -14,8 +14,6 @@ DataReader::~DataReader()
 {
     if (!peeked.empty())
         WipeBytes(peeked.data(), peeked.size());
-    if (!raw.empty())
-        WipeBytes(raw.data(), raw.size());
     if (!ahead.empty())
         WipeBytes(ahead.data(), ahead.size());
 }
@@ -146,15 +144,19 @@ bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
         return true;
     }
     // A piece of text may decode to nothing (white space), so pieces are read until one gives
-    // bytes or the text ends.
-    raw.resize(buffer.size() - 3);
+    // bytes or the text ends. Text decodes to fewer bytes than it has characters, and Base64 may
+    // add 3 held from the piece before; a large buffer is filled in pieces of at most kLargePiece
+    // characters, so that memory stays the size of the decoded data.
+    raw.Resize(std::min(buffer.size() - 3, kLargePiece));
     while (got == 0) {
         size_t read = 0;
-        if (!ReadRaw(raw.data(), raw.size(), read, problem))
+        const bool ok = ReadRaw(raw.Data(), raw.Size(), read, problem);
+        raw.Use(read);
+        if (!ok)
             return false;
         if (read == 0)
             return decoder->Finish() || Refuse(problem);
-        if (!decoder->Feed({raw.data(), read}, buffer.data(), got))
+        if (!decoder->Feed({raw.Data(), read}, buffer.data(), got))
             return Refuse(problem);
     }
     count += got;
@@ -182,22 +184,26 @@ bool DataReader::ReadExactly(std::span<uint8_t> out, size_t& got, Problem& probl
     return ok;
 }
 
-bool DataReader::ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem)
+bool DataReader::ReadAll(PieceBuffer& all, size_t limit, size_t& length, const std::string& why,
+                         Problem& problem)
 {
-    constexpr size_t kPiece = 64 * 1024;
-    // Room for all at once: a reallocation would leave copies of the data unwiped.
-    all.reserve(limit + kPiece);
+    // Room for all at once, and then some: a longer input shows, every Read has more than 3
+    // bytes, and a cipher that works in place has room for what it adds. The data is read where
+    // the cipher takes it, never copied or moved.
+    all.Resize(limit + kFirstPiece);
+    length = 0;
     for (;;) {
-        const size_t at = all.size();
-        all.resize(at + kPiece);
         size_t got = 0;
-        if (!Read({all.data() + at, kPiece}, got, problem))
+        // A failed read still says how far it wrote.
+        const bool read = Read(all.Span().subspan(length), got, problem);
+        all.Use(length + got);
+        if (!read)
             return false;
-        all.resize(at + got);
-        if (got == 0)
-            return true;
-        if (all.size() > limit)
+        length += got;
+        if (length > limit)
             return problem.Set(kExitBadInput, "the input is longer than " + std::to_string(limit) +
                                                   " bytes, the most " + why + " takes; nothing was done");
+        if (got == 0)
+            return true;
     }
 }

@@ -9,6 +9,7 @@
 
 #include "CommandContext.h"
 #include "Console.h"
+#include "PieceBuffer.h"
 #include "TextForms.h"
 #include "buffer/TextDecoder.h"
 
@@ -36,9 +37,10 @@ public:
     // Fills out whole unless the data ends first (got says how far); what was decoded beyond it
     // is given out by the next Read. For a header before the data, which Count leaves out.
     bool ReadExactly(std::span<uint8_t> out, size_t& got, Problem& problem);
-    // Reads what is left whole into all, refused when longer than limit bytes; why says what
-    // needs it whole. The caller wipes all.
-    bool ReadAll(std::vector<uint8_t>& all, size_t limit, const std::string& why, Problem& problem);
+    // Reads what is left whole into the start of all, which it makes limit + kFirstPiece bytes
+    // long, and says in length how much that was; refused when longer than limit bytes, why says
+    // what needs it whole. Marks what it read used, for all to wipe.
+    bool ReadAll(PieceBuffer& all, size_t limit, size_t& length, const std::string& why, Problem& problem);
     // Bytes of data given out so far.
     uint64_t Count() const { return count; }
     // Before the first read: the bytes of data to come, when that is known without reading them
@@ -56,7 +58,7 @@ private:
     std::optional<TextDecoder> decoder; // hex or Base64
     std::string formName;               // in messages
     std::vector<uint8_t> peeked;        // text Peek read, still to be read
-    std::vector<uint8_t> raw;           // text read before decoding
+    PieceBuffer raw{0};                 // text read before decoding
     std::vector<uint8_t> ahead;         // decoded beyond what ReadExactly was asked for
     uint64_t count = 0;
 };

@@ -1,6 +1,7 @@
 #include "DataWriter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "FileIdentity.h"
 #include "buffer/WipeBytes.h"
@@ -37,10 +38,11 @@ void AppendWiping(std::vector<uint8_t>& to, const uint8_t* bytes, size_t size)
 
 } // namespace
 
+// Gathered output is at most a piece and one small output.
+DataWriter::DataWriter() : pending(kPiece + kDirect) {}
+
 DataWriter::~DataWriter()
 {
-    Wipe(text);
-    Wipe(pending);
     Wipe(kept);
 }
 
@@ -91,9 +93,7 @@ bool DataWriter::Write(std::span<const uint8_t> bytes, Problem& problem)
         }
         // Too long to hold back: what was held goes out, and the rest as it comes.
         inMemory = false;
-        Wipe(pending);
-        pending.swap(kept);
-        if (!Flush(problem))
+        if (!SendKept(problem))
             return false;
     }
     return Encode(bytes, problem);
@@ -103,11 +103,12 @@ bool DataWriter::Encode(std::span<const uint8_t> bytes, Problem& problem)
 {
     if (!encoder)
         return Emit(bytes.data(), bytes.size(), problem);
+    text.Resize(TextEncoder::Room(kPiece));
     for (size_t at = 0; at < bytes.size(); at += kPiece) {
         const size_t n = std::min(kPiece, bytes.size() - at);
-        text.resize(TextEncoder::Room(n));
-        const size_t made = encoder->Feed(bytes.subspan(at, n), text.data());
-        if (!EmitLines(text.data(), made, problem))
+        const size_t made = encoder->Feed(bytes.subspan(at, n), text.Data());
+        text.Use(made);
+        if (!EmitLines(text.Data(), made, problem))
             return false;
     }
     return true;
@@ -142,18 +143,29 @@ bool DataWriter::Emit(const uint8_t* bytes, size_t size, Problem& problem)
     }
     if (size >= kDirect)
         return Flush(problem) && Send(bytes, size, problem);
-    AppendWiping(pending, bytes, size);
-    return pending.size() < kPiece || Flush(problem);
+    std::memcpy(pending.Data() + pendingSize, bytes, size);
+    pendingSize += size;
+    pending.Use(pendingSize);
+    return pendingSize < kPiece || Flush(problem);
 }
 
 bool DataWriter::Flush(Problem& problem)
 {
-    if (pending.empty())
+    if (pendingSize == 0)
         return true;
-    if (!Send(pending.data(), pending.size(), problem))
+    if (!Send(pending.Data(), pendingSize, problem))
         return false;
-    Wipe(pending);
+    WipeBytes(pending.Data(), pendingSize);
+    pendingSize = 0;
     return true;
+}
+
+// What was held in memory goes out, after anything gathered, and is wiped.
+bool DataWriter::SendKept(Problem& problem)
+{
+    const bool sent = kept.empty() || (Flush(problem) && Send(kept.data(), kept.size(), problem));
+    Wipe(kept);
+    return sent;
 }
 
 bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
@@ -171,8 +183,10 @@ bool DataWriter::Send(const uint8_t* bytes, size_t size, Problem& problem)
 bool DataWriter::Finish(Problem& problem)
 {
     if (encoder) {
-        text.resize(TextEncoder::Room(0));
-        if (!EmitLines(text.data(), encoder->Finish(text.data()), problem))
+        text.Resize(TextEncoder::Room(kPiece));
+        const size_t made = encoder->Finish(text.Data());
+        text.Use(made);
+        if (!EmitLines(text.Data(), made, problem))
             return false;
     }
     if (collecting) {
@@ -186,11 +200,7 @@ bool DataWriter::Finish(Problem& problem)
     const bool textual = form == TextForm::Hex || form == TextForm::Base64;
     if (textual && (lineWidth == 0 || column > 0) && !Emit(&kBreak, 1, problem))
         return false;
-    if (inMemory) {
-        Wipe(pending);
-        pending.swap(kept);
-    }
-    return Flush(problem);
+    return inMemory ? SendKept(problem) : Flush(problem);
 }
 
 bool DataWriter::Commit(Problem& problem)
@@ -212,6 +222,7 @@ bool DataWriter::Commit(Problem& problem)
 void DataWriter::Abandon()
 {
     file.Abandon();
-    Wipe(pending);
+    WipeBytes(pending.Data(), pendingSize);
+    pendingSize = 0;
     Wipe(kept);
 }

@@ -10,6 +10,7 @@
 #include "CommandContext.h"
 #include "Console.h"
 #include "OutputFile.h"
+#include "PieceBuffer.h"
 #include "Problem.h"
 #include "TextForms.h"
 #include "buffer/TextEncoder.h"
@@ -33,7 +34,7 @@ public:
     // 16 MiB.
     static constexpr size_t kMostHeld = size_t{1} << 24;
 
-    DataWriter() = default;
+    DataWriter();
     ~DataWriter();
 
     DataWriter(const DataWriter&) = delete;
@@ -66,6 +67,7 @@ private:
     bool Encode(std::span<const uint8_t> bytes, Problem& problem);
     bool Emit(const uint8_t* text, size_t size, Problem& problem);
     bool Flush(Problem& problem);
+    bool SendKept(Problem& problem);
     bool Send(const uint8_t* bytes, size_t size, Problem& problem);
     bool EmitLines(const uint8_t* text, size_t size, Problem& problem);
 
@@ -84,7 +86,8 @@ private:
     uint64_t dataBytes = 0;
     uint64_t released = 0;
     std::optional<TextEncoder> encoder; // hex or Base64
-    std::vector<uint8_t> text;          // encoded piece
-    std::vector<uint8_t> pending;       // waiting for the stream or the file
-    std::vector<uint8_t> kept;          // held or collected
+    PieceBuffer text{0};                // encoded piece
+    PieceBuffer pending;                // waiting for the stream or the file
+    size_t pendingSize = 0;
+    std::vector<uint8_t> kept; // held or collected
 };

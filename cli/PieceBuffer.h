@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
-
-#include "buffer/WipeBytes.h"
 
 // Pieces start small, so that a small input touches little memory (every fresh page costs a
 // fault), and grow once a mebibyte has passed, so that a large one takes few calls.
@@ -20,37 +17,49 @@ constexpr size_t PieceSize(uint64_t passed)
     return passed < kGrowAfter ? kFirstPiece : kLargePiece;
 }
 
-// A buffer for one piece of data on its way through a cipher or MAC, wiped when it goes as far
-// as it was used. Its memory is left uninitialised and wiped only where data reached it: a short
-// input touches little of a piece, and zeroing or wiping the rest (or even mapping its pages)
-// would cost a small run more than its cipher.
+// A buffer for data on its way through a cipher, MAC or codec, or to and from a descriptor, wiped
+// when it goes as far as it was used. Every one is aligned, as the kernel's copies and the
+// ciphers' vector loads and stores run fastest on aligned memory: to 64 bytes, a page from a page
+// up, and one of at least kHugeLength (a whole message) on a huge page's boundary, asked for huge
+// pages, so that filling it takes a few faults instead of thousands. Its memory is left
+// uninitialised and wiped only where data reached it: a short input touches little of a piece,
+// and zeroing or wiping the rest (or even mapping its pages) would cost a small run more than its
+// cipher.
 class PieceBuffer
 {
 public:
-    explicit PieceBuffer(size_t length) : bytes(new uint8_t[length]), size(length) {}
-    ~PieceBuffer() { WipeBytes(bytes.get(), used); }
+    static constexpr size_t kHugeLength = size_t{2} << 20;
+
+    explicit PieceBuffer(size_t length) { Allocate(length); }
+    ~PieceBuffer() { Release(); }
+
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
 
     // Makes the buffer length bytes long; what it held is wiped when the size changes.
     void Resize(size_t length)
     {
         if (length == size)
             return;
-        WipeBytes(bytes.get(), used);
-        bytes.reset(new uint8_t[length]);
-        size = length;
-        used = 0;
+        Release();
+        Allocate(length);
     }
 
-    PieceBuffer(const PieceBuffer&) = delete;
-    PieceBuffer& operator=(const PieceBuffer&) = delete;
-
-    std::span<uint8_t> Span() { return {bytes.get(), size}; }
-    const uint8_t* Data() const { return bytes.get(); }
+    std::span<uint8_t> Span() { return {bytes, size}; }
+    uint8_t* Data() { return bytes; }
+    const uint8_t* Data() const { return bytes; }
+    size_t Size() const { return size; }
     // n bytes from the start may hold data now.
     void Use(size_t n) { used = std::max(used, std::min(n, size)); }
+    // What it holds is no secret (a ciphertext written over its cleartext): nothing to wipe.
+    void Disclose() { used = 0; }
 
 private:
-    std::unique_ptr<uint8_t[]> bytes;
-    size_t size;
+    void Allocate(size_t length);
+    void Release();
+
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
     size_t used = 0;
+    size_t mapped = 0; // the length of a huge-page mapping; 0 for the heap's memory
 };

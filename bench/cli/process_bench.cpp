@@ -8,16 +8,11 @@
 //
 // The cipher runs write raw output to files, and the first iteration checks that both wrote the
 // same bytes, so the two sides are known to do the same work.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -25,47 +20,13 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "ProcessRun.h"
 
 namespace {
 
 const char kKey256[] = "000102030405060708090A0B0C0D0E0F101112131415161718191A1B1C1D1E1F";
 const char kKey128[] = "000102030405060708090A0B0C0D0E0F";
 const char kIv[] = "F0F1F2F3F4F5F6F7F8F9FAFBFCFDFEFF";
-
-struct Run {
-    double seconds = 0;
-    long peakKiB = 0;
-    bool ok = false;
-};
-
-// Starts argv with standard output thrown away and waits for it.
-Run RunProcess(const std::vector<std::string>& args)
-{
-    std::vector<char*> argv;
-    for (const std::string& arg : args)
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-
-    Run run;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-        int status = 0;
-        rusage usage{};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-            run.peakKiB = usage.ru_maxrss;
-        }
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    posix_spawn_file_actions_destroy(&actions);
-    return run;
-}
 
 std::string ScratchPath(const std::string& name)
 {
@@ -129,8 +90,8 @@ void RunPair(benchmark::State& state, const Pair& pair, size_t bytes)
     long oursPeak = 0, referencePeak = 0;
     bool compared = pair.oursOut.empty();
     for (auto _ : state) {
-        const Run reference = RunProcess(pair.reference);
-        const Run ours = RunProcess(pair.ours);
+        const ProcessRun reference = RunProcess(pair.reference);
+        const ProcessRun ours = RunProcess(pair.ours);
         if (!reference.ok || !ours.ok) {
             state.SkipWithError(ours.ok ? "openssl failed" : "varnel-cli failed");
             return;
@@ -142,9 +103,9 @@ void RunPair(benchmark::State& state, const Pair& pair, size_t bytes)
             }
             compared = true;
         }
-        state.SetIterationTime(ours.seconds);
-        ratios.push_back(ours.seconds / reference.seconds);
-        referenceTotal += reference.seconds;
+        state.SetIterationTime(ours.wallSeconds);
+        ratios.push_back(ours.wallSeconds / reference.wallSeconds);
+        referenceTotal += reference.wallSeconds;
         oursPeak = std::max(oursPeak, ours.peakKiB);
         referencePeak = std::max(referencePeak, reference.peakKiB);
     }

@@ -99,7 +99,8 @@ protected:
         Type(kPassPhrase, "a pass phrase");
     }
 
-    // scrypt with N = 2^14 and r = 8 takes 16 MiB and some tens of milliseconds per unit of p.
+    // scrypt with N = 2^14 and r = 8 takes 16 MiB and some tens of milliseconds per unit of p; the
+    // box takes two digits, so 99 is the longest derivation it gives (seconds on any machine).
     void SetCost(const char* p)
     {
         Type(kScryptP, p);
@@ -140,7 +141,7 @@ class CancelTest : public DerivationTest, public ::testing::WithParamInterface<C
 
 TEST_P(CancelTest, GivesTheWindowBackWithTheKeyAsItWas)
 {
-    SetCost("150");
+    SetCost("99");
     g_whileBusy = WhileBusy{dialog, Item(kGenerate), GetParam().cancel, false, ""};
     // Past the double-click time of the click that started the work, which a click then is not.
     platform::SetTimer(dialog, 77, 600, LookAndCancel);

@@ -114,10 +114,18 @@ TEST_P(CellAgreement, EncryptGivesTheWindowsCiphertextAndDecryptReturnsTheCleart
     ASSERT_EQ(encrypted.code, 0) << encrypted.out << encrypted.err;
     // The triple-DES wrap (RFC 3217) draws a random IV for every wrap: only its length can agree.
     const bool randomised = cell == Cell{Veltra::CipherId::TripleDes3Keys, Veltra::ModeId::Wrap};
-    if (randomised)
+    if (randomised) {
         EXPECT_EQ(JsonField(encrypted.out, "ciphertext").size(), windowCiphertext.size());
-    else
+        // Its own wrap, then, unwraps to the cleartext.
+        std::vector<std::string> unwrap = {"decrypt", "--out-form", "hex", "--data",
+                                           JsonField(encrypted.out, "ciphertext")};
+        unwrap.insert(unwrap.end(), args.begin(), args.end());
+        const CliResult unwrapped = RunArgs(unwrap);
+        EXPECT_EQ(unwrapped.code, 0) << unwrapped.err;
+        EXPECT_EQ(unwrapped.out, Hex(clear) + "\n");
+    } else {
         EXPECT_EQ(JsonField(encrypted.out, "ciphertext"), windowCiphertext);
+    }
     EXPECT_EQ(JsonField(encrypted.out, "tag"), windowTag);
 
     // The same cell by its library name gives the same bytes, unless that name is also the

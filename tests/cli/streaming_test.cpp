@@ -1,11 +1,13 @@
 // Data of any size goes through the commands in pieces: results equal the one-shot operations at
-// sizes around the piece boundaries, digests of long messages equal the published ones, and
-// output files appear only when all went well.
+// sizes around the piece boundaries, digests of long messages equal the published ones, output
+// files appear only when all went well, and the buffers the data passes through are aligned.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +19,7 @@
 
 #include "CliRun.h"
 #include "buffer/AutoBuff.h"
+#include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
 #include "cli/PieceBuffer.h"
 #include "crypto/CatalogueInfo.h"
@@ -204,6 +207,61 @@ TEST(StreamedDigest, MillionAGivesThePublishedDigests)
         EXPECT_EQ(fromStdin.code, 0) << row.digest << fromStdin.out << fromStdin.err;
     }
     std::remove(path.c_str());
+}
+
+// Every buffer data passes through starts on a cache line, a large one on a page, a whole message's
+// on a huge page, and may be written from end to end.
+TEST(PieceBuffers, AreAlignedForTheirSize)
+{
+    constexpr size_t kPage = 4096;
+    constexpr size_t kHuge = PieceBuffer::kHugeLength;
+    const size_t wholeMessage = size_t{16 << 20} + kFirstPiece;
+    PieceBuffer resized(1);
+    for (const size_t length : {size_t{0}, size_t{1}, size_t{100}, kPage - 1, kPage, kFirstPiece,
+                                kLargePiece + 13, kHuge - 1, kHuge, wholeMessage}) {
+        const size_t alignment = length >= kHuge ? kHuge : length >= kPage ? kPage : 64;
+        PieceBuffer piece(length);
+        resized.Resize(length);
+        for (PieceBuffer* buffer : {&piece, &resized}) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer->Data()) % alignment, 0U) << length;
+            ASSERT_EQ(buffer->Size(), length);
+            std::memset(buffer->Data(), 0xA5, length);
+            buffer->Use(length);
+        }
+    }
+}
+
+// A cell that takes its message whole reads hex or Base64 text longer than a piece in pieces, and
+// encrypts what the same bytes given raw give.
+TEST(WholeMessages, DecodedInputGivesWhatRawInputGives)
+{
+    const std::string message = Message(2 * kLargePiece + 1000);
+    const std::string clear = TempPath("whole.bin");
+    std::ofstream(clear, std::ios::binary) << message;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(message.data());
+    std::string base64(static_cast<size_t>(Base64EncodedSize(static_cast<int32_t>(message.size()))), '\0');
+    base64.resize(static_cast<size_t>(Base64Encode(reinterpret_cast<uint8_t*>(base64.data()),
+                                                   static_cast<int32_t>(base64.size()), bytes,
+                                                   static_cast<int32_t>(message.size()))));
+    const std::string hexText = ToHex({bytes, message.size()});
+    const std::vector<std::vector<std::string>> cells = {
+        {"--cipher", "aes-256-gcm-siv", "--key", kKey256, "--iv", kNonce12},
+        {"--cipher", "aes-256-wrap-pad", "--key", kKey256},
+    };
+    for (const std::vector<std::string>& cell : cells) {
+        SCOPED_TRACE(cell[1]);
+        const CliResult raw = RunArgs(Join({"encrypt", "--in", clear, "--out-form", "base64"}, cell));
+        ASSERT_EQ(raw.code, 0) << raw.err;
+        const CliResult fromHex =
+            RunArgs(Join({"encrypt", "--in-form", "hex", "--out-form", "base64"}, cell), hexText);
+        EXPECT_EQ(fromHex.code, 0) << fromHex.err;
+        EXPECT_TRUE(fromHex.out == raw.out);
+        const CliResult fromBase64 =
+            RunArgs(Join({"encrypt", "--in-form", "base64", "--out-form", "base64"}, cell), base64);
+        EXPECT_EQ(fromBase64.code, 0) << fromBase64.err;
+        EXPECT_TRUE(fromBase64.out == raw.out);
+    }
+    std::remove(clear.c_str());
 }
 
 // A decryption whose tag does not match leaves no file, and an older file keeps what it held; a
