@@ -4,7 +4,7 @@
 //
 //   bare_cipher read FILE                      reads FILE through one page-aligned 256 KiB buffer
 //   bare_cipher gcm-siv FILE KEY NONCE AAD     AES-256-GCM-SIV of the whole file, with libgcrypt
-//   bare_cipher siv FILE KEY AAD               AES-256-SIV of the whole file, with OpenSSL's EVP
+//   bare_cipher siv FILE KEY AAD               AES-256-SIV of the whole file, with libgcrypt
 //
 // The whole-file forms read FILE into one page-aligned buffer of its size, encrypt it in place and
 // write the ciphertext to standard output. KEY, NONCE and AAD are hex. Exit status 0 on success.
@@ -21,8 +21,6 @@
 #include <vector>
 
 #include <gcrypt.h>
-#include <openssl/evp.h>
-
 namespace {
 
 constexpr size_t kPage = 4096;
@@ -89,40 +87,24 @@ int ReadOnly(int fd)
     return n == 0 ? 0 : 1;
 }
 
-bool GcmSiv(uint8_t* data, size_t size, char** args)
+// One whole-input encryption in place with libgcrypt, the library varnel-cli runs both cells on.
+bool Gcrypt(int mode, uint8_t* data, size_t size, const char* keyHex, const char* nonceHex,
+            const char* aadHex)
 {
-    const std::vector<uint8_t> key = FromHex(args[0]), nonce = FromHex(args[1]), aad = FromHex(args[2]);
+    const std::vector<uint8_t> key = FromHex(keyHex), nonce = FromHex(nonceHex), aad = FromHex(aadHex);
     if (gcry_check_version(nullptr) == nullptr)
         return false;
     gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
     gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
     gcry_cipher_hd_t handle = nullptr;
     uint8_t tag[16];
-    const bool ok = gcry_cipher_open(&handle, GCRY_CIPHER_AES256, GCRY_CIPHER_MODE_GCM_SIV, 0) == 0 &&
+    const bool ok = gcry_cipher_open(&handle, GCRY_CIPHER_AES256, mode, 0) == 0 &&
                     gcry_cipher_setkey(handle, key.data(), key.size()) == 0 &&
-                    gcry_cipher_setiv(handle, nonce.data(), nonce.size()) == 0 &&
+                    (nonce.empty() || gcry_cipher_setiv(handle, nonce.data(), nonce.size()) == 0) &&
                     gcry_cipher_authenticate(handle, aad.data(), aad.size()) == 0 &&
                     gcry_cipher_encrypt(handle, data, size, nullptr, 0) == 0 &&
                     gcry_cipher_gettag(handle, tag, sizeof tag) == 0;
     gcry_cipher_close(handle);
-    return ok;
-}
-
-bool Siv(uint8_t* data, size_t size, char** args)
-{
-    const std::vector<uint8_t> key = FromHex(args[0]), aad = FromHex(args[1]);
-    EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, "AES-256-SIV", nullptr);
-    EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-    int outl = 0;
-    uint8_t tag[16];
-    const bool ok = cipher != nullptr && ctx != nullptr &&
-                    EVP_EncryptInit_ex(ctx, cipher, nullptr, key.data(), nullptr) == 1 &&
-                    EVP_EncryptUpdate(ctx, nullptr, &outl, aad.data(), static_cast<int>(aad.size())) == 1 &&
-                    EVP_EncryptUpdate(ctx, data, &outl, data, static_cast<int>(size)) == 1 &&
-                    EVP_EncryptFinal_ex(ctx, data + outl, &outl) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_AEAD_GET_TAG, sizeof tag, tag) == 1;
-    EVP_CIPHER_CTX_free(ctx);
-    EVP_CIPHER_free(cipher);
     return ok;
 }
 
@@ -146,9 +128,9 @@ int main(int argc, char** argv)
     uint8_t* data = HugeAligned(size);
     bool ok = data != nullptr && ReadAll(fd, data, size);
     if (ok && what == "gcm-siv" && argc == 6)
-        ok = GcmSiv(data, size, argv + 3);
+        ok = Gcrypt(GCRY_CIPHER_MODE_GCM_SIV, data, size, argv[3], argv[4], argv[5]);
     else if (ok && what == "siv" && argc == 5)
-        ok = Siv(data, size, argv + 3);
+        ok = Gcrypt(GCRY_CIPHER_MODE_SIV, data, size, argv[3], "", argv[4]);
     else
         ok = false;
     return ok && WriteAll(data, size) ? 0 : 1;
