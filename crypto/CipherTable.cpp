@@ -204,11 +204,25 @@ constexpr bool InLegacyProvider(DigestId digest)
     return digest == DigestId::Whirlpool || digest == DigestId::Ripemd160;
 }
 
+// The library's own cells are static objects, there for the asking; the cells of our IDEA provider
+// are fetched, and wait for their first use (CellCipher).
 void FillTable()
 {
-    for (const RowSource& row : kRows)
+    for (const RowSource& row : kRows) {
+        if (row.cipher == CipherId::Idea)
+            continue;
         for (const CellSource& cell : row.cells)
             CipherTable[Index(row.cipher)][Index(cell.mode)] = cell.cipher();
+    }
+}
+
+CipherSource SourceOf(int cipher, int mode)
+{
+    for (const CellSource& cell : kRows[cipher].cells) {
+        if (Index(cell.mode) == mode)
+            return cell.cipher;
+    }
+    return nullptr;
 }
 
 void EmptyTable()
@@ -228,6 +242,10 @@ const EVP_CIPHER* CellCipher(Cell cell)
         return nullptr;
     if (c >= CipherCount || m >= ModeCount)
         return g_built ? CommandLineCipher(cell) : nullptr;
+    if (CipherTable[c][m] == nullptr && g_built) {
+        if (const CipherSource source = SourceOf(c, m))
+            CipherTable[c][m] = source();
+    }
     return CipherTable[c][m];
 }
 
@@ -240,7 +258,7 @@ bool IsWindowCell(Cell cell)
 {
     const int c = Index(cell.cipher);
     const int m = Index(cell.mode);
-    return c >= 0 && c < CipherCount && m >= 0 && m < ModeCount && CipherTable[c][m] != nullptr;
+    return g_built && c >= 0 && c < CipherCount && m >= 0 && m < ModeCount && SourceOf(c, m) != nullptr;
 }
 
 bool BuildCipherTable(LegacyLoading legacy)

@@ -48,18 +48,27 @@ constexpr bool FitTheContext()
 static_assert(FitTheContext(), "the cipher context's key and IV arrays hold every command-line cell's");
 
 EVP_CIPHER* g_ciphers[std::size(kMoreCells)] = {};
+// Our provider lives in a library context of its own: a fetch there builds the method store of
+// our few ciphers only, not of every cipher the library's providers offer (milliseconds of a run
+// that otherwise never touches the library's ciphers).
+OSSL_LIB_CTX* g_aeadLibrary = nullptr;
 OSSL_PROVIDER* g_aeadProvider = nullptr;
-bool g_aeadRegistered = false;
 
 bool ReadyAeadProvider()
 {
     if (g_aeadProvider != nullptr)
         return true;
-    if (!g_aeadRegistered && OSSL_PROVIDER_add_builtin(nullptr, kAeadProviderName, AeadProviderInit) != 1)
+    OSSL_LIB_CTX* library = OSSL_LIB_CTX_new();
+    OSSL_PROVIDER* provider = nullptr;
+    if (library != nullptr && OSSL_PROVIDER_add_builtin(library, kAeadProviderName, AeadProviderInit) == 1)
+        provider = OSSL_PROVIDER_load(library, kAeadProviderName);
+    if (provider == nullptr) {
+        OSSL_LIB_CTX_free(library);
         return false;
-    g_aeadRegistered = true;
-    g_aeadProvider = OSSL_PROVIDER_load(nullptr, kAeadProviderName);
-    return g_aeadProvider != nullptr;
+    }
+    g_aeadLibrary = library;
+    g_aeadProvider = provider;
+    return true;
 }
 
 const MoreCell* Find(Cell cell)
@@ -81,7 +90,7 @@ const EVP_CIPHER* CommandLineCipher(Cell cell)
         return Sodium() != nullptr ? CellCipher({CipherId::ChaCha20, ModeId::Poly1305}) : nullptr;
     EVP_CIPHER*& cipher = g_ciphers[more - kMoreCells];
     if (cipher == nullptr && ReadyAeadProvider())
-        cipher = EVP_CIPHER_fetch(nullptr, more->name, kAeadProperty);
+        cipher = EVP_CIPHER_fetch(g_aeadLibrary, more->name, kAeadProperty);
     return cipher;
 }
 
@@ -112,6 +121,8 @@ void ReleaseCommandLineCiphers()
     if (g_aeadProvider != nullptr)
         OSSL_PROVIDER_unload(g_aeadProvider);
     g_aeadProvider = nullptr;
+    OSSL_LIB_CTX_free(g_aeadLibrary);
+    g_aeadLibrary = nullptr;
 }
 
 } // namespace Veltra

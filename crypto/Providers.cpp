@@ -51,11 +51,6 @@ bool LoadProviders(bool withLegacy)
     }
     if (!Load(g_ideaProvider, kIdeaProviderName))
         return Fail("Cannot load the provider", kIdeaProviderName);
-    for (int i = 0; i < kIdeaModeCount; ++i) {
-        g_ideaCiphers[i] = EVP_CIPHER_fetch(nullptr, kIdeaNames[i], kIdeaProperty);
-        if (g_ideaCiphers[i] == nullptr)
-            return Fail("Cannot fetch the cipher", kIdeaNames[i]);
-    }
     return true;
 }
 
@@ -86,7 +81,15 @@ void UnloadProviders()
 
 const EVP_CIPHER* IdeaCipher(IdeaMode mode)
 {
-    return g_ideaCiphers[static_cast<int>(mode)];
+    // Fetched at first use: the process's first fetch builds OpenSSL's whole method store, a few
+    // milliseconds that a run on another cell, or on another library's cell, never needs.
+    const int i = static_cast<int>(mode);
+    if (g_ideaCiphers[i] == nullptr && g_ideaProvider != nullptr) {
+        g_ideaCiphers[i] = EVP_CIPHER_fetch(nullptr, kIdeaNames[i], kIdeaProperty);
+        if (g_ideaCiphers[i] == nullptr)
+            std::snprintf(g_error, sizeof g_error, "Cannot fetch the cipher \"%s\"", kIdeaNames[i]);
+    }
+    return g_ideaCiphers[i];
 }
 
 const char* ProviderError()

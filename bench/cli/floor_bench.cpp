@@ -322,9 +322,9 @@ void Whole16M_Aes256GcmSiv(benchmark::State& state)
     Whole(
         state,
         [](const std::string& input) -> std::vector<std::string> {
-            return {VarnelCli(), "encrypt", "--cipher", "aes-256-gcm-siv",
-                    "--key",     kKey256,   "--iv",     kNonce12,
-                    "--aad-hex", kAad,      "--in",     input};
+            return {VarnelCli(), "encrypt", "--cipher",  "aes-256-gcm-siv", "--key",
+                    kKey256,     "--iv",    kNonce12,    "--aad-hex",       kAad,
+                    "--in",      input,     "--tag-out", "/dev/null"};
         },
         [](const std::string& input) -> std::vector<std::string> {
             return {BARE_CIPHER, "gcm-siv", input, kKey256, kNonce12, kAad};
@@ -336,8 +336,8 @@ void Whole16M_Aes256Siv(benchmark::State& state)
     Whole(
         state,
         [](const std::string& input) -> std::vector<std::string> {
-            return {VarnelCli(), "encrypt",   "--cipher", "aes-256-siv", "--key",
-                    kKey512,     "--aad-hex", kAad,       "--in",        input};
+            return {VarnelCli(), "encrypt", "--cipher", "aes-256-siv", "--key",     kKey512,
+                    "--aad-hex", kAad,      "--in",     input,         "--tag-out", "/dev/null"};
         },
         [](const std::string& input) -> std::vector<std::string> {
             return {BARE_CIPHER, "siv", input, kKey512, kAad};
