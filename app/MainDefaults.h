@@ -1,8 +1,8 @@
 #pragma once
 
 #include "MainTemplate.h"
-#include "crypto/Authentication.h"
-#include "crypto/KeyGeneration.h"
+#include "crypto/mac/Authentication.h"
+#include "crypto/kdf/KeyGeneration.h"
 
 // What the main window starts with, in one place. The derivation numbers and digest start where
 // the engine's KeyGenParams start (varnel-cli starts there too), the MAC choice at the engine's

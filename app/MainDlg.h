@@ -4,8 +4,8 @@
 
 #include "MainForm.h"
 #include "buffer/AutoBuff.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 #include "dialog/DlgBase.h"
 
 // The main window (template 130). Its files:

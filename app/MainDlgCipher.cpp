@@ -5,8 +5,8 @@
 
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CatalogueInfo.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CatalogueInfo.h"
 #include "dialog/BalloonTip.h"
 
 using Veltra::CipherResult;

@@ -7,8 +7,8 @@
 
 #include "DerivationProgram.h"
 #include "buffer/HexCodec.h"
-#include "crypto/DerivationRequest.h"
-#include "crypto/KeyGeneration.h"
+#include "crypto/kdf/DerivationRequest.h"
+#include "crypto/kdf/KeyGeneration.h"
 #include "dialog/BalloonTip.h"
 #include "platform/BackgroundWork.h"
 

@@ -1,7 +1,7 @@
 #include "MainDlg.h"
 
 #include "buffer/HexCodec.h"
-#include "crypto/Authentication.h"
+#include "crypto/mac/Authentication.h"
 
 // The key's hex digits in keyBuff; empty only for a plain digest.
 bool MainDlg::ReadMacKey(const MainForm& form)

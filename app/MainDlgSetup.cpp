@@ -6,7 +6,7 @@
 #include "MainDefaults.h"
 #include "MainTemplate.h"
 #include "buffer/HexCodec.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/libraries/CryptoLibrary.h"
 #include "dialog/DlgAbout.h"
 #include "dialog/Instance.h"
 

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
-#include "crypto/KeyGeneration.h"
-#include "crypto/TextForm.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/ciphers/TextForm.h"
 
 // What the user has chosen in the main window, read from its controls once per command. The
 // rules and the commands decide from this, never from which controls happen to be enabled. The

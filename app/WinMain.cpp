@@ -5,9 +5,9 @@
 
 #include "MainDlg.h"
 #include "MainTemplate.h"
-#include "crypto/CipherTable.h"
-#include "crypto/CryptoLibrary.h"
-#include "crypto/Providers.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/libraries/CryptoLibrary.h"
+#include "crypto/providers/Providers.h"
 #include "dialog/BalloonTip.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"

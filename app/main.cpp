@@ -3,8 +3,8 @@
 
 #include "Resources.h"
 #include "WinMain.h"
-#include "crypto/CoreDumps.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/process/CoreDumps.h"
+#include "crypto/libraries/CryptoLibrary.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 #include <stdexcept>
 #include <string>
 
-#include "CheckCommand.h"
-#include "CipherCommand.h"
-#include "CommandContext.h"
-#include "DeriveCommand.h"
-#include "JsonObject.h"
-#include "ListCommand.h"
-#include "MacCommand.h"
-#include "PipedDerive.h"
-#include "TextForms.h"
-#include "crypto/CipherTable.h"
-#include "crypto/CryptoLibrary.h"
-#include "crypto/Providers.h"
+#include "cli/commands/CheckCommand.h"
+#include "cli/commands/CipherCommand.h"
+#include "cli/commands/CommandContext.h"
+#include "cli/commands/DeriveCommand.h"
+#include "cli/report/JsonObject.h"
+#include "cli/commands/ListCommand.h"
+#include "cli/commands/MacCommand.h"
+#include "cli/commands/PipedDerive.h"
+#include "cli/io/TextForms.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/libraries/CryptoLibrary.h"
+#include "crypto/providers/Providers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Console.h"
+#include "cli/io/Console.h"
 
 // Runs varnel-cli with its arguments (argv[0] is the program), input and outputs; returns the exit
 // code.

@@ -5,8 +5,8 @@
 
 #include "CliApp.h"
 #include "Problem.h"
-#include "crypto/CoreDumps.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/process/CoreDumps.h"
+#include "crypto/libraries/CryptoLibrary.h"
 
 namespace {
 

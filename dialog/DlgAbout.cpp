@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Instance.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/libraries/CryptoLibrary.h"
 
 using namespace platform;
 

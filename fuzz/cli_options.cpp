@@ -16,7 +16,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "cli/CliApp.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 #include "tests/cli/CliRun.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
 
 namespace {
 

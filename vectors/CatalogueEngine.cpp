@@ -5,11 +5,11 @@
 #include <string>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/Authentication.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/KeyGeneration.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/mac/Authentication.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 namespace vectors::engine {
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "VectorFile.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 
 namespace vectors::engine {
 

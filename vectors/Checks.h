@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Family.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 
 namespace vectors {
 

@@ -5,7 +5,7 @@
 #include "app/MainDlg.h"
 #include "app/MainTemplate.h"
 #include "app/Resources.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"
 

@@ -7,8 +7,8 @@
 
 #include "BenchWindow.h"
 #include "buffer/AutoBuff.h"
-#include "crypto/KeyGeneration.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 using namespace MainIds;
 

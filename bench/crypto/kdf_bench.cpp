@@ -9,7 +9,7 @@
 #include <openssl/evp.h>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 namespace {
 

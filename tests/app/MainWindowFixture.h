@@ -8,7 +8,7 @@
 #include "app/MainDlg.h"
 #include "app/MainTemplate.h"
 #include "app/Resources.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 #include "dialog/Instance.h"
 #include "tests/support/TestDriver.h"
 #include "platform/Window.h"

@@ -8,7 +8,7 @@
 
 #include "MainWindowFixture.h"
 #include "TextShapes.h"
-#include "crypto/CatalogueInfo.h"
+#include "crypto/catalogue/CatalogueInfo.h"
 #include "tests/support/NamedRows.h"
 
 using namespace MainIds;

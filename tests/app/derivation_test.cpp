@@ -12,8 +12,8 @@
 #include "MainWindowFixture.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
-#include "crypto/KeyGeneration.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 #include "tests/support/NamedRows.h"
 
 using namespace MainIds;

@@ -11,7 +11,7 @@
 #include "MainWindowFixture.h"
 #include "ScriptedMainDlg.h"
 #include "buffer/AutoBuff.h"
-#include "crypto/Authentication.h"
+#include "crypto/mac/Authentication.h"
 #include "dialog/BalloonTip.h"
 #include "tests/support/NamedRows.h"
 

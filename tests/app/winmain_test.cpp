@@ -6,7 +6,7 @@
 #include "app/MainTemplate.h"
 #include "app/Resources.h"
 #include "app/WinMain.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 #include "dialog/DlgBase.h"
 #include "dialog/Instance.h"
 #include "platform/Window.h"

@@ -13,10 +13,10 @@
 #include <unistd.h>
 
 #include "CliRun.h"
-#include "cli/Choices.h"
-#include "cli/JsonObject.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
+#include "cli/options/Choices.h"
+#include "cli/report/JsonObject.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/CheckCommand.h"
-#include "cli/CipherCommand.h"
-#include "cli/DeriveCommand.h"
-#include "cli/ListCommand.h"
-#include "cli/MacCommand.h"
-#include "cli/Options.h"
+#include "cli/commands/CheckCommand.h"
+#include "cli/commands/CipherCommand.h"
+#include "cli/commands/DeriveCommand.h"
+#include "cli/commands/ListCommand.h"
+#include "cli/commands/MacCommand.h"
+#include "cli/options/Options.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "CliRun.h"
-#include "cli/PieceBuffer.h"
+#include "cli/io/PieceBuffer.h"
 
 namespace {
 

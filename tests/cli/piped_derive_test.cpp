@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include "CliRun.h"
-#include "crypto/CipherTable.h"
-#include "crypto/DerivationRequest.h"
-#include "crypto/KeyGeneration.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/kdf/DerivationRequest.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"
-#include "cli/PieceBuffer.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
-#include "crypto/SymCryptoCtx.h"
+#include "cli/io/PieceBuffer.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 #include "tests/support/Hex.h"
 
 namespace {

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CipherTable.h"
-#include "crypto/Mac.h"
-#include "crypto/Providers.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/mac/Mac.h"
+#include "crypto/providers/Providers.h"
 #include "tests/support/NamedRows.h"
 #include "tests/support/OfferedCells.h"
 #include "tests/support/Hex.h"

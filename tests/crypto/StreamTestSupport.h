@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 #include "tests/support/Patterns.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "crypto/CatalogueInfo.h"
+#include "crypto/catalogue/CatalogueInfo.h"
 #include "tests/crypto/CryptoTestSupport.h"
 
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 #include "tests/support/Hex.h"
 
 using namespace Veltra;

@@ -12,9 +12,9 @@
 #include <openssl/evp.h>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CipherTable.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 using namespace Veltra;
 

@@ -13,7 +13,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 #include "tests/support/Hex.h"
 #include "tests/support/Patterns.h"
 

@@ -11,9 +11,9 @@
 
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CipherTable.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 using namespace Veltra;
 

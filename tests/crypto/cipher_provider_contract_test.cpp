@@ -12,7 +12,7 @@
 #include <openssl/evp.h>
 #include <openssl/provider.h>
 
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CipherTable.h"
 
 using namespace Veltra;
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CipherTable.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 using namespace Veltra;
 

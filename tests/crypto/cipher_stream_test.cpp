@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/BufferCipher.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/ciphers/BufferCipher.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 using namespace Veltra;
 

@@ -17,10 +17,10 @@
 #include <openssl/evp.h>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
-#include "crypto/KeyGeneration.h"
-#include "crypto/SymCryptoCtx.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/ciphers/SymCryptoCtx.h"
 
 namespace {
 

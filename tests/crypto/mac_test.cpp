@@ -16,12 +16,12 @@
 #include <openssl/evp.h>
 
 #include "buffer/AutoBuff.h"
-#include "crypto/Authentication.h"
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
-#include "crypto/DigestCtx.h"
-#include "crypto/Mac.h"
-#include "crypto/MacCtx.h"
+#include "crypto/mac/Authentication.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
+#include "crypto/mac/DigestCtx.h"
+#include "crypto/mac/Mac.h"
+#include "crypto/mac/MacCtx.h"
 
 namespace {
 

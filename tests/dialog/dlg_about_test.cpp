@@ -7,7 +7,7 @@
 #include "TestResources.h"
 #include "app/AboutTemplate.h"
 #include "app/Artwork.h"
-#include "crypto/CryptoLibrary.h"
+#include "crypto/libraries/CryptoLibrary.h"
 #include "dialog/DlgAbout.h"
 #include "dialog/Instance.h"
 #include "tests/support/TestDriver.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "crypto/CatalogueInfo.h"
-#include "crypto/CipherTable.h"
+#include "crypto/catalogue/CatalogueInfo.h"
+#include "crypto/catalogue/CipherTable.h"
 
 // The cells the window offers, by the library names `varnel-cli list` prints, written out here so
 // that the tables of cells do not take them from the catalogue under test: a cell the catalogue

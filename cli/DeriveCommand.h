@@ -1,5 +1,0 @@
-#pragma once
-
-#include "CommandContext.h"
-
-extern const Command kDeriveCommand;
