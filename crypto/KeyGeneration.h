@@ -31,7 +31,7 @@ class SymCryptoCtx;
     METHOD(HkdfExtract, "HKDF-Extract")                                                                      \
     METHOD(HkdfExpand, "HKDF-Expand")                                                                        \
     METHOD(Kbkdf, "KBKDF")                                                                                   \
-    METHOD(X963, "X9.63")                                                                                    \
+    METHOD(X963, "X963")                                                                                     \
     METHOD(Argon2id, "Argon2id")                                                                             \
     METHOD(Argon2i, "Argon2i")                                                                               \
     METHOD(Argon2d, "Argon2d")
