@@ -428,25 +428,38 @@ random for random. ECB and key-wrap modes take no IV.
 With --length N (no --cipher) it prints the first N bytes the method gives instead, 1 to 65536.
 
   --cipher, --mode  the catalogue cell, as for encrypt; it fixes the key and IV lengths
-  --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple
+  --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple; with
+                    --length only: hkdf, hkdf-extract, hkdf-expand (RFC 5869), kbkdf
+                    (SP 800-108 counter mode, a 32-bit counter first; HMAC with --digest, or
+                    CMAC with --cipher NAME of 8- or 16-byte blocks), x963 (ANS X9.63),
+                    argon2id, argon2i, argon2d (RFC 9106 v1.3); for these --pass is the input
+                    key (IKM, HKDF-Expand's PRK, KBKDF's key, X9.63's Z or Argon2's password)
+  --info SECRET     hkdf, hkdf-expand: the info; kbkdf: the whole fixed input data; x963:
+                    the shared info (hex; none when left out)
+  --secret SECRET   Argon2: the secret K (hex)
+  --aad TEXT, --aad-hex HEX   Argon2: the associated data X
+  --m KIB           Argon2: memory in KiB (default 65536), within --max-mem
+  --t T             Argon2: passes (default 3)
   --pass SECRET     the pass phrase (all but random)
   --pass-form FORM  text (default: the bytes as given), hex or base64
   --empty-pass      take an empty pass phrase, which is refused otherwise (simple makes an
                     all-zero key of it, the others a key anyone can derive); an empty pass
                     phrase or salt may come in any form, hex too
   --weak-key        take a derived key (or output) of all zero bytes, refused otherwise
-  --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
+  --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey, hkdf, hkdf-extract, and
+                    Argon2, which takes 8 bytes at least); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64
   --n N             scrypt: cost exponent, N = 2^n (default 14); r and p need
                     128 r (N + 2 + p) bytes, at most 512 MiB unless --max-mem raises it
   --r R             scrypt: block size (default 8)
-  --p P             scrypt: parallelism (default 1)
-  --max-mem MIB     scrypt: the most memory it may take, in MiB (default 512); n 20 with r 8
-                    (RFC 7914's fourth example) needs 1025
+  --p P             scrypt: parallelism (default 1); Argon2: lanes (default 4)
+  --max-mem MIB     scrypt and Argon2: the most memory they may take, in MiB (default 512);
+                    n 20 with r 8 (RFC 7914's fourth example) needs 1025
   --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
   --id ID           pkcs12: the id byte, 1 to 255 (default 1: key; 2 IV, 3 MAC key)
-  --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)
+  --digest NAME     pbkdf2, pkcs12, bytestokey, hkdf, kbkdf, x963: the digest (default
+                    Blake2-S, blake2s256; SHA-512/224 and SHA-512/256 too)
   --length N        raw output: N bytes of the method's output (at most 65536)
   --out FILE        --length: write the bytes to FILE, readable by its owner only, as
                     encrypt's --out writes

@@ -5,6 +5,7 @@
 #include "Choices.h"
 #include "DataInput.h"
 #include "TextForms.h"
+#include "crypto/CatalogueInfo.h"
 
 namespace {
 
@@ -47,7 +48,11 @@ bool ReadCipher(const Options& options, DigestId d, MacOptions& mac, Problem& pr
     if (!options.cipher)
         return problem.Set(kExitUsage, std::string("--cipher is missing: ") + Veltra::DisplayName(d) +
                                            " runs on a block cipher, one of: " + Ciphers(d));
-    const std::optional<Veltra::CipherId> c = FindCipherByName(*options.cipher);
+    // The window's name ("AES-128"), or the library's name of one of its cells ("aes-128-cbc").
+    std::optional<Veltra::CipherId> c = FindCipherByName(*options.cipher);
+    if (!c)
+        if (const std::optional<Veltra::Cell> cell = Veltra::FindCellByLibraryName(options.cipher->c_str()))
+            c = cell->cipher;
     if (!c || !Veltra::MacTakesCipher(d, *c))
         return problem.Set(kExitUsage, std::string(Veltra::DisplayName(d)) + " has no cipher '" +
                                            Excerpt(*options.cipher) + "'; it takes: " + Ciphers(d));
