@@ -143,6 +143,10 @@ platform::Window MainDlg::DeriveKey(const MainForm& form, bool& derived)
     // Beyond the limit, N is too large for the memory limit or (with r = 1) for scrypt itself.
     case KeyGenStatus::ScryptRefused:
         return scryptNEdit;
+    // The command line's own methods, which the window does not list.
+    case KeyGenStatus::KdfRefused:
+    case KeyGenStatus::Argon2Refused:
+        return generateButton;
     }
     return generateButton;
 }

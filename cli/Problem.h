@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "ExitCode.h"
+#include "cli/ExitCode.h"
 
 // Why a step of a command failed, with the exit code the failure ends the program with.
 struct Problem {

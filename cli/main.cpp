@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CliApp.h"
-#include "Problem.h"
+#include "cli/CliApp.h"
+#include "cli/Problem.h"
 #include "crypto/process/CoreDumps.h"
 #include "crypto/libraries/CryptoLibrary.h"
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libssl-dev libgcrypt20-dev libsodium-dev
+  libssl-dev libgcrypt20-dev libsodium-dev libargon2-dev
   qt6-base-dev libgl-dev fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev python3-cryptography-vectors python3-pycryptodome python3-cryptography
   openssl strace

@@ -121,6 +121,9 @@ std::optional<Veltra::DigestId> DigestByLibraryName(const char* libraryName)
     for (const Veltra::DigestId d : Veltra::AllDigests)
         if (std::strcmp(Veltra::LibraryName(d), libraryName) == 0)
             return d;
+    for (const Veltra::DigestId d : Veltra::MoreDigests)
+        if (std::strcmp(Veltra::LibraryName(d), libraryName) == 0)
+            return d;
     return std::nullopt;
 }
 

@@ -12,6 +12,8 @@
 
 #include "VectorFile.h"
 #include "crypto/catalogue/CipherTable.h"
+#include "crypto/kdf/KeyGeneration.h"
+#include "crypto/mac/ParamMacCtx.h"
 
 namespace vectors::engine {
 
@@ -66,5 +68,13 @@ Outcome Pbkdf2(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, Veltra::
 Outcome Scrypt(Veltra::Cell cell, const Bytes& pass, const Bytes& salt, int32_t n, int32_t r, int32_t p);
 // Whether scrypt with these parameters stays within the memory the window allows it.
 bool ScryptFitsWindowLimit(int32_t n, int32_t r, int32_t p);
+
+// The command line's MACs and digests with their parameters (CMAC's cipher, SHAKE's length, ...),
+// streamed in pieces as StreamAuthenticate streams, or whole in one piece (for the Monte Carlo
+// files' hundred thousand short messages).
+Outcome StreamMac(Veltra::DigestId d, const Bytes& key, const Bytes& data, const Veltra::MacParams& params);
+Outcome WholeMac(Veltra::DigestId d, const Bytes& key, const Bytes& data, const Veltra::MacParams& params);
+// The raw output of a derivation, length bytes of it, as derive --length makes it.
+Outcome DeriveRaw(const Veltra::KeyGenParams& params, const Bytes& pass, const Bytes& salt, size_t length);
 
 } // namespace vectors::engine

@@ -55,6 +55,20 @@ Check Poly1305Check();
 Check Pbkdf2Check(const char* digestName);
 Check ScryptCheck();
 
+// The command line's algorithms: CMAC over AES and Triple-DES (SP 800-38B), HKDF (the whole and
+// its two steps), KBKDF, X9.63 and SHAKE with the files' output lengths.
+Check CmacCheck();
+Check HkdfCheck();
+Check KbkdfCheck();
+Check X963Check();
+Check ShakeCheck(const char* digestName);
+// The Monte Carlo files: SHA-1 and SHA-2 (SHAVS), SHA-3 and SHAKE (SHA3VS).
+Check ShaMonteCheck(const char* digestName);
+// One step of SHAVS's Monte Carlo inner loop as its .txt files give it: M and its digest MDi.
+Check MonteStepCheck(const char* digestName);
+Check Sha3MonteCheck(const char* digestName);
+Check ShakeMonteCheck(const char* digestName);
+
 // Shared by the checks: a fault when actual is not expected, naming what was compared.
 void ExpectBytes(Tally& tally, const VectorRecord& record, const char* what, const Bytes& actual,
                  const Bytes& expected);

@@ -1,6 +1,7 @@
 #include "PackageFamilies.h"
 
 #include <regex>
+#include <utility>
 
 #include "Checks.h"
 
@@ -113,6 +114,22 @@ std::vector<Source> ShaFiles(const char* folder, const std::string& name, const 
     return {Source{folder, name + R"((Short|Long)Msg\.rsp)", "MD", DigestCheck(digest), true}};
 }
 
+// SHA3VS's SHAKE files with their output lengths: SHAKE128ShortMsg.rsp, SHAKE256VariableOut.rsp.
+std::vector<Source> ShakeFiles(const std::string& name, const char* digest)
+{
+    return {Source{"hashes/SHAKE", name + R"(((Short|Long)Msg|VariableOut)\.rsp)", "OUTPUT",
+                   ShakeCheck(digest), true}};
+}
+
+// A Monte Carlo file. Beside SHAVS's (SHA256Monte.rsp) lie the inner loop's first steps
+// (SHA256Monte.txt), each message M with its digest MDi; their final MD is missing ("?") in the
+// SHA-512/t files from COUNT 3 on, so the steps are what is checked there.
+std::vector<Source> ShaMonte(const char* folder, const std::string& name, const char* digest)
+{
+    return {Source{folder, name + R"(Monte\.rsp)", "MD", ShaMonteCheck(digest), true},
+            Source{folder, name + R"(Monte\.txt)", "MDI", MonteStepCheck(digest), true}};
+}
+
 std::vector<Source> DigestFile(const char* folder, const char* pattern, const char* digest)
 {
     return {Source{folder, pattern, "MD", DigestCheck(digest)}};
@@ -121,6 +138,31 @@ std::vector<Source> DigestFile(const char* folder, const char* pattern, const ch
 Source HmacFile(const char* name, const char* digest)
 {
     return Source{"HMAC", name, "MD", HmacCheck(digest)};
+}
+
+std::vector<Source> MonteFiles()
+{
+    const std::pair<const char*, const char*> sha2[] = {
+        {"SHA224", "sha224"}, {"SHA256", "sha256"},         {"SHA384", "sha384"},
+        {"SHA512", "sha512"}, {"SHA512_224", "sha512-224"}, {"SHA512_256", "sha512-256"},
+    };
+    const std::pair<const char*, const char*> sha3[] = {{"SHA3_224", "sha3-224"},
+                                                        {"SHA3_256", "sha3-256"},
+                                                        {"SHA3_384", "sha3-384"},
+                                                        {"SHA3_512", "sha3-512"}};
+    std::vector<Source> sources = ShaMonte("hashes/SHA1", "SHA1", "sha1");
+    for (const auto& [name, digest] : sha2) {
+        std::vector<Source> files = ShaMonte("hashes/SHA2", name, digest);
+        sources.insert(sources.end(), files.begin(), files.end());
+    }
+    for (const auto& [name, digest] : sha3)
+        sources.push_back(
+            Source{"hashes/SHA3", std::string(name) + R"(Monte\.rsp)", "MD", Sha3MonteCheck(digest), true});
+    sources.push_back(
+        Source{"hashes/SHAKE", R"(SHAKE128Monte\.rsp)", "OUTPUT", ShakeMonteCheck("shake128"), true});
+    sources.push_back(
+        Source{"hashes/SHAKE", R"(SHAKE256Monte\.rsp)", "OUTPUT", ShakeMonteCheck("shake256"), true});
+    return sources;
 }
 
 std::vector<Family> MakeFamilies()
@@ -253,6 +295,21 @@ std::vector<Family> MakeFamilies()
         // RFC 6070 and RFC 7914 §12.
         {"Pbkdf2", "PBKDF2", {Files("KDF", R"(rfc-6070-PBKDF2-SHA1\.txt)", Pbkdf2Check("sha1"))}},
         {"Scrypt", "scrypt", {Files("KDF", R"(scrypt\.txt)", ScryptCheck())}},
+
+        // The command line's own algorithms. SP 800-38B's CMAC examples, RFC 5869 and the
+        // package's long HKDF vector, SP 800-108 (KBKDF) and ANS X9.63 validation files, FIPS 180-4
+        // SHA-512/t and FIPS 202 SHAKE files, and the SHAVS and SHA3VS Monte Carlo files.
+        {"Cmac", "CMAC", {Files("CMAC", R"(nist-800-38b-(aes128|aes192|aes256|3des)\.txt)", CmacCheck())}},
+        {"Hkdf",
+         "HKDF",
+         {Source{"KDF", R"(rfc-5869-HKDF-SHA(1|256)\.txt|hkdf-generated\.txt)", "OKM", HkdfCheck()}}},
+        {"Kbkdf", "KBKDF (counter mode)", {Files("KDF", R"(nist-800-108-KBKDF-CTR\.txt)", KbkdfCheck())}},
+        {"X963", "ANS X9.63 KDF", {Files("KDF", R"(ansx963_2001\.txt)", X963Check())}},
+        {"Sha512_224", "SHA-512/224", ShaFiles("hashes/SHA2", "SHA512_224", "sha512-224")},
+        {"Sha512_256", "SHA-512/256", ShaFiles("hashes/SHA2", "SHA512_256", "sha512-256")},
+        {"Shake128", "SHAKE128", ShakeFiles("SHAKE128", "shake128")},
+        {"Shake256", "SHAKE256", ShakeFiles("SHAKE256", "shake256")},
+        {"HashMonte", "Hash Monte Carlo", MonteFiles()},
     };
 }
 

@@ -378,6 +378,10 @@ without padding (KW_AE_128.txt, KWP_AD_256.txt, ...), TDES (TCBCMMT2.rsp, ...) a
 and SHA-3 (SHA256ShortMsg.rsp, ...). The package's other files (ChaCha20, ChaCha20-Poly1305,
 Poly1305, AES-SIV, OCB, Camellia, SEED, CAST5, IDEA, Blowfish, SM4, MD5, RIPEMD-160, BLAKE2, SM3,
 HMAC, PBKDF2, scrypt) are known by the folder they lie in, as the package lays them out.
+The command line's own algorithms are checked too: the SHA-512/t and SHAKE files (ShortMsg,
+LongMsg, VariableOut) and the Monte Carlo files (SHA256Monte.rsp, SHA3_256Monte.rsp,
+SHAKE128Monte.rsp, and the inner steps of SHA256Monte.txt) by their names, and the package's
+CMAC, HKDF, KBKDF and ANS X9.63 files by their folders.
 A folder is read with all it holds, through symbolic links, each file and folder once (a link
 cannot lead round, and a file named twice counts once); files that hold no vectors varnel knows
 are counted and left, and what is neither a file nor a folder (a FIFO, a device, a link that

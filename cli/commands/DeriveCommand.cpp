@@ -1,6 +1,7 @@
 #include "cli/commands/DeriveCommand.h"
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "cli/options/Choices.h"
@@ -13,14 +14,17 @@
 #include "crypto/catalogue/CipherTable.h"
 #include "crypto/kdf/KeyGeneration.h"
 #include "crypto/ciphers/SymCryptoCtx.h"
+#include "crypto/kdf/MoreDerivations.h"
+#include "crypto/kdf/ParamKdf.h"
+#include "crypto/mac/ParamMacCtx.h"
 #include "buffer/WipeBytes.h"
 
 namespace {
 
 const char* const kDeriveOptions[] = {
-    "cipher", "mode",     "method",     "pass",       "pass-form", "salt",   "salt-form",
-    "n",      "r",        "p",          "iterations", "id",        "digest", "length",
-    "out",    "out-form", "empty-pass", "max-mem",    "weak-key",
+    "cipher",   "mode",       "method", "pass",   "pass-form", "salt", "salt-form", "n",          "r",
+    "p",        "iterations", "id",     "digest", "length",    "out",  "out-form",  "empty-pass", "max-mem",
+    "weak-key", "info",       "secret", "aad",    "aad-hex",   "m",    "t",
 };
 
 // The most bytes --length asks for.
@@ -34,10 +38,18 @@ bool MethodUses(Veltra::KeyMethod method, const std::string& option)
         return UsesPassPhrase(method);
     if (option == "salt" || option == "salt-form")
         return UsesSalt(method);
-    if (option == "n" || option == "r" || option == "p" || option == "max-mem")
+    if (option == "p" || option == "max-mem")
+        return UsesScryptCost(method) || IsArgon2(method);
+    if (option == "n" || option == "r")
         return UsesScryptCost(method);
-    if (option == "iterations" || option == "digest")
+    if (option == "digest")
+        return UsesDigest(method) || UsesDigestOnly(method);
+    if (option == "iterations")
         return UsesDigest(method);
+    if (option == "info")
+        return UsesInfo(method);
+    if (option == "secret" || option == "aad" || option == "m" || option == "t")
+        return IsArgon2(method);
     if (option == "id")
         return UsesPkcs12Id(method);
     return true;
@@ -73,6 +85,18 @@ bool CheckRanges(Veltra::KeyMethod method, uint32_t n, uint32_t r, uint32_t p, u
     return true;
 }
 
+// --max-mem: scrypt's and Argon2's memory limit, in MiB.
+bool ReadMemoryLimit(const std::string& text, Veltra::KeyGenParams& params, Problem& problem)
+{
+    uint32_t limit = 0;
+    if (!ParseCount("max-mem", text, limit, problem))
+        return false;
+    if (limit < 1)
+        return problem.Set(kExitUsage, "--max-mem takes a number of MiB, 1 at least");
+    params.scryptMemoryLimit = uint64_t{limit} << 20;
+    return true;
+}
+
 bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& problem)
 {
     if (options.method && !ChooseMethod(*options.method, params.method, problem))
@@ -88,7 +112,12 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
                                       {"max-mem", options.maxMem.has_value()},
                                       {"iterations", options.iterations.has_value()},
                                       {"id", options.id.has_value()},
-                                      {"digest", options.digest.has_value()}};
+                                      {"digest", options.digest.has_value()},
+                                      {"info", options.info.has_value()},
+                                      {"secret", options.secret.has_value()},
+                                      {"aad", !options.aad.empty()},
+                                      {"m", options.m.has_value()},
+                                      {"t", options.t.has_value()}};
     for (const GivenOption& option : derivation)
         if (option.given && !MethodUses(params.method, option.name))
             return problem.Set(kExitUsage, std::string("--") + option.name + " does not apply to " +
@@ -107,20 +136,26 @@ bool ReadParams(const Options& options, Veltra::KeyGenParams& params, Problem& p
     if (options.id && (id < 1 || id > 255))
         return problem.Set(kExitUsage, "--id takes 1 to 255, the values of the PKCS#12 id byte, not " +
                                            std::to_string(id));
+    if (Veltra::IsArgon2(params.method)) {
+        p = params.argon2Lanes;
+        if (!ReadNumber(options.p, "p", p, problem) ||
+            !ReadNumber(options.m, "m", params.argon2MemoryKiB, problem) ||
+            !ReadNumber(options.t, "t", params.argon2Passes, problem))
+            return false;
+        params.argon2Lanes = p;
+        return !options.maxMem || ReadMemoryLimit(*options.maxMem, params, problem);
+    }
     if (!CheckRanges(params.method, params.scryptExponent, r, p, iterations, problem))
         return false;
     params.scryptR = static_cast<int32_t>(r);
     params.scryptP = static_cast<int32_t>(p);
     params.iterations = static_cast<int32_t>(iterations);
     params.pkcs12Id = static_cast<int32_t>(id);
-    if (options.maxMem) {
-        uint32_t limit = 0;
-        if (!ParseCount("max-mem", *options.maxMem, limit, problem))
-            return false;
-        if (limit < 1)
-            return problem.Set(kExitUsage, "--max-mem takes a number of MiB, 1 at least");
-        params.scryptMemoryLimit = uint64_t{limit} << 20;
-    }
+    if (options.maxMem && !ReadMemoryLimit(*options.maxMem, params, problem))
+        return false;
+    // KBKDF with --cipher runs on CMAC and takes no digest.
+    if (options.digest && params.method == Veltra::KeyMethod::Kbkdf && options.cipher)
+        return problem.Set(kExitUsage, "--digest does not apply to KBKDF with --cipher, which runs on CMAC");
     if (options.digest)
         return ChooseDigest(*options.digest, Veltra::KeyGenParams::kFirstKdfDigest, params.digest, problem);
     return true;
@@ -132,6 +167,22 @@ std::string MiB(uint64_t bytes)
     std::snprintf(text, sizeof text, "%llu bytes (%.3f MiB)", static_cast<unsigned long long>(bytes),
                   static_cast<double>(bytes) / (1024.0 * 1024.0));
     return text;
+}
+
+bool ExplainArgon2(const Veltra::KeyGenParams& params, Problem& problem)
+{
+    const std::string set = "m = " + std::to_string(params.argon2MemoryKiB) +
+                            " KiB, t = " + std::to_string(params.argon2Passes) +
+                            ", p = " + std::to_string(params.argon2Lanes);
+    const std::string method = Veltra::DisplayName(params.method);
+    const uint64_t need =
+        Veltra::Argon2MemoryNeed({params.argon2MemoryKiB, params.argon2Passes, params.argon2Lanes});
+    if (need > params.scryptMemoryLimit)
+        return problem.Set(kExitFailed, method + " refused " + set + ": it needs " + MiB(need) +
+                                            ", more than the limit of " + MiB(params.scryptMemoryLimit) +
+                                            "; no key was made (--max-mem MIB raises the limit)");
+    return problem.Set(kExitFailed,
+                       method + " refused " + set + ": " + Veltra::LastArgon2Refusal() + "; no key was made");
 }
 
 bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& params, Problem& problem)
@@ -158,6 +209,10 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
         return problem.Set(kExitFailed, "scrypt's n is at most " +
                                             std::to_string(Veltra::kLargestScryptExponent) +
                                             ": N = 2^n must fit a signed 32-bit number");
+    case KeyGenStatus::KdfRefused:
+        return problem.Set(kExitFailed, method + " refused its inputs; no key was made");
+    case KeyGenStatus::Argon2Refused:
+        return ExplainArgon2(params, problem);
     case KeyGenStatus::ScryptRefused:
         break;
     }
@@ -182,6 +237,62 @@ bool ExplainStatus(Veltra::KeyGenStatus status, const Veltra::KeyGenParams& para
     // The parameters are sound and within the limit, so what failed is getting the memory.
     return problem.Set(kExitFailed, "scrypt could not get the " + MiB(need) + " that " + set +
                                         " needs: the system gave less memory; no key was made");
+}
+
+// The inputs of the command line's own methods, which params views.
+struct MoreInputs {
+    AutoBuff info;
+    AutoBuff secret;
+    AutoBuff associated;
+};
+
+bool ReadAssociated(CommandContext& context, AutoBuff& associated, Problem& problem)
+{
+    const std::vector<Options::Repeated>& given = context.options.aad;
+    if (given.empty())
+        return true;
+    if (given.size() > 1)
+        return problem.Set(kExitUsage, "--aad and --aad-hex: Argon2 takes one associated data string");
+    const bool hex = given[0].name == "aad-hex";
+    return context.input.ReadOption("--" + given[0].name, given[0].value, associated, problem) &&
+           (!hex || DecodeHexOrEmpty(associated, "--aad-hex", problem));
+}
+
+bool ReadMoreInputs(CommandContext& context, bool raw, Veltra::KeyGenParams& params, MoreInputs& more,
+                    Problem& problem)
+{
+    const Options& options = context.options;
+    if (!Veltra::IsMoreMethod(params.method))
+        return true;
+    if (!raw)
+        return problem.Set(kExitUsage,
+                           std::string(Veltra::DisplayName(params.method)) +
+                               " gives raw output: give --length N in place of --cipher and --mode");
+    if (params.method == Veltra::KeyMethod::Kbkdf && options.cipher) {
+        const std::optional<Veltra::CipherId> c = FindCipherByName(*options.cipher);
+        if (!c || !Veltra::MacTakesCipher(Veltra::DigestId::Cmac, *c))
+            return problem.Set(kExitUsage, "KBKDF's CMAC has no cipher '" + Excerpt(*options.cipher) +
+                                               "'; it takes the catalogue's ciphers of 8- or 16-byte blocks, "
+                                               "as the window names them (AES-128, 3 Keys Triple-DES, ...)");
+        params.cmacCipher = *c;
+    }
+    if (params.method == Veltra::KeyMethod::HkdfExtract && options.length) {
+        const int size = Veltra::DigestSize(params.digest);
+        if (*options.length != std::to_string(size))
+            return problem.Set(kExitUsage, "HKDF-Extract gives the digest's length: --length " +
+                                               std::to_string(size) + " for " +
+                                               Veltra::DisplayName(params.digest));
+    }
+    if (!ReadSecret(context, "info", options.info, "info-form", std::nullopt, TextForm::Hex, more.info,
+                    problem) ||
+        !ReadSecret(context, "secret", options.secret, "secret-form", std::nullopt, TextForm::Hex,
+                    more.secret, problem) ||
+        !ReadAssociated(context, more.associated, problem))
+        return false;
+    params.info = more.info.Bytes();
+    params.secret = more.secret.Bytes();
+    params.associated = more.associated.Bytes();
+    return true;
 }
 
 // --length: the method's raw output, as many bytes as asked, in the form asked for.
@@ -245,12 +356,17 @@ int RunDerive(CommandContext& context)
     AutoBuff salt;
     const Options& options = context.options;
     const bool raw = options.length.has_value();
-    if (raw && (options.cipher || options.mode))
+    // KBKDF's --cipher names the cipher of its CMAC, not a cell.
+    const bool cmacKbkdf = raw && options.cipher && options.method && SameName(*options.method, "kbkdf");
+    if (raw && ((options.cipher && !cmacKbkdf) || options.mode))
         return context.reporter.Fail({kExitUsage, "--length makes raw output of its own length; leave out "
                                                   "--cipher and --mode"});
     if (!raw && (options.out || options.outForm))
         return context.reporter.Fail({kExitUsage, "--out and --out-form go with --length"});
     if ((!raw && !ChooseCell(options, cell, problem)) || !ReadParams(options, params, problem))
+        return context.reporter.Fail(problem);
+    MoreInputs more;
+    if (!ReadMoreInputs(context, raw, params, more, problem))
         return context.reporter.Fail(problem);
     if (params.method != Veltra::KeyMethod::Random && !options.pass)
         return context.reporter.Fail({kExitUsage, std::string("--pass is missing: ") +
@@ -312,25 +428,38 @@ random for random. ECB and key-wrap modes take no IV.
 With --length N (no --cipher) it prints the first N bytes the method gives instead, 1 to 65536.
 
   --cipher, --mode  the catalogue cell, as for encrypt; it fixes the key and IV lengths
-  --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple
+  --method METHOD   scrypt (default), pbkdf2, pkcs12, bytestokey, random, simple; with
+                    --length only: hkdf, hkdf-extract, hkdf-expand (RFC 5869), kbkdf
+                    (SP 800-108 counter mode, a 32-bit counter first; HMAC with --digest, or
+                    CMAC with --cipher NAME of 8- or 16-byte blocks), x963 (ANS X9.63),
+                    argon2id, argon2i, argon2d (RFC 9106 v1.3); for these --pass is the input
+                    key (IKM, HKDF-Expand's PRK, KBKDF's key, X9.63's Z or Argon2's password)
+  --info SECRET     hkdf, hkdf-expand: the info; kbkdf: the whole fixed input data; x963:
+                    the shared info (hex; none when left out)
+  --secret SECRET   Argon2: the secret K (hex)
+  --aad TEXT, --aad-hex HEX   Argon2: the associated data X
+  --m KIB           Argon2: memory in KiB (default 65536), within --max-mem
+  --t T             Argon2: passes (default 3)
   --pass SECRET     the pass phrase (all but random)
   --pass-form FORM  text (default: the bytes as given), hex or base64
   --empty-pass      take an empty pass phrase, which is refused otherwise (simple makes an
                     all-zero key of it, the others a key anyone can derive); an empty pass
                     phrase or salt may come in any form, hex too
   --weak-key        take a derived key (or output) of all zero bytes, refused otherwise
-  --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey); none when left out;
+  --salt SECRET     the salt (scrypt, pbkdf2, pkcs12, bytestokey, hkdf, hkdf-extract, and
+                    Argon2, which takes 8 bytes at least); none when left out;
                     bytestokey takes its first 8 bytes and pads a shorter one with zero bytes
   --salt-form FORM  hex (default), text or base64
   --n N             scrypt: cost exponent, N = 2^n (default 14); r and p need
                     128 r (N + 2 + p) bytes, at most 512 MiB unless --max-mem raises it
   --r R             scrypt: block size (default 8)
-  --p P             scrypt: parallelism (default 1)
-  --max-mem MIB     scrypt: the most memory it may take, in MiB (default 512); n 20 with r 8
-                    (RFC 7914's fourth example) needs 1025
+  --p P             scrypt: parallelism (default 1); Argon2: lanes (default 4)
+  --max-mem MIB     scrypt and Argon2: the most memory they may take, in MiB (default 512);
+                    n 20 with r 8 (RFC 7914's fourth example) needs 1025
   --iterations I    pbkdf2, pkcs12, bytestokey: iteration count (default 1000)
   --id ID           pkcs12: the id byte, 1 to 255 (default 1: key; 2 IV, 3 MAC key)
-  --digest NAME     pbkdf2, pkcs12, bytestokey: the digest (default Blake2-S, blake2s256)
+  --digest NAME     pbkdf2, pkcs12, bytestokey, hkdf, kbkdf, x963: the digest (default
+                    Blake2-S, blake2s256; SHA-512/224 and SHA-512/256 too)
   --length N        raw output: N bytes of the method's output (at most 65536)
   --out FILE        --length: write the bytes to FILE, readable by its owner only, as
                     encrypt's --out writes

@@ -1,6 +1,7 @@
 #include "cli/commands/ListCommand.h"
 
 #include <cstdio>
+#include <iterator>
 #include <tuple>
 #include <vector>
 
@@ -75,15 +76,30 @@ void PrintText(TextSink& out)
                "\nCiphers beyond the window, varnel-cli only (AES-SIV: no IV, a key twice the AES key):\n",
                ListedCells(false));
     out << "\nMACs (mac and verify):\n";
-    out << "  SipHash            key 16 bytes, value 16 bytes\n";
+    out << "  SipHash            key 16 bytes, value 16 bytes (or 8), rounds 2-4 (or any C-D)\n";
     out << "  Poly1305           key 32 bytes, value 16 bytes\n";
     out << "  HMAC-<digest>      with any digest below and a key of any length\n";
+    out << "  CMAC               --cipher of 8- or 16-byte blocks and its key, value a block\n";
+    out << "  GMAC               --cipher with GCM and its key, --iv; value 16 bytes\n";
+    out << "  KMAC128            key 4 to 512 bytes, --custom, value any length (32)\n";
+    out << "  KMAC256            key 4 to 512 bytes, --custom, value any length (64)\n";
+    out << "  BLAKE2b-MAC        key 1 to 64 bytes, value 1 to 64 bytes (64)\n";
+    out << "  BLAKE2s-MAC        key 1 to 32 bytes, value 1 to 32 bytes (32)\n";
     out << "\nDigests (derive: from Blake2-S on; mac without a key gives the digest):\n";
     for (const Veltra::DigestId d : Veltra::AllDigests) {
         if (d < Veltra::kFirstAuthDigest)
             continue;
         std::snprintf(line, sizeof line, "  %-18s %-11s %3d bytes\n", Veltra::DisplayName(d),
                       Veltra::LibraryName(d), Veltra::DigestSize(d));
+        out << line;
+    }
+    for (const Veltra::DigestId d : Veltra::MoreDigests) {
+        if (Veltra::AuthNeedsKey(d))
+            continue;
+        const int usual = Veltra::AuthOutputLengths(d).usual;
+        std::snprintf(line, sizeof line, "  %-18s %-11s %3d bytes%s\n", Veltra::DisplayName(d),
+                      Veltra::LibraryName(d), usual != 0 ? usual : Veltra::DigestSize(d),
+                      usual != 0 ? ", any with --length (not for HMAC)" : "");
         out << line;
     }
 }
@@ -110,19 +126,30 @@ void PrintJson(TextSink& out)
         }
     }
     std::string digests;
-    for (const Veltra::DigestId d : Veltra::AllDigests) {
-        if (d < Veltra::kFirstAuthDigest)
+    std::vector<Veltra::DigestId> listed(std::begin(Veltra::AllDigests), std::end(Veltra::AllDigests));
+    listed.insert(listed.end(), std::begin(Veltra::MoreDigests), std::end(Veltra::MoreDigests));
+    for (const Veltra::DigestId d : listed) {
+        if (Veltra::AuthNeedsKey(d))
             continue;
+        // SHAKE's size is the one it gives without --length.
+        const int usual = Veltra::AuthOutputLengths(d).usual;
         digests += digests.empty() ? "" : ",";
         digests += JsonObject()
                        .Add("name", Veltra::DisplayName(d))
                        .Add("library", Veltra::LibraryName(d))
-                       .Add("size", int64_t{Veltra::DigestSize(d)})
+                       .Add("size", int64_t{usual != 0 ? usual : Veltra::DigestSize(d)})
                        .Text();
     }
     std::string macs;
-    for (const auto& [name, key, size] :
-         {std::tuple{"SipHash", 16, 16}, {"Poly1305", 32, 16}, {"HMAC", 0, 0}}) {
+    for (const auto& [name, key, size] : {std::tuple{"SipHash", 16, 16},
+                                          {"Poly1305", 32, 16},
+                                          {"HMAC", 0, 0},
+                                          {"CMAC", 0, 0},
+                                          {"GMAC", 0, 16},
+                                          {"KMAC128", 0, 32},
+                                          {"KMAC256", 0, 64},
+                                          {"BLAKE2b-MAC", 0, 64},
+                                          {"BLAKE2s-MAC", 0, 32}}) {
         macs += macs.empty() ? "" : ",";
         macs += JsonObject().Add("name", name).Add("key", int64_t{key}).Add("size", int64_t{size}).Text();
     }
@@ -157,7 +184,9 @@ beyond the window (AES-GCM-SIV, AES-SIV, XChaCha20-Poly1305); then the MACs and 
 
   --json            print one JSON object: ciphers (each with "window": whether the window
                     offers it too), macs, digests (an HMAC's key is any length and its size
-                    that of its digest, both given as 0)
+                    that of its digest, both given as 0; a key of a range or of the cipher's
+                    length is given as 0, and a size of a range as the one given when no length
+                    is asked for)
   --help            show this text
 )",
     RunList,

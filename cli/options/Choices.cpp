@@ -1,12 +1,15 @@
 #include "cli/options/Choices.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 #include "cli/io/TextForms.h"
 #include "crypto/catalogue/CatalogueInfo.h"
 #include "crypto/catalogue/CipherTable.h"
 #include "crypto/kdf/KeyGeneration.h"
+#include "crypto/mac/ParamMacCtx.h"
 
 namespace {
 
@@ -132,33 +135,68 @@ bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem)
     return true;
 }
 
-bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::DigestId& digest, Problem& problem)
+namespace {
+
+// The catalogue's digests from first on, then the command line's own digests and, when macs, its
+// MACs.
+std::vector<Veltra::DigestId> DigestChoices(Veltra::DigestId first, bool macs)
 {
-    for (const Veltra::DigestId d : Veltra::AllDigests) {
-        if (d < first)
-            continue;
+    std::vector<Veltra::DigestId> choices;
+    for (const Veltra::DigestId d : Veltra::AllDigests)
+        if (d >= first)
+            choices.push_back(d);
+    for (const Veltra::DigestId d : Veltra::MoreDigests)
+        if (macs || !Veltra::UsesParamMac(d, {}))
+            choices.push_back(d);
+    return choices;
+}
+
+bool ChooseAmong(const std::string& name, const std::vector<Veltra::DigestId>& choices,
+                 Veltra::DigestId& digest, Problem& problem)
+{
+    for (const Veltra::DigestId d : choices) {
         if (SameName(name, Veltra::DisplayName(d)) || SameName(name, Veltra::LibraryName(d))) {
             digest = d;
             return true;
         }
     }
     std::string known;
-    for (const Veltra::DigestId d : Veltra::AllDigests)
-        if (d >= first)
-            known += std::string(d > first ? ", " : "") + Veltra::DisplayName(d);
+    for (const Veltra::DigestId d : choices)
+        known += std::string(known.empty() ? "" : ", ") + Veltra::DisplayName(d);
     return problem.Set(kExitUsage, "unknown digest '" + Excerpt(name) + "'; known: " + known);
+}
+
+} // namespace
+
+bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::DigestId& digest, Problem& problem)
+{
+    return ChooseAmong(name, DigestChoices(first, false), digest, problem);
+}
+
+bool ChooseAuthAlgorithm(const std::string& name, Veltra::DigestId& digest, Problem& problem)
+{
+    return ChooseAmong(name, DigestChoices(Veltra::AllDigests[0], true), digest, problem);
+}
+
+std::optional<Veltra::CipherId> FindCipherByName(const std::string& name)
+{
+    return FindCipher(name);
 }
 
 bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& problem)
 {
-    for (const Veltra::KeyMethod m : Veltra::AllKeyMethods) {
+    std::vector<Veltra::KeyMethod> methods(std::begin(Veltra::AllKeyMethods),
+                                           std::end(Veltra::AllKeyMethods));
+    methods.insert(methods.end(), std::begin(Veltra::MoreKeyMethods), std::end(Veltra::MoreKeyMethods));
+    for (const Veltra::KeyMethod m : methods) {
         if (SameName(name, Veltra::DisplayName(m))) {
             method = m;
             return true;
         }
     }
     return problem.Set(kExitUsage, "unknown method '" + Excerpt(name) +
-                                       "'; known: scrypt, pbkdf2, pkcs12, bytestokey, random, simple");
+                                       "'; known: scrypt, pbkdf2, pkcs12, bytestokey, random, simple, hkdf, "
+                                       "hkdf-extract, hkdf-expand, kbkdf, x963, argon2id, argon2i, argon2d");
 }
 
 bool ParseCount(const std::string& option, const std::string& text, uint32_t& value, Problem& problem)

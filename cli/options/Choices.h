@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "crypto/catalogue/CipherTable.h"
@@ -17,9 +18,15 @@ std::string CellLabel(Veltra::Cell cell);
 // --cipher alone as a library name of a catalogue cell ("aes-256-gcm"). Names are compared
 // ignoring case, spaces, '-' and '_'.
 bool ChooseCell(const Options& options, Veltra::Cell& cell, Problem& problem);
-// A catalogue digest from first on, by display name ("SHA3-256") or library name ("sha3-256").
+// A catalogue digest from first on, by display name ("SHA3-256") or library name ("sha3-256"), or
+// one of the command line's digests (SHA-512/224, SHA-512/256, SHAKE128, SHAKE256).
 bool ChooseDigest(const std::string& name, Veltra::DigestId first, Veltra::DigestId& digest,
                   Problem& problem);
+// A digest or MAC for mac and verify: ChooseDigest's choices and the command line's MACs (CMAC,
+// GMAC, KMAC128, KMAC256, BLAKE2b-MAC, BLAKE2s-MAC).
+bool ChooseAuthAlgorithm(const std::string& name, Veltra::DigestId& digest, Problem& problem);
+// A catalogue cipher by the name the window shows ("AES-128"), compared as SameName compares.
+std::optional<Veltra::CipherId> FindCipherByName(const std::string& name);
 // A key generation method by the window's name, ignoring case ("scrypt", "BytesToKey").
 bool ChooseMethod(const std::string& name, Veltra::KeyMethod& method, Problem& problem);
 // An unsigned decimal option value, at most INT32_MAX.

@@ -56,6 +56,12 @@ const Field kFields[] = {
     {"digest", &Options::digest, nullptr},
     {"expected", &Options::expected, nullptr},
     {"form", &Options::form, nullptr},
+    {"custom", &Options::custom, nullptr},
+    {"rounds", &Options::rounds, nullptr},
+    {"info", &Options::info, nullptr},
+    {"secret", &Options::secret, nullptr},
+    {"m", &Options::m, nullptr},
+    {"t", &Options::t, nullptr},
 };
 
 const Field* AnyField(std::string_view name)

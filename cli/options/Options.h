@@ -52,6 +52,12 @@ struct Options {
     Text method, n, r, p, iterations, id, length, maxMem;
     // Mac and verify (derive takes --digest too).
     Text digest, expected, form;
+    // Mac and verify: KMAC's customisation string and SipHash's rounds ("C-D"); they take --cipher,
+    // --iv and --length too.
+    Text custom, rounds;
+    // Derive: HKDF's, KBKDF's and X9.63's info; Argon2's secret, memory and passes (its
+    // associated data is --aad or --aad-hex).
+    Text info, secret, m, t;
     // Check: the arguments that are no options.
     std::vector<std::string> operands;
 };

@@ -241,7 +241,7 @@ std::optional<Cell> FindCellByLibraryName(const char* name)
 
 const EVP_MD* FindDigest(DigestId digest)
 {
-    if (Index(digest) < 0 || Index(digest) >= DigestCount)
+    if (Index(digest) < 0 || Index(digest) >= DigestCount + static_cast<int>(std::size(MoreDigests)))
         return nullptr;
     // A digest of the legacy provider is refused when it is used, should its provider be missing.
     static_cast<void>(ReadyProvider(digest));

@@ -79,6 +79,23 @@ namespace Veltra {
     MODE(GcmSiv, "GCM-SIV")                                                                                  \
     MODE(Siv, "SIV")
 
+// Digests and MACs beyond the window's, which only the command line offers, after the window's so
+// that AllDigests and the window's lists stay as they are: SHA-512/t (FIPS 180-4 §5.3.6), the
+// SHAKE functions with any output length (FIPS 202), and the MACs the library's EVP_MAC interface
+// names, which take parameters the window has no control for (a cipher, an IV, a customisation
+// string, an output length). A MAC's library name is its EVP_MAC name.
+#define VELTRA_MORE_DIGESTS(DIGEST)                                                                          \
+    DIGEST(Sha512_224, "SHA-512/224", "sha512-224")                                                          \
+    DIGEST(Sha512_256, "SHA-512/256", "sha512-256")                                                          \
+    DIGEST(Shake128, "SHAKE128", "shake128")                                                                 \
+    DIGEST(Shake256, "SHAKE256", "shake256")                                                                 \
+    DIGEST(Cmac, "CMAC", "CMAC")                                                                             \
+    DIGEST(Gmac, "GMAC", "GMAC")                                                                             \
+    DIGEST(Kmac128, "KMAC128", "KMAC128")                                                                    \
+    DIGEST(Kmac256, "KMAC256", "KMAC256")                                                                    \
+    DIGEST(Blake2bMac, "BLAKE2b-MAC", "BLAKE2BMAC")                                                          \
+    DIGEST(Blake2sMac, "BLAKE2s-MAC", "BLAKE2SMAC")
+
 #define VELTRA_NAME(name, ...) name,
 #define VELTRA_DISPLAY_TEXT(name, text, ...) text,
 #define VELTRA_LIBRARY_NAME(name, text, libraryName) libraryName,
@@ -88,7 +105,7 @@ namespace Veltra {
 
 enum class CipherId : int { VELTRA_CIPHERS(VELTRA_NAME) VELTRA_MORE_CIPHERS(VELTRA_NAME) };
 enum class ModeId : int { VELTRA_MODES(VELTRA_NAME) VELTRA_MORE_MODES(VELTRA_NAME) };
-enum class DigestId : int { VELTRA_DIGESTS(VELTRA_NAME) };
+enum class DigestId : int { VELTRA_DIGESTS(VELTRA_NAME) VELTRA_MORE_DIGESTS(VELTRA_NAME) };
 
 // Every row, column and digest in list order, for loops.
 inline constexpr CipherId AllCiphers[] = {VELTRA_CIPHERS(VELTRA_CIPHER_ID)};
@@ -102,6 +119,9 @@ inline constexpr const char* MoreCipherDisplayNames[] = {VELTRA_MORE_CIPHERS(VEL
 inline constexpr const char* MoreModeDisplayNames[] = {VELTRA_MORE_MODES(VELTRA_DISPLAY_TEXT)};
 // The names the library looks the digests up by, index-aligned with DigestDisplayNames.
 inline constexpr const char* DigestNames[] = {VELTRA_DIGESTS(VELTRA_LIBRARY_NAME)};
+inline constexpr DigestId MoreDigests[] = {VELTRA_MORE_DIGESTS(VELTRA_DIGEST_ID)};
+inline constexpr const char* MoreDigestDisplayNames[] = {VELTRA_MORE_DIGESTS(VELTRA_DISPLAY_TEXT)};
+inline constexpr const char* MoreDigestNames[] = {VELTRA_MORE_DIGESTS(VELTRA_LIBRARY_NAME)};
 
 #undef VELTRA_NAME
 #undef VELTRA_DISPLAY_TEXT
@@ -114,6 +134,7 @@ inline constexpr const char* DigestNames[] = {VELTRA_DIGESTS(VELTRA_LIBRARY_NAME
 #undef VELTRA_DIGESTS
 #undef VELTRA_MORE_CIPHERS
 #undef VELTRA_MORE_MODES
+#undef VELTRA_MORE_DIGESTS
 
 constexpr int CipherCount = static_cast<int>(std::size(AllCiphers));
 constexpr int ModeCount = static_cast<int>(std::size(AllModes));
@@ -145,11 +166,13 @@ constexpr const char* DisplayName(ModeId mode)
 }
 constexpr const char* DisplayName(DigestId digest)
 {
-    return DigestDisplayNames[Index(digest)];
+    return Index(digest) < DigestCount ? DigestDisplayNames[Index(digest)]
+                                       : MoreDigestDisplayNames[Index(digest) - DigestCount];
 }
 constexpr const char* LibraryName(DigestId digest)
 {
-    return DigestNames[Index(digest)];
+    return Index(digest) < DigestCount ? DigestNames[Index(digest)]
+                                       : MoreDigestNames[Index(digest) - DigestCount];
 }
 
 // A cipher and one of its modes: the cell CipherTable[cipher][mode].

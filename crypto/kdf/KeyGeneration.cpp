@@ -3,6 +3,7 @@
 #include "crypto/catalogue/CatalogueInfo.h"
 #include "crypto/kdf/Kdf.h"
 #include "crypto/ciphers/SymCryptoCtx.h"
+#include "crypto/kdf/MoreDerivations.h"
 #include "buffer/AutoBuff.h"
 
 namespace Veltra {
@@ -72,6 +73,9 @@ KeyGenStatus DeriveScrypt(SymCryptoCtx& ctx, const KeyGenParams& params, const A
 KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const AutoBuff& pass,
                          const AutoBuff& salt, bool ivWanted)
 {
+    // The command line's methods give raw output only; no cell's key comes from them.
+    if (IsMoreMethod(params.method))
+        return KeyGenStatus::KdfRefused;
     if (params.method == KeyMethod::Random)
         return ctx.GenerateRandom(ivWanted) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
     if (params.method == KeyMethod::Simple) {
@@ -89,6 +93,8 @@ KeyGenStatus GenerateKey(SymCryptoCtx& ctx, const KeyGenParams& params, const Au
 KeyGenStatus DeriveBytes(const KeyGenParams& params, const AutoBuff& pass, const AutoBuff& salt,
                          std::span<uint8_t> out)
 {
+    if (IsMoreMethod(params.method))
+        return DeriveMoreBytes(params, pass, salt, out);
     if (params.method == KeyMethod::Random)
         return RandomBytes(out) ? KeyGenStatus::Ok : KeyGenStatus::RandomFailed;
     if (params.method == KeyMethod::Simple) {

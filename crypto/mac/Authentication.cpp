@@ -16,7 +16,7 @@ constexpr int32_t kPoly1305KeyDigits = 64;
 
 bool AuthNeedsKey(DigestId d)
 {
-    return d < kFirstAuthDigest;
+    return d < kFirstAuthDigest || UsesParamMac(d, {});
 }
 
 MacType AuthMacType(DigestId d)
@@ -74,12 +74,26 @@ bool VerifyAuthentication(const AutoBuff& expected, const AutoBuff& data, const 
     return VerifyDigestBuffer(expected, data, digest, 0);
 }
 
-AuthResult AuthStream::Start(DigestId d, std::span<const uint8_t> key)
+AuthResult AuthStream::Start(DigestId d, std::span<const uint8_t> key, const MacParams& params)
 {
     result = AuthResult{};
     result.keyed = !key.empty();
     digest.reset();
+    usesParamMac = UsesParamMac(d, params);
+    if (usesParamMac) {
+        result.keyed = true;
+        result.mac = paramMac.Start(d, params, key);
+        return result;
+    }
     const EVP_MD* md = FindDigest(d);
+    const OutputLengths lengths = AuthOutputLengths(d);
+    // Only SHAKE, of the digests here, takes an output length; HMAC gives its digest's.
+    if (params.length != 0 && (result.keyed || !lengths.Holds(params.length))) {
+        result.mac = MacResult::NoRoom;
+        result.digest = DigestResult::NoRoom;
+        return result;
+    }
+    digestLength = result.keyed ? 0 : (params.length != 0 ? params.length : lengths.usual);
     if (result.keyed) {
         result.mac = mac.Start(AuthMacType(d), md, nullptr, key);
         return result;
@@ -98,7 +112,9 @@ AuthResult AuthStream::Update(std::span<const uint8_t> data)
 {
     if (!result.Ok())
         return result;
-    if (result.keyed) {
+    if (usesParamMac) {
+        result.mac = paramMac.Update(data);
+    } else if (result.keyed) {
         result.mac = mac.Update(data);
     } else {
         // DigestCtx takes int lengths.
@@ -117,6 +133,10 @@ AuthResult AuthStream::Finish(AutoBuff& out)
     out.Clear();
     if (!result.Ok())
         return result;
+    if (usesParamMac) {
+        result.mac = paramMac.Finish(out);
+        return result;
+    }
     if (result.keyed) {
         result.mac = mac.Finish(out);
         return result;
@@ -125,7 +145,8 @@ AuthResult AuthStream::Finish(AutoBuff& out)
         result.digest = DigestResult::DigestFailed;
         return result;
     }
-    const int size = digest->Size();
+    // SHAKE gives the length asked for; the others their own.
+    const int size = digestLength != 0 ? digestLength : digest->Size();
     if (size < 1 || size >= AutoBuff::kMaxSize || !out.Reserve(size + 1, true)) {
         result.digest = DigestResult::NoRoom;
         return result;

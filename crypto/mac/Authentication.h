@@ -8,6 +8,7 @@
 #include "crypto/mac/DigestCtx.h"
 #include "crypto/mac/Mac.h"
 #include "crypto/mac/MacCtx.h"
+#include "crypto/mac/ParamMacCtx.h"
 
 class AutoBuff;
 
@@ -15,7 +16,8 @@ namespace Veltra {
 
 // Authentication by catalogue digest: SipHash and Poly1305 are MACs that need a key of one
 // length; from Blake2-S on, HMAC with that digest when there is a key and the bare digest when
-// there is none.
+// there is none. The command line's SHA-512/t and SHAKE are digests as these are (SHAKE with
+// HMAC refused); its CMAC, GMAC, KMAC and keyed BLAKE2 are MACs that need a key (ParamMacCtx).
 constexpr DigestId kFirstAuthDigest = DigestId::Blake2s;
 // The window's first choice.
 constexpr DigestId kDefaultAuthDigest = DigestId::Sha3_256;
@@ -54,7 +56,9 @@ AuthResult AuthenticateBuffer(AutoBuff& out, const AutoBuff& data, const AutoBuf
 class AuthStream
 {
 public:
-    AuthResult Start(DigestId d, std::span<const uint8_t> key);
+    // params: the cipher, IV, customisation, output length and rounds some MACs take, and the
+    // output length of SHAKE.
+    AuthResult Start(DigestId d, std::span<const uint8_t> key, const MacParams& params = {});
     AuthResult Update(std::span<const uint8_t> data);
     // The raw value into out, which is emptied first.
     AuthResult Finish(AutoBuff& out);
@@ -62,7 +66,10 @@ public:
 private:
     AuthResult result;
     MacCtx mac;
+    ParamMacCtx paramMac;
+    bool usesParamMac = false;
     std::optional<DigestCtx> digest;
+    int32_t digestLength = 0;
 };
 
 } // namespace Veltra

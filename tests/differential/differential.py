@@ -18,6 +18,7 @@ plainer forms) while it still fails, and printed with the seed and the command l
 import argparse
 import atexit
 import base64
+import hashlib
 import json
 import os
 import random
@@ -608,13 +609,153 @@ class Tester:
         if case.data:
             yield case.but(data=case.data[: len(case.data) // 2])
 
+    # -- the command line's own MACs, digests and derivations ---------------------------------
+
+    def draw_shaped(self, rng):
+        name = rng.choice(["CMAC", "GMAC", "KMAC128", "KMAC256", "BLAKE2b-MAC", "BLAKE2s-MAC", "SipHash",
+                           "SHA-512/224", "SHA-512/256", "SHAKE128", "SHAKE256"])
+        cipher, key, iv, custom, length, rounds = None, None, None, None, None, None
+        if name == "CMAC":
+            cipher = rng.choice(sorted(ref.CMAC_CIPHERS))
+            key = random_bytes(rng, ref.CMAC_CIPHERS[cipher][1])
+        elif name == "GMAC":
+            cipher = rng.choice(sorted(ref.GMAC_CIPHERS))
+            key, iv = random_bytes(rng, ref.GMAC_CIPHERS[cipher]), random_bytes(rng, rng.choice([12, 8, 16, 60]))
+        elif name.startswith("KMAC"):
+            key = random_bytes(rng, rng.choice([4, 16, 32, 100, 512]))
+            custom = random_bytes(rng, rng.randrange(0, 40)).hex()[: rng.randrange(0, 40)] if rng.random() < 0.6 else None
+            length = rng.choice([None, 1, 16, 32, 64, 200, 1000])
+        elif name.startswith("BLAKE2"):
+            most = 64 if name == "BLAKE2b-MAC" else 32
+            key = random_bytes(rng, rng.randrange(1, most + 1))
+            length = rng.choice([None, 1, 16, most])
+        elif name == "SipHash":
+            key = random_bytes(rng, 16)
+            length = rng.choice([8, 16])
+            rounds = rng.choice([None, (1, 3), (4, 8), (2, 4)])
+        elif name.startswith("SHAKE"):
+            length = rng.choice([None, 1, 32, 100, 5000])
+        return Case(kind="shaped", name=name, cipher=cipher, key=key, iv=iv, custom=custom, length=length,
+                    rounds=rounds, data=random_bytes(rng, message_length(rng, 1, name == "KMAC256", False)),
+                    input_rng=rng.getrandbits(32), in_form=rng.choice(["text", "hex", "base64"]),
+                    via=rng.choice(["data", "file", "stdin"]), flips=rng.getrandbits(32))
+
+    def shaped_expected(self, case):
+        data = case.data
+        if case.name == "CMAC":
+            return ref.cmac(case.cipher, case.key, data)
+        if case.name == "GMAC":
+            return ref.gmac(case.cipher, case.key, case.iv, data)
+        if case.name.startswith("KMAC"):
+            bits = int(case.name[4:])
+            return ref.kmac(bits, case.key, data, case.length or bits // 4, (case.custom or "").encode())
+        if case.name.startswith("BLAKE2"):
+            return ref.keyed_blake2(case.name, case.key, data, case.length or (64 if case.name == "BLAKE2b-MAC" else 32))
+        if case.name == "SipHash":
+            return ref.siphash(case.key, data, case.length, case.rounds)
+        if case.name.startswith("SHAKE"):
+            return ref.shake(case.name.lower(), data, case.length or (32 if case.name == "SHAKE128" else 64))
+        return hashlib.new(case.name.lower().replace("-", "").replace("/", "_"), data).digest()
+
+    def run_shaped(self, case):
+        rng = random.Random(case.input_rng)
+        expected = self.shaped_expected(case)
+        args = ["--digest", case.name]
+        if case.key is not None:
+            args += ["--key", case.key.hex()] + (["--weak-key"] if not any(case.key) else [])
+        if case.cipher:
+            args += ["--cipher", case.cipher]
+        if case.iv is not None:
+            args += ["--iv", case.iv.hex()]
+        if case.custom is not None:
+            args += ["--custom", case.custom]
+        if case.length is not None:
+            args += ["--length", str(case.length)]
+        if case.rounds:
+            args += ["--rounds", "%d-%d" % case.rounds]
+        in_args, stdin, chunks = self.data_input(case, case.data, case.in_form, case.via, rng)
+        run = Run(self.cli, ["mac"] + args + in_args, stdin, chunks)
+        code, out, err = run.go()
+        if code != 0:
+            return ["mac failed (%d): %s\n    %s" % (code, err.strip(), run.shown())]
+        faults = []
+        if bytes.fromhex(out.decode().strip()) != expected:
+            faults.append("mac %s, the reference %s\n    %s" % (out.decode().strip(), expected.hex(), run.shown()))
+        flipped = bytearray(expected)
+        flipped[random.Random(case.flips).randrange(len(flipped))] ^= 1
+        for value, want in ((expected, 0), (bytes(flipped), 1)):
+            in_args, stdin, chunks = self.data_input(case, case.data, case.in_form, case.via, rng)
+            run = Run(self.cli, ["verify"] + args + in_args + ["--expected", value.hex()], stdin, chunks)
+            code, out, err = run.go()
+            if code != want:
+                faults.append("verify of %s gave %d, not %d\n    %s" % ("the value" if want == 0 else "a changed value", code, want, run.shown()))
+        return faults
+
+    def shrink_shaped(self, case):
+        yield case.but(via="data", in_form="hex", plain=True)
+        if case.data:
+            yield case.but(data=case.data[: len(case.data) // 2])
+
+    def draw_kdf(self, rng):
+        method = rng.choice(["hkdf", "hkdf-extract", "hkdf-expand", "x963", "kbkdf", "argon2id", "argon2i"])
+        digest = rng.choice(sorted(ref.HASHES))
+        cipher = rng.choice([None, "AES-128", "AES-256", "3 Keys Triple-DES"]) if method == "kbkdf" else None
+        key_length = {"AES-128": 16, "AES-256": 32, "3 Keys Triple-DES": 24}.get(cipher, rng.choice([1, 16, 32, 80]))
+        length = rng.choice([1, 16, 32, 100, 255 * 20])
+        if method == "hkdf-extract":
+            length = hashlib.new(digest).digest_size
+        elif method.startswith("hkdf"):
+            length = min(length, 255 * hashlib.new(digest).digest_size)
+        elif method.startswith("argon2"):
+            length = rng.choice([16, 32, 100])  # libsodium makes 16 bytes at least
+        return Case(kind="kdf", method=method, digest=digest, cipher=cipher, key=random_bytes(rng, key_length),
+                    salt=random_bytes(rng, 16 if method.startswith("argon2") else rng.choice([0, 1, 16, 80])),
+                    info=random_bytes(rng, rng.choice([0, 1, 10, 200])), length=length,
+                    passes=rng.randrange(3, 5), memory=rng.choice([8, 64, 256]))
+
+    def run_kdf(self, case):
+        args = ["derive", "--method", case.method, "--length", str(case.length), "--pass-form", "hex",
+                "--pass", case.key.hex()]
+        if case.method in ("hkdf", "hkdf-extract", "hkdf-expand", "x963") or (case.method == "kbkdf" and not case.cipher):
+            args += ["--digest", case.digest]
+        if case.cipher:
+            args += ["--cipher", case.cipher]
+        if case.method in ("hkdf", "hkdf-extract", "argon2id", "argon2i") and case.salt:
+            args += ["--salt", case.salt.hex()]
+        if case.method in ("hkdf", "hkdf-expand", "x963", "kbkdf") and case.info:
+            args += ["--info", case.info.hex()]
+        if case.method.startswith("argon2"):
+            args += ["--t", str(case.passes), "--m", str(case.memory), "--p", "1"]
+            expected = ref.argon2(case.method, case.key, case.salt, case.passes, case.memory, case.length)
+        elif case.method == "x963":
+            expected = ref.x963(case.digest, case.key, case.info, case.length)
+        elif case.method == "kbkdf":
+            expected = ref.kbkdf(case.digest, case.cipher, case.key, case.info, case.length)
+        else:
+            expected = ref.hkdf(case.method, case.digest, case.key, case.salt, case.info, case.length)
+        if not any(expected):
+            args.append("--weak-key")
+        run = Run(self.cli, args)
+        code, out, err = run.go()
+        if code != 0:
+            return ["derivation failed (%d): %s\n    %s" % (code, err.strip(), run.shown())]
+        if bytes.fromhex(out.decode().strip()) != expected:
+            return ["derived %s, the reference %s\n    %s" % (out.decode().strip(), expected.hex(), run.shown())]
+        return []
+
+    def shrink_kdf(self, case):
+        if case.length > 1:
+            yield case.but(length=case.length // 2 if case.method != "hkdf-extract" else case.length)
+
     # -- the whole ---------------------------------------------------------------------------
 
     def run(self, case):
-        return {"cipher": self.run_cipher, "derive": self.run_derive, "mac": self.run_mac}[case.kind](case)
+        return {"cipher": self.run_cipher, "derive": self.run_derive, "mac": self.run_mac, "shaped": self.run_shaped,
+                "kdf": self.run_kdf}[case.kind](case)
 
     def shrink(self, case, faults):
-        shrinkers = {"cipher": self.shrink_cipher, "derive": self.shrink_derive, "mac": self.shrink_mac}
+        shrinkers = {"cipher": self.shrink_cipher, "derive": self.shrink_derive, "mac": self.shrink_mac,
+                     "shaped": self.shrink_shaped, "kdf": self.shrink_kdf}
         for _ in range(60):
             for smaller in shrinkers[case.kind](case):
                 if smaller.__dict__ == case.__dict__:
@@ -642,7 +783,7 @@ def main():
     rng = random.Random(seed)
     started = time.monotonic()
     failed = 0
-    counts = {"cipher": 0, "derive": 0, "mac": 0}
+    counts = {"cipher": 0, "derive": 0, "mac": 0, "shaped": 0, "kdf": 0}
     for number in range(options.cases):
         # Every cell once first, so that each run covers the whole catalogue.
         choice = rng.random()
@@ -650,10 +791,14 @@ def main():
             case = tester.draw_cipher(rng, names[number])
         elif choice < 0.7:
             case = tester.draw_cipher(rng, rng.choice(names))
-        elif choice < 0.85:
+        elif choice < 0.8:
             case = tester.draw_derive(rng, names)
-        else:
+        elif choice < 0.88:
             case = tester.draw_mac(rng)
+        elif choice < 0.95:
+            case = tester.draw_shaped(rng)
+        else:
+            case = tester.draw_kdf(rng)
         counts[case.kind] += 1
         faults = tester.run(case)
         if faults:
@@ -664,8 +809,10 @@ def main():
                 print("  " + f)
             print("  replay: %s --cli %s --seed %d --cases %d" % (sys.argv[0], options.cli, seed, number + 1))
             sys.stdout.flush()
-    print("differential: %d cases (%d cipher over %d cells, %d derivations, %d MACs and digests), %d failed, seed %d, %.0f s" % (
-        options.cases, counts["cipher"], len(names), counts["derive"], counts["mac"], failed, seed, time.monotonic() - started))
+    print("differential: %d cases (%d cipher over %d cells, %d derivations, %d MACs and digests, %d of the command "
+          "line's own MACs and digests, %d of its derivations), %d failed, seed %d, %.0f s" % (
+              options.cases, counts["cipher"], len(names), counts["derive"], counts["mac"], counts["shaped"],
+              counts["kdf"], failed, seed, time.monotonic() - started))
     return 1 if failed else 0
 
 

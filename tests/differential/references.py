@@ -515,3 +515,154 @@ def xor_fold(password, length):
     for i, b in enumerate(password):
         out[i % length] ^= b
     return bytes(out)
+
+
+# -- the command line's own MACs, digests and derivations --------------------------------------
+
+from cryptography.hazmat.primitives import hashes  # noqa: E402
+from cryptography.hazmat.primitives.ciphers.aead import AESGCM  # noqa: E402
+from cryptography.hazmat.primitives.kdf.hkdf import HKDF, HKDFExpand  # noqa: E402
+from cryptography.hazmat.primitives.kdf.kbkdf import KBKDFCMAC, KBKDFHMAC, CounterLocation, Mode  # noqa: E402
+from cryptography.hazmat.primitives.kdf.x963kdf import X963KDF  # noqa: E402
+from Cryptodome.Hash import CMAC  # noqa: E402
+from Cryptodome.Hash import cSHAKE128 as _cshake_module  # noqa: E402
+import ctypes  # noqa: E402
+
+# CMAC's ciphers by the window's names: PyCryptodome's where it has them, else OpenSSL's CBC name.
+CMAC_CIPHERS = {"AES-128": (AES, 16), "AES-192": (AES, 24), "AES-256": (AES, 32), "Blowfish": (Blowfish, 16),
+                "Cast5": (CAST, 16), "3 Keys Triple-DES": (DES3, 24), "2 Keys Triple-DES": (DES3, 16), "DES": (DES, 8),
+                "ARIA-128": ("aria-128-cbc", 16), "ARIA-192": ("aria-192-cbc", 24), "ARIA-256": ("aria-256-cbc", 32),
+                "Camellia-128": ("camellia-128-cbc", 16), "Camellia-192": ("camellia-192-cbc", 24),
+                "Camellia-256": ("camellia-256-cbc", 32), "SM4": ("sm4-cbc", 16), "Seed": ("seed-cbc", 16),
+                "DESX": ("desx-cbc", 24)}
+GMAC_CIPHERS = {"AES-128": 16, "AES-192": 24, "AES-256": 32, "ARIA-128": 16, "ARIA-192": 24, "ARIA-256": 32}
+HASHES = {"sha1": hashes.SHA1, "sha224": hashes.SHA224, "sha256": hashes.SHA256, "sha384": hashes.SHA384,
+          "sha512": hashes.SHA512, "sha3-256": hashes.SHA3_256, "sha512-256": hashes.SHA512_256}
+
+
+def _openssl_mac(name, key, data, options):
+    args = ["mac", "-macopt", "hexkey:" + key.hex()]
+    for option in options:
+        args += ["-macopt", option]
+    return bytes.fromhex(openssl(args + LEGACY + [name], data).decode().strip())
+
+
+def cmac(cipher, key, data):
+    module, _ = CMAC_CIPHERS[cipher]
+    if isinstance(module, str):
+        return _openssl_mac("CMAC", key, data, ["cipher:" + module])
+    return CMAC.new(key, data, ciphermod=module).digest()
+
+
+def gmac(cipher, key, nonce, data):
+    if cipher.startswith("AES"):
+        return AESGCM(key).encrypt(nonce, b"", data)
+    return _openssl_mac("GMAC", key, data, ["cipher:" + cipher.lower() + "-gcm", "hexiv:" + nonce.hex()])
+
+
+def _left_encode(x):
+    body = x.to_bytes(max(1, (x.bit_length() + 7) // 8), "big")
+    return bytes([len(body)]) + body
+
+
+def _encode_string(x):
+    return _left_encode(8 * len(x)) + x
+
+
+def _bytepad(x, width):
+    padded = _left_encode(width) + x
+    return padded + bytes(-len(padded) % width)
+
+
+def _cshake(capacity, function, custom):
+    """cSHAKE (SP 800-185 §3) on PyCryptodome's Keccak core. Its own cSHAKE leaves the function name
+    empty, and its encoding of lengths of 256 bits or more is little-endian, so the encoding is
+    written here from the standard."""
+    m = _cshake_module
+    state = m.VoidPointer()
+    if m._raw_keccak_lib.keccak_init(state.address_of(), m.c_size_t(capacity // 8), 0x04):
+        raise RuntimeError("keccak_init")
+    xof = m.cSHAKE_XOF.__new__(m.cSHAKE_XOF)
+    xof._state = m.SmartPointer(state.get(), m._raw_keccak_lib.keccak_destroy)
+    xof._is_squeezing = False
+    xof.update(_bytepad(_encode_string(function) + _encode_string(custom), (1600 - capacity) // 8))
+    return xof
+
+
+def _right_encode(x):
+    body = x.to_bytes(max(1, (x.bit_length() + 7) // 8), "big")
+    return body + bytes([len(body)])
+
+
+def kmac(bits, key, data, length, custom):
+    """KMAC128/256 of SP 800-185 §4.3: cSHAKE over bytepad(encode_string(K)) || X || right_encode(L)."""
+    capacity = 2 * bits
+    xof = _cshake(capacity, b"KMAC", custom)
+    xof.update(_bytepad(_encode_string(key), (1600 - capacity) // 8) + data + _right_encode(8 * length))
+    return xof.read(length)
+
+
+def keyed_blake2(name, key, data, length):
+    return (hashlib.blake2b if name == "BLAKE2b-MAC" else hashlib.blake2s)(data, key=key, digest_size=length).digest()
+
+
+def siphash(key, data, length, rounds):
+    options = ["size:%d" % length] + (["c-rounds:%d" % rounds[0], "d-rounds:%d" % rounds[1]] if rounds else [])
+    return _openssl_mac("SIPHASH", key, data, options)
+
+
+def shake(name, data, length):
+    return (hashlib.shake_128 if name == "shake128" else hashlib.shake_256)(data).digest(length)
+
+
+def hkdf(step, name, ikm, salt, info, length):
+    algorithm = HASHES[name]()
+    if step == "hkdf":
+        return HKDF(algorithm, length, salt or None, info or None).derive(ikm)
+    if step == "hkdf-expand":
+        return HKDFExpand(algorithm, length, info or None).derive(ikm)
+    return hmac.new(salt or bytes(algorithm.digest_size), ikm, lambda *a: hashlib.new(name, *a)).digest()
+
+
+def x963(name, z, info, length):
+    return X963KDF(HASHES[name](), length, info or None).derive(z)
+
+
+def kbkdf(name, cipher, key, fixed, length):
+    """SP 800-108 counter mode, a 32-bit counter before the fixed input data. Python cryptography
+    takes empty fixed data for none and builds its own, so that case is the standard's loop here."""
+    if not fixed:
+        blocks = b""
+        for i in range(1, length // 8 + 2):
+            counter = i.to_bytes(4, "big")
+            if cipher is None:
+                blocks += hmac.new(key, counter, lambda *a: hashlib.new(name, *a)).digest()
+            else:
+                module = AES if cipher.startswith("AES") else DES3
+                blocks += CMAC.new(key, counter, ciphermod=module).digest()
+        return blocks[:length]
+    common = dict(mode=Mode.CounterMode, length=length, rlen=4, llen=None, location=CounterLocation.BeforeFixed,
+                  label=None, context=None, fixed=fixed)
+    if cipher is None:
+        return KBKDFHMAC(HASHES[name](), **common).derive(key)
+    return KBKDFCMAC(algorithms.AES if cipher.startswith("AES") else algorithms.TripleDES, **common).derive(key)
+
+
+def argon2(kind, password, salt, passes, memory_kib, length):
+    """libsodium's own Argon2 (crypto_pwhash), which takes one lane, a 16-byte salt and no secret."""
+    sodium = ctypes.CDLL("libsodium.so.23")
+    if sodium.sodium_init() < 0:
+        raise RuntimeError("sodium_init")
+    out = ctypes.create_string_buffer(length)
+    algorithm = {"argon2i": 1, "argon2id": 2}[kind]
+    if sodium.crypto_pwhash(out, ctypes.c_ulonglong(length), password, ctypes.c_ulonglong(len(password)), salt,
+                            ctypes.c_ulonglong(passes), ctypes.c_size_t(memory_kib * 1024), ctypes.c_int(algorithm)) != 0:
+        raise Refused("libsodium refused")
+    return out.raw
+
+
+# SP 800-185's KMAC samples 2 and 6 check the KMAC written here when the module loads.
+assert kmac(128, bytes(range(0x40, 0x60)), bytes(range(4)), 32, b"My Tagged Application").hex() == \
+    "3b1fba963cd8b0b59e8c1a6d71888b7143651af8ba0a7070c0979e2811324aa5"
+assert kmac(256, bytes(range(0x40, 0x60)), bytes(range(200)), 64, b"My Tagged Application").hex()[:32] == \
+    "b58618f71f92e1d56c1b8c55ddd7cd18"
