@@ -56,6 +56,10 @@ const Field kFields[] = {
     {"digest", &Options::digest, nullptr},
     {"expected", &Options::expected, nullptr},
     {"form", &Options::form, nullptr},
+    {"drop", &Options::drop, nullptr},
+    {"format", &Options::format, nullptr},
+    {"timestamp", &Options::timestamp, nullptr},
+    {"max-age", &Options::maxAge, nullptr},
 };
 
 const Field* AnyField(std::string_view name)
