@@ -33,10 +33,16 @@ void Record(Outcome& outcome, Veltra::CipherResult result, const AutoBuff& outpu
     outcome.bytes = Content(output);
 }
 
-// The window selects the cell, then loads the key and IV decoded from their hex boxes.
+// The window selects the cell, then loads the key and IV decoded from their hex boxes; a key of
+// another length its cipher allows is set as the command line sets it.
 bool Prepare(Veltra::SymCryptoCtx& ctx, Veltra::Cell cell, const Bytes& key, const Bytes& iv)
 {
-    if (!ctx.SelectCipher(cell) || !ctx.SetKey(key))
+    if (!ctx.SelectCipher(cell))
+        return false;
+    if (key.size() != static_cast<size_t>(ctx.KeyLength()) && TakesKeyLength(cell, key.size()) &&
+        !ctx.SetKeyLength(static_cast<int>(key.size())))
+        return false;
+    if (!ctx.SetKey(key))
         return false;
     return iv.empty() || ctx.SetIv(iv);
 }
@@ -75,13 +81,15 @@ Outcome Streamed(Veltra::SymCryptoCtx& ctx, bool encrypt, const Veltra::StreamSe
     return outcome;
 }
 
-Outcome StreamPlain(bool encrypt, Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
+Outcome StreamPlain(bool encrypt, Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in,
+                    uint64_t drop = 0)
 {
     Veltra::SymCryptoCtx ctx;
     if (!Prepare(ctx, cell, key, iv))
         return Outcome{};
     Veltra::StreamSettings settings;
     settings.padding = false;
+    settings.keystreamDrop = drop;
     return Streamed(ctx, encrypt, settings, in, nullptr);
 }
 
@@ -104,6 +112,11 @@ bool WindowHolds(size_t bytes)
 int KeyLength(Veltra::Cell cell)
 {
     return Veltra::CellKeyLength(cell);
+}
+
+bool TakesKeyLength(Veltra::Cell cell, size_t length)
+{
+    return length <= INT32_MAX && Veltra::KeyLengths(cell).Holds(static_cast<int>(length));
 }
 
 int IvLength(Veltra::Cell cell)
@@ -199,6 +212,16 @@ Outcome StreamEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, cons
 Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in)
 {
     return StreamPlain(false, cell, key, iv, in);
+}
+
+Outcome StreamEncryptDropping(Veltra::Cell cell, const Bytes& key, uint64_t drop, const Bytes& in)
+{
+    return StreamPlain(true, cell, key, Bytes(), in, drop);
+}
+
+Outcome StreamDecryptDropping(Veltra::Cell cell, const Bytes& key, uint64_t drop, const Bytes& in)
+{
+    return StreamPlain(false, cell, key, Bytes(), in, drop);
 }
 
 Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,

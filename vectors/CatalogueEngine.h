@@ -30,6 +30,9 @@ struct Outcome {
 bool WindowHolds(size_t bytes);
 
 int KeyLength(Veltra::Cell cell);
+// Whether the cell runs with a key of this length: its own, or another its cipher allows
+// (Blowfish, CAST5, RC4), which the operations below then set.
+bool TakesKeyLength(Veltra::Cell cell, size_t length);
 int IvLength(Veltra::Cell cell);
 int BlockSize(Veltra::Cell cell);
 // The catalogue digest the library knows by this name ("sha256"), if the catalogue has it.
@@ -49,6 +52,9 @@ Outcome AeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const 
 // strings, as AES-SIV takes it; the other AEAD cells take one.
 Outcome StreamEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
 Outcome StreamDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& iv, const Bytes& in);
+// A stream cipher (RC4) streamed with the first drop bytes of its keystream dropped.
+Outcome StreamEncryptDropping(Veltra::Cell cell, const Bytes& key, uint64_t drop, const Bytes& in);
+Outcome StreamDecryptDropping(Veltra::Cell cell, const Bytes& key, uint64_t drop, const Bytes& in);
 Outcome StreamAeadEncrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,
                           const std::vector<Bytes>& aad, const Bytes& in, size_t tagLength, Bytes& tag);
 Outcome StreamAeadDecrypt(Veltra::Cell cell, const Bytes& key, const Bytes& nonce,

@@ -20,6 +20,9 @@ Bytes PlainIv(const VectorRecord& record);
 // takes them when its keying option allows: three keys, two (KEY3 = KEY1), or one.
 BytesReader TripleDesKey(Veltra::CipherId row);
 BytesReader BlowfishKey();
+// The two-key rows of the Triple-DES files (KEY3 = KEY1) as the three keys the three-key cells take:
+// the library has no two-key CFB1 or CFB8.
+BytesReader TwoKeysAsThree();
 // XTS tweak: the given 16 bytes, or the data unit's sequence number as 16 little-endian bytes
 // (IEEE 1619 §5.1).
 Bytes XtsTweak(const VectorRecord& record);
@@ -45,6 +48,13 @@ Check CipherCheck(CipherSpec spec);
 Check AeadCheck(std::vector<Veltra::CipherId> rows, Veltra::ModeId mode);
 // RFC 3394 and RFC 5649 wrap (NIST KW, KWP) with the wraps' default IVs.
 Check WrapCheck(Veltra::ModeId mode);
+// RC4 (RFC 6229 and the package's own file): the keystream from OFFSET on, by dropping that many
+// bytes first.
+Check Rc4Check();
+// Fernet tokens (fernet/*.json): made at the given time with the given IV and opened (generate),
+// opened within their maximum age (verify), refused (invalid).
+enum class FernetFile { Generate, Verify, Invalid };
+Check FernetCheck(FernetFile file);
 // Rows of files no catalogue cell can take.
 Check SkipAll(std::string reason);
 

@@ -37,7 +37,7 @@ Veltra::Cell CellForKey(const std::vector<CipherId>& rows, ModeId mode, size_t k
     for (const CipherId row : rows) {
         const Veltra::Cell cell{row, mode};
         offered = offered || Veltra::IsOffered(cell);
-        if (Veltra::IsOffered(cell) && static_cast<size_t>(engine::KeyLength(cell)) == keyLength)
+        if (Veltra::IsOffered(cell) && engine::TakesKeyLength(cell, keyLength))
             return cell;
     }
     throw Skip{offered ? "key length" : "no catalogue cell"};
@@ -290,16 +290,28 @@ BytesReader TripleDesKey(CipherId row)
 
 BytesReader BlowfishKey()
 {
-    // Blowfish's key schedule takes the key bytes cyclically over its 72-byte P-array, so a key of
-    // 1, 2, 4 or 8 bytes is the same key as its repetition to the catalogue's 16 bytes.
+    // Blowfish's key schedule takes the key bytes cyclically over its 72-byte P-array, so a key
+    // shorter than the 4 bytes the cipher's description allows is the same key as its repetition
+    // to a length of at least 4 that divides 72 (1 and 2 bytes to 4, 3 to 6).
     return [](const VectorRecord& record) {
         const Bytes given = record.Hex({"KEY"});
-        constexpr size_t kCellKey = 16;
-        if (given.empty() || given.size() >= kCellKey || kCellKey % given.size() != 0)
+        constexpr size_t kLeast = 4;
+        constexpr size_t kPArray = 72;
+        if (given.empty() || given.size() >= kLeast)
             return given;
         Bytes key;
-        while (key.size() < kCellKey)
+        while (key.size() < kLeast || kPArray % key.size() != 0)
             key.insert(key.end(), given.begin(), given.end());
+        return key;
+    };
+}
+
+BytesReader TwoKeysAsThree()
+{
+    // A two-key Triple-DES key K1 K2 is the three-key key K1 K2 K1 (SP 800-67 §3.2).
+    return [](const VectorRecord& record) {
+        Bytes key = TripleDesKey(CipherId::TripleDes2Keys)(record);
+        key.insert(key.end(), key.begin(), key.begin() + 8);
         return key;
     };
 }

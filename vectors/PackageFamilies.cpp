@@ -82,7 +82,13 @@ Check ChaCha20()
 std::vector<Source> TripleDesFiles(CipherId row)
 {
     const auto cell = [&](ModeId mode) { return CipherCheck(WithKey(Spec({row}, mode), TripleDesKey(row))); };
-    CipherSpec cfb1 = WithKey(Spec({row}, ModeId::Cfb1), TripleDesKey(row));
+    // The library's bit and byte feedback modes of Triple-DES are three-key ones.
+    const bool twoKeys = row == CipherId::TripleDes2Keys;
+    const auto narrow = [&](ModeId mode) {
+        return twoKeys ? WithKey(Spec({CipherId::TripleDes3Keys}, mode), TwoKeysAsThree())
+                       : WithKey(Spec({row}, mode), TripleDesKey(row));
+    };
+    CipherSpec cfb1 = narrow(ModeId::Cfb1);
     cfb1.bitTexts = true;
     const std::string tests = R"((MMT[123]|invperm|permop|subtab|varkey|vartext)\.rsp)";
     return {
@@ -90,7 +96,7 @@ std::vector<Source> TripleDesFiles(CipherId row)
         Named("ciphers/3DES/CBC", "TCBC" + tests, cell(ModeId::Cbc)),
         Named("ciphers/3DES/OFB", "TOFB" + tests, cell(ModeId::Ofb)),
         Named("ciphers/3DES/CFB", "TCFB1" + tests, CipherCheck(cfb1)),
-        Named("ciphers/3DES/CFB", "TCFB8" + tests, cell(ModeId::Cfb8)),
+        Named("ciphers/3DES/CFB", "TCFB8" + tests, CipherCheck(narrow(ModeId::Cfb8))),
         Named("ciphers/3DES/CFB", "TCFB64" + tests, cell(ModeId::Cfb)),
         Named("ciphers/3DES/CBC", "TCBCI" + tests, SkipAll("interleaved mode")),
         Named("ciphers/3DES/OFB", "TOFBI" + tests, SkipAll("interleaved mode")),
@@ -192,7 +198,9 @@ std::vector<Family> MakeFamilies()
         {"AesCcm",
          "AES-CCM",
          {Named("ciphers/AES/CCM", R"((DVPT|VADT|VNT|VPT|VTT)(128|192|256)\.rsp)",
-                AeadCheck(kAes, ModeId::Ccm))}},
+                AeadCheck(kAes, ModeId::Ccm)),
+          // The DVPT rows again, each failing row with why it fails.
+          Named("ciphers/AES/CCM", R"(DVPT(128|192|256)\.txt)", AeadCheck(kAes, ModeId::Ccm))}},
         // RFC 7253 and OpenSSL's OCB vectors.
         {"AesOcb", "AES-OCB", {Files("ciphers/AES/OCB3", R"(.*\.txt)", AeadCheck(kAes, ModeId::Ocb))}},
         // RFC 5297's examples (A.2 with three associated-data strings, its nonce the last) and OpenSSL's.
@@ -267,6 +275,14 @@ std::vector<Family> MakeFamilies()
          {Files("ciphers/ChaCha20Poly1305", R"(.*\.txt)",
                 AeadCheck({CipherId::ChaCha20}, ModeId::Poly1305))}},
         {"Poly1305", "Poly1305", {Files("poly1305", R"(rfc7539\.txt)", Poly1305Check())}},
+        // RFC 6229 (keystream at offsets up to 4096) and the package's own RC4 file.
+        {"Rc4", "RC4", {Files("ciphers/ARC4", R"((arc4|rfc-6229-\d+)\.txt)", Rc4Check())}},
+        // The Fernet specification's own token files.
+        {"Fernet",
+         "Fernet",
+         {Source{"fernet", R"(generate\.json)", "TOKEN", FernetCheck(FernetFile::Generate)},
+          Source{"fernet", R"(verify\.json)", "TOKEN", FernetCheck(FernetFile::Verify)},
+          Source{"fernet", R"(invalid\.json)", "TOKEN", FernetCheck(FernetFile::Invalid)}}},
 
         // FIPS 180-4 (SHAVS) and FIPS 202 (SHA3VS) byte-oriented files; RFC 1321; the RIPEMD-160
         // page's vectors; the SM3 standard's examples; the BLAKE2 reference vectors.

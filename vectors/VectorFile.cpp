@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "JsonVectorFile.h"
 #include "buffer/HexCodec.h"
 
 namespace vectors {
@@ -265,6 +266,8 @@ long long VectorRecord::Number(std::initializer_list<const char*> names) const
 int ReadVectorFile(const std::filesystem::path& path, const std::string& shown, const char* recordKey,
                    const std::function<void(const VectorRecord&)>& visit)
 {
+    if (path.extension() == ".json")
+        return ReadJsonVectorFile(path, shown, recordKey, visit);
     const int fd = OpenRegularFile(path);
     struct Closer {
         int fd;

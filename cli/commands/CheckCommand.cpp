@@ -376,8 +376,9 @@ and MMT files: ECBGFSbox128.rsp, CBCMMT256.rsp, CFB8VarKey192.rsp, ...), XTS (XT
 GCM and CCM with their must-fail rows (gcmDecrypt128.rsp, DVPT256.rsp, ...), key wrap with and
 without padding (KW_AE_128.txt, KWP_AD_256.txt, ...), TDES (TCBCMMT2.rsp, ...) and SHA-1, SHA-2
 and SHA-3 (SHA256ShortMsg.rsp, ...). The package's other files (ChaCha20, ChaCha20-Poly1305,
-Poly1305, AES-SIV, OCB, Camellia, SEED, CAST5, IDEA, Blowfish, SM4, MD5, RIPEMD-160, BLAKE2, SM3,
-HMAC, PBKDF2, scrypt) are known by the folder they lie in, as the package lays them out.
+Poly1305, AES-SIV, OCB, Camellia, SEED, CAST5, IDEA, Blowfish, SM4, RC4 with its keystream
+offsets, MD5, RIPEMD-160, BLAKE2, SM3, HMAC, PBKDF2, scrypt) are known by the folder they lie
+in, as the package lays them out.
 The command line's own algorithms are checked too: the SHA-512/t and SHAKE files (ShortMsg,
 LongMsg, VariableOut) and the Monte Carlo files (SHA256Monte.rsp, SHA3_256Monte.rsp,
 SHAKE128Monte.rsp, and the inner steps of SHA256Monte.txt) by their names, and the package's

@@ -14,20 +14,22 @@
 #include "buffer/AutoBuff.h"
 #include "crypto/catalogue/CatalogueInfo.h"
 #include "crypto/catalogue/CipherTable.h"
+#include "cli/commands/FernetFormat.h"
+#include "crypto/catalogue/CommandLineCiphers.h"
 #include "buffer/WipeBytes.h"
 
 namespace {
 
 const char* const kEncryptOptions[] = {
-    "cipher", "mode",      "key",  "iv",       "aad",     "aad-hex",  "tag-len",    "in",
-    "data",   "in-form",   "out",  "out-form", "pad-key", "weak-key", "no-pad",     "salted",
-    "pass",   "pass-form", "salt", "md",       "pbkdf2",  "iter",     "empty-pass", "tag-out",
+    "cipher",  "mode", "key",      "iv",      "aad",        "aad-hex", "tag-len", "in",     "data",
+    "in-form", "out",  "out-form", "pad-key", "weak-key",   "no-pad",  "salted",  "pass",   "pass-form",
+    "salt",    "md",   "pbkdf2",   "iter",    "empty-pass", "tag-out", "drop",    "format", "timestamp",
 };
 
 const char* const kDecryptOptions[] = {
-    "cipher", "mode", "key",       "iv",  "aad",      "aad-hex", "tag",        "tag-len",
-    "in",     "data", "in-form",   "out", "out-form", "pad-key", "weak-key",   "no-pad",
-    "salted", "pass", "pass-form", "md",  "pbkdf2",   "iter",    "empty-pass",
+    "cipher",    "mode",    "key",    "iv",       "aad",        "aad-hex",  "tag",    "tag-len", "in",
+    "data",      "in-form", "out",    "out-form", "pad-key",    "weak-key", "no-pad", "salted",  "pass",
+    "pass-form", "md",      "pbkdf2", "iter",     "empty-pass", "drop",     "format", "max-age",
 };
 
 std::string Digits(int bytes)
@@ -53,6 +55,17 @@ std::string NonceText(Veltra::Cell cell)
            std::to_string(Veltra::CellIvLength(cell)) + " as the window uses)";
 }
 
+// What the key of a cell may be: "a 16-byte key (32 hex digits)", or for a cipher of several key
+// lengths "a key of 5 to 16 bytes (16 as the window uses)".
+std::string KeyText(Veltra::Cell cell, int wanted)
+{
+    const Veltra::LengthRange range = Veltra::KeyLengths(cell);
+    if (range.least == range.most)
+        return SizedNoun(wanted, "key") + " (" + Digits(wanted) + ")";
+    return "a key of " + std::to_string(range.least) + " to " + std::to_string(range.most) + " bytes (" +
+           std::to_string(wanted) + " as the window uses)";
+}
+
 // Reads a hex option (value, of the name without "--") for the cell: checked for the length the
 // cell takes unless --pad-key asks for the window's zero-padding and cutting to its one length.
 // Leaves the bytes in hex.
@@ -61,13 +74,18 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const Option
 {
     const std::string what = "--" + name;
     const bool nonce = name == "iv" && Veltra::IsAeadCell(cell);
-    const std::string takes = nonce ? NonceText(cell) : SizedNoun(wanted, noun) + " (" + Digits(wanted) + ")";
+    const bool key = name == "key";
+    const std::string takes = nonce ? NonceText(cell)
+                              : key ? KeyText(cell, wanted)
+                                    : SizedNoun(wanted, noun) + " (" + Digits(wanted) + ")";
     if (!value)
         return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes " + takes);
     if (!context.input.ReadOption(what, *value, hex, problem) || !DecodeHex(hex, what, problem))
         return false;
     const int given = hex.Length();
-    const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given) : given == wanted;
+    const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given)
+                      : key ? Veltra::KeyLengths(cell).Holds(given)
+                            : given == wanted;
     if (!fits && !context.options.padKey)
         return problem.Set(kExitBadInput,
                            what + " has " + ByteCount(given) + "; " + CellLabel(cell) + " takes " + takes +
@@ -105,7 +123,27 @@ bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoC
         return false;
     if (!CheckWeakKey(Veltra::CipherKeyWeakness(hex.Bytes()), "--key", context.options.weakKey, problem))
         return false;
+    // A cipher of several key lengths runs with the length given (a 5-byte CAST5 key is not that
+    // key padded to 16 bytes: CAST5 then runs 12 rounds).
+    if (!ctx.SetKeyLength(hex.Length()))
+        return problem.Set(kExitFailed,
+                           "the crypto library could not take " + SizedNoun(hex.Length(), "key"));
     ctx.SetKey(hex.Bytes());
+    return true;
+}
+
+// --drop N: RC4's keystream bytes dropped before the message (RC4-drop[N]).
+bool ReadDrop(const Options& options, Veltra::Cell cell, uint64_t& drop, Problem& problem)
+{
+    drop = 0;
+    if (!options.drop)
+        return true;
+    if (cell != Veltra::kRc4)
+        return problem.Set(kExitUsage, "--drop applies to RC4 alone, not to " + CellLabel(cell));
+    uint32_t value = 0;
+    if (!ParseCount("drop", *options.drop, value, problem))
+        return false;
+    drop = value;
     return true;
 }
 
@@ -248,6 +286,8 @@ int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const
 
 int RunEncrypt(CommandContext& context)
 {
+    if (context.options.format)
+        return RunFernetEncrypt(context);
     Problem problem;
     Veltra::Cell cell{};
     const Options& options = context.options;
@@ -278,7 +318,8 @@ int RunEncrypt(CommandContext& context)
     std::vector<uint8_t> nonce;
     Salt salt{};
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
-        !ReadAad(context, cell, aad, problem))
+        !ReadAad(context, cell, aad, problem) ||
+        !ReadDrop(options, cell, job.settings.keystreamDrop, problem))
         return context.reporter.Fail(problem);
     if (salted ? !ChooseSalt(context, salt, problem) || !DeriveSaltedKey(context, cell, salt, ctx, problem)
                : !LoadKeyAndIv(context, cell, ctx, nonce, problem))
@@ -353,6 +394,8 @@ DataWriter::Mode DecryptionMode(Veltra::Cell cell, bool inlineJson)
 
 int RunDecrypt(CommandContext& context)
 {
+    if (context.options.format)
+        return RunFernetDecrypt(context);
     Problem problem;
     Veltra::Cell cell{};
     const Options& options = context.options;
@@ -379,6 +422,7 @@ int RunDecrypt(CommandContext& context)
     std::vector<uint8_t> nonce;
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
         !ReadAad(context, cell, aad, problem) ||
+        !ReadDrop(options, cell, job.settings.keystreamDrop, problem) ||
         (aead && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
         (!salted && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
         return context.reporter.Fail(problem);
@@ -441,13 +485,15 @@ file before anything is written.
                     --mode; or one library name of a catalogue cell (aes-256-gcm,
                     des-ede3-cbc, chacha20-poly1305, id-aes128-wrap-pad) without --mode;
                     beyond the window: aes-128-gcm-siv, aes-256-gcm-siv, aes-128-siv,
-                    aes-192-siv, aes-256-siv (the key twice the AES key), xchacha20-poly1305
+                    aes-192-siv, aes-256-siv (the key twice the AES key), xchacha20-poly1305,
+                    xaes-256-gcm (a 24-byte nonce), rc4
   --mode MODE       the mode as the window names it (GCM, CBC, "Wrap Pad", - for none)
-  --key HEX         the key in hex, exactly the cipher's key length
+  --key HEX         the key in hex, exactly the cipher's key length; Blowfish takes 4 to 56
+                    bytes, CAST5 5 to 16 and RC4 1 to 64, and runs with the length given
   --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB, key wrap and
                     AES-SIV); AEAD modes take a nonce of any length their standard allows:
                     GCM 1 to 32767 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
-                    AES-GCM-SIV 12, XChaCha20-Poly1305 24
+                    AES-GCM-SIV 12, XChaCha20-Poly1305 and XAES-256-GCM 24
   --pad-key         pad short keys and IVs with zero bytes and cut long ones, as the window
                     does; a value the cell takes stays as it is
   --weak-key        take an all-zero key, which is refused otherwise
@@ -459,6 +505,12 @@ file before anything is written.
   --aad-hex HEX     AEAD modes: additional authenticated data in hex
   --tag-len N       AEAD modes: the tag's length in bytes (default 16): GCM 16, 15, 14, 13,
                     12, 8 or 4; CCM 4, 6, 8, 10, 12, 14 or 16; OCB 1 to 16
+  --drop N          RC4: drop the first N bytes of the keystream (RC4-drop[N]; default 0)
+  --format fernet   write a Fernet token (AES-128 CBC and HMAC-SHA-256, in URL-safe Base64)
+                    instead: --key is the 32-byte Fernet key as Fernet prints it (44
+                    characters) or in hex; --iv is optional (default: random); no --cipher
+  --timestamp N     --format fernet: the token's creation time, in seconds since 1970
+                    (default: now)
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    text (default: the bytes as they are), hex or base64
@@ -518,8 +570,13 @@ An ECB or CBC cleartext is held back as far as 16 MiB too, until its padding (or
 its whole blocks) is checked; beyond that it goes out as it comes, and a bad padding says how
 much went out.
 
-  --cipher, --mode, --key, --iv, --pad-key, --weak-key, --no-pad, --aad, --aad-hex
+  --cipher, --mode, --key, --iv, --pad-key, --weak-key, --no-pad, --aad, --aad-hex, --drop
                     as for encrypt
+  --format fernet   read a Fernet token (its text, from --data or the input) with --key, the
+                    Fernet key; the token's creation time goes to standard error (with
+                    --json, "timestamp" and "created"); a changed token or another key exits 1
+  --max-age N       --format fernet: refuse a token made more than N seconds ago, or more
+                    than 60 seconds ahead of this clock (exit 1)
   --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
   --tag-len N       AEAD modes: the tag's length (default 16); a tag of another length is
                     refused, so a cut tag is never checked only as far as it goes

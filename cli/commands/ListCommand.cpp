@@ -180,7 +180,8 @@ const Command kListCommand = {
 
 Shows every cipher and mode of the catalogue with its library name, key, IV, block and tag
 lengths in bytes and whether it is AEAD or key wrap; then the AEAD ciphers varnel-cli offers
-beyond the window (AES-GCM-SIV, AES-SIV, XChaCha20-Poly1305); then the MACs and digests.
+beyond the window (AES-GCM-SIV, AES-SIV, XChaCha20-Poly1305, XAES-256-GCM) and RC4; then the
+MACs and digests.
 
   --json            print one JSON object: ciphers (each with "window": whether the window
                     offers it too), macs, digests (an HMAC's key is any length and its size

@@ -62,6 +62,10 @@ const Field kFields[] = {
     {"secret", &Options::secret, nullptr},
     {"m", &Options::m, nullptr},
     {"t", &Options::t, nullptr},
+    {"drop", &Options::drop, nullptr},
+    {"format", &Options::format, nullptr},
+    {"timestamp", &Options::timestamp, nullptr},
+    {"max-age", &Options::maxAge, nullptr},
 };
 
 const Field* AnyField(std::string_view name)

@@ -41,6 +41,11 @@ struct Options {
     bool noPad = false;
     // The data and where the result goes; encrypt: where an AEAD tag goes.
     Text in, data, inForm, out, outForm, tagOut;
+    // RC4: keystream bytes dropped.
+    Text drop;
+    // Encrypt and decrypt: a token format (fernet), its creation time (encrypt) and the greatest
+    // age it is taken at (decrypt).
+    Text format, timestamp, maxAge;
     // The openssl enc format: encrypt and decrypt.
     bool salted = false;
     bool pbkdf2 = false;

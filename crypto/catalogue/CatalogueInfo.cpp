@@ -76,7 +76,9 @@ bool IsWrapCell(Cell cell)
 bool CellTakesIv(Cell cell)
 {
     // SIV is deterministic here: its associated data is the AAD alone, with no nonce.
-    return IsOffered(cell) && cell.mode != ModeId::Ecb && cell.mode != ModeId::Siv && !IsWrapCell(cell);
+    // RC4 has no IV at all.
+    return IsOffered(cell) && cell.mode != ModeId::Ecb && cell.mode != ModeId::Siv && !IsWrapCell(cell) &&
+           CellIvLength(cell) > 0;
 }
 
 // The command line's cells by their list, where XChaCha20-Poly1305's nonce is longer than its
@@ -103,6 +105,35 @@ int CellBlockSize(Cell cell)
     return cipher != nullptr ? EVP_CIPHER_get_block_size(cipher) : 0;
 }
 
+LengthRange KeyLengths(const EVP_CIPHER* cipher)
+{
+    if (cipher == nullptr)
+        return {};
+    switch (EVP_CIPHER_get_nid(cipher)) {
+    case NID_bf_ecb:
+    case NID_bf_cbc:
+    case NID_bf_cfb64:
+    case NID_bf_ofb64:
+        return {4, 56};
+    case NID_cast5_ecb:
+    case NID_cast5_cbc:
+    case NID_cast5_cfb64:
+    case NID_cast5_ofb64:
+        return {5, 16};
+    case NID_rc4:
+        return {1, kLongestKey};
+    default:
+        return {EVP_CIPHER_get_key_length(cipher), EVP_CIPHER_get_key_length(cipher)};
+    }
+}
+
+LengthRange KeyLengths(Cell cell)
+{
+    if (!IsWindowCell(cell) && cell != kRc4)
+        return {CellKeyLength(cell), CellKeyLength(cell)};
+    return KeyLengths(CellCipher(cell));
+}
+
 std::vector<int> TagLengths(const EVP_CIPHER* cipher)
 {
     if (cipher == nullptr || (EVP_CIPHER_get_flags(cipher) & EVP_CIPH_FLAG_AEAD_CIPHER) == 0)
@@ -121,6 +152,9 @@ std::vector<int> TagLengths(const EVP_CIPHER* cipher)
 
 std::vector<int> TagLengths(Cell cell)
 {
+    // XAES-256-GCM's tag is GCM's whole one.
+    if (cell == kXAes256Gcm)
+        return IsOffered(cell) ? std::vector<int>{kAeadTagLength} : std::vector<int>{};
     return TagLengths(CellCipher(cell));
 }
 
@@ -144,6 +178,8 @@ LengthRange NonceLengths(Cell cell)
 {
     if (cell == kXChaCha20Poly1305 && IsOffered(cell))
         return {kXChaChaNonceLength, kXChaChaNonceLength};
+    if (cell == kXAes256Gcm && IsOffered(cell))
+        return {kXAesNonceLength, kXAesNonceLength};
     return NonceLengths(CellCipher(cell));
 }
 

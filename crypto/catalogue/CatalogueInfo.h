@@ -41,15 +41,21 @@ int CellBlockSize(Cell cell);
 // (12 is the standard's choice; kLongestGcmNonce here); CCM tags of 4 to 16 bytes, even, and nonces of 7
 // to 13 (SP 800-38C §A.1); OCB tags of 1 to 16 bytes and nonces of 1 to 15 (RFC 7253 §4.2);
 // ChaCha20-Poly1305 its 16-byte tag and 12-byte nonce (RFC 8439 §2.8); the command line's AEADs
-// their 16-byte tag and one nonce length: AES-GCM-SIV 12 (RFC 8452 §4), XChaCha20-Poly1305 24, and
-// AES-SIV none (deterministic). A cipher that is not AEAD allows none. The window keeps to the 16-byte tag
-// and the cell's IV length.
+// their 16-byte tag and one nonce length: AES-GCM-SIV 12 (RFC 8452 §4), XChaCha20-Poly1305 24,
+// XAES-256-GCM 24, and AES-SIV none (deterministic). A cipher that is not AEAD allows none. The
+// window keeps to the 16-byte tag and the cell's IV length.
 struct LengthRange {
     int least = 0;
     int most = 0;
 
     bool Holds(int length) const { return length >= least && length <= most; }
 };
+// The key lengths a cipher takes, in bytes: its one length, but 4 to 56 for Blowfish (32 to 448
+// bits, Schneier's description), 5 to 16 for CAST5 (40 to 128 bits, RFC 2144 §2.5) and 1 to
+// kLongestKey for RC4. CellKeyLength stays the length the window uses.
+LengthRange KeyLengths(const EVP_CIPHER* cipher);
+LengthRange KeyLengths(Cell cell);
+
 // Longest first; empty for a cipher that is not AEAD.
 std::vector<int> TagLengths(const EVP_CIPHER* cipher);
 std::vector<int> TagLengths(Cell cell);

@@ -191,12 +191,13 @@ static_assert(RowsFollowTheList(), "rows in the catalogue's order, each with its
 
 bool g_built = false;
 
-// Rows and digests of the legacy provider. RIPEMD-160 is in the default provider only from
-// OpenSSL 3.0.7 on.
+// Rows, command-line ciphers (RC4) and digests of the legacy provider. RIPEMD-160 is in the default provider
+// only from OpenSSL 3.0.7 on.
 constexpr bool InLegacyProvider(CipherId cipher)
 {
     using enum CipherId;
-    return cipher == Blowfish || cipher == Cast5 || cipher == Seed || cipher == Desx || cipher == Des;
+    return cipher == Blowfish || cipher == Cast5 || cipher == Seed || cipher == Desx || cipher == Des ||
+           cipher == Rc4;
 }
 
 constexpr bool InLegacyProvider(DigestId digest)

@@ -72,9 +72,13 @@ namespace Veltra {
     DIGEST(Md5, "MD5", "md5")
 
 // Ciphers and modes beyond the window's catalogue, which only the command line offers: AES-GCM-SIV
-// (RFC 8452), AES-SIV (RFC 5297) and XChaCha20-Poly1305. Their enumerators follow the window's, so
-// that AllCiphers, AllModes, the counts and the window's lists stay as they are.
-#define VELTRA_MORE_CIPHERS(CIPHER) CIPHER(XChaCha20, "XChaCha20")
+// (RFC 8452), AES-SIV (RFC 5297), XChaCha20-Poly1305, RC4 and XAES-256-GCM. Their enumerators
+// follow the window's, so that AllCiphers, AllModes, the counts and the window's lists stay as
+// they are.
+#define VELTRA_MORE_CIPHERS(CIPHER)                                                                          \
+    CIPHER(XChaCha20, "XChaCha20")                                                                           \
+    CIPHER(Rc4, "RC4")                                                                                       \
+    CIPHER(XAes256, "XAES-256")
 #define VELTRA_MORE_MODES(MODE)                                                                              \
     MODE(GcmSiv, "GCM-SIV")                                                                                  \
     MODE(Siv, "SIV")
@@ -189,6 +193,7 @@ inline constexpr Cell CommandLineCells[] = {
     {CipherId::Aes128, ModeId::GcmSiv}, {CipherId::Aes256, ModeId::GcmSiv},
     {CipherId::Aes128, ModeId::Siv},    {CipherId::Aes192, ModeId::Siv},
     {CipherId::Aes256, ModeId::Siv},    {CipherId::XChaCha20, ModeId::Poly1305},
+    {CipherId::Rc4, ModeId::Stream},    {CipherId::XAes256, ModeId::Gcm},
 };
 
 // [cipher][mode]; a null cell is a combination that is not offered.

@@ -15,6 +15,8 @@ namespace {
 enum class Source {
     OurProvider,      // AeadProvider.h
     ChaCha20Poly1305, // the ChaCha20-Poly1305 cell, on a subkey
+    Library,          // the library's own cipher of that name (RC4, from the legacy provider)
+    Aes256Gcm,        // the AES-256 GCM cell, on a subkey
 };
 
 struct MoreCell {
@@ -33,10 +35,14 @@ constexpr MoreCell kMoreCells[] = {
     {CommandLineCells[3], "aes-192-siv", Source::OurProvider, 48, 0},
     {CommandLineCells[4], "aes-256-siv", Source::OurProvider, 64, 0},
     {CommandLineCells[5], "xchacha20-poly1305", Source::ChaCha20Poly1305, 32, kXChaChaNonceLength},
+    {CommandLineCells[6], "rc4", Source::Library, 16, 0},
+    {CommandLineCells[7], "xaes-256-gcm", Source::Aes256Gcm, 32, kXAesNonceLength},
 };
 static_assert(std::size(kMoreCells) == std::size(CommandLineCells), "every command-line cell has its name");
 static_assert(kMoreCells[5].cell == kXChaCha20Poly1305,
               "XChaCha20-Poly1305 is one of the command line's cells");
+static_assert(kMoreCells[6].cell == kRc4 && kMoreCells[7].cell == kXAes256Gcm,
+              "RC4 and XAES-256-GCM are cells of the command line");
 
 constexpr bool FitTheContext()
 {
@@ -88,6 +94,10 @@ const EVP_CIPHER* CommandLineCipher(Cell cell)
         return nullptr;
     if (more->source == Source::ChaCha20Poly1305)
         return Sodium() != nullptr ? CellCipher({CipherId::ChaCha20, ModeId::Poly1305}) : nullptr;
+    if (more->source == Source::Library)
+        return EVP_rc4();
+    if (more->source == Source::Aes256Gcm)
+        return CellCipher({CipherId::Aes256, ModeId::Gcm});
     EVP_CIPHER*& cipher = g_ciphers[more - kMoreCells];
     if (cipher == nullptr && ReadyAeadProvider())
         cipher = EVP_CIPHER_fetch(g_aeadLibrary, more->name, kAeadProperty);

@@ -34,7 +34,15 @@ int SymCryptoCtx::IvLength() const
 {
     if (cipher == nullptr)
         return 0;
-    return subkeyNonce ? kXChaChaNonceLength : EVP_CIPHER_get_iv_length(cipher);
+    switch (subkey) {
+    case Subkey::XChaCha:
+        return kXChaChaNonceLength;
+    case Subkey::XAes:
+        return kXAesNonceLength;
+    case Subkey::None:
+        break;
+    }
+    return EVP_CIPHER_get_iv_length(cipher);
 }
 
 int SymCryptoCtx::BlockSize() const
@@ -75,11 +83,14 @@ bool SymCryptoCtx::SelectCipher(Cell cell)
     if (cellCipher != nullptr && !ReadyProvider(cell.cipher)) {
         ResetContext();
         cipher = nullptr;
-        subkeyNonce = false;
+        subkey = Subkey::None;
         return false;
     }
     const bool selected = SelectCipher(cellCipher);
-    subkeyNonce = selected && cell == kXChaCha20Poly1305;
+    if (selected && cell == kXChaCha20Poly1305)
+        subkey = Subkey::XChaCha;
+    else if (selected && cell == kXAes256Gcm)
+        subkey = Subkey::XAes;
     return selected;
 }
 
@@ -87,7 +98,8 @@ bool SymCryptoCtx::SelectCipher(const EVP_CIPHER* newCipher)
 {
     ResetContext();
     cipher = newCipher;
-    subkeyNonce = false;
+    subkey = Subkey::None;
+    chosenKeyLength = 0;
     // The arrays hold the catalogue's longest key and IV; a cipher that would read beyond them is
     // none of its.
     if (cipher != nullptr &&
@@ -111,7 +123,22 @@ bool SymCryptoCtx::BindCipher(ENGINE* engine)
     // OpenSSL refuses to initialise a wrap cipher on a context without this flag.
     if ((EVP_CIPHER_get_flags(cipher) & EVP_CIPH_MODE) == EVP_CIPH_WRAP_MODE)
         EVP_CIPHER_CTX_set_flags(ctx, EVP_CIPHER_CTX_FLAG_WRAP_ALLOW);
-    return EVP_CipherInit_ex(ctx, cipher, engine, nullptr, nullptr, -1) == 1;
+    return EVP_CipherInit_ex(ctx, cipher, engine, nullptr, nullptr, -1) == 1 &&
+           (chosenKeyLength == 0 || EVP_CIPHER_CTX_set_key_length(ctx, chosenKeyLength) == 1);
+}
+
+bool SymCryptoCtx::SetKeyLength(int length)
+{
+    if (cipher == nullptr || (length != 0 && !KeyLengths(cipher).Holds(length)))
+        return false;
+    chosenKeyLength = length == EVP_CIPHER_get_key_length(cipher) ? 0 : length;
+    ResetContext();
+    return BindCipher(nullptr);
+}
+
+int SymCryptoCtx::KeyLength() const
+{
+    return chosenKeyLength != 0 ? chosenKeyLength : BaseCryptoCtx::KeyLength();
 }
 
 bool SymCryptoCtx::SetKey(std::span<const uint8_t> bytes)

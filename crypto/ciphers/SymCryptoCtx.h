@@ -56,6 +56,9 @@ struct StreamSettings {
     std::vector<std::span<const uint8_t>> aad;
     // CCM needs the message's length before its AAD and checks the one update against it.
     uint64_t messageLength = 0;
+    // Stream ciphers (RC4): keystream bytes dropped before the first byte of the message, as
+    // RC4-drop[n] does; the others take 0 only.
+    uint64_t keystreamDrop = 0;
     // The whole message's length when it is known before it streams (a file): what the stream
     // would refuse for the length alone, at its end (not whole blocks) or on its way (beyond
     // MessageLimit), is refused at the start, before any output.
@@ -72,6 +75,9 @@ public:
     static constexpr int kKeySize = kLongestKey;
     // What the decryptions return when they fail; 0 is the length of an empty cleartext.
     static constexpr int kFailed = -1;
+    // Where the key the library runs on comes from: the key set, or one derived from it and the
+    // nonce (XChaCha20-Poly1305, XAES-256-GCM).
+    enum class Subkey { None, XChaCha, XAes };
 
     SymCryptoCtx() = default;
     ~SymCryptoCtx() override;
@@ -88,6 +94,12 @@ public:
     // are kept.
     [[nodiscard]] bool SelectCipher(Cell cell);
     [[nodiscard]] bool SelectCipher(const EVP_CIPHER* newCipher);
+
+    // Ciphers whose key length varies (KeyLengths in CatalogueInfo.h: Blowfish, CAST5, RC4): the
+    // key length to run with, one the cipher allows; 0 goes back to the cipher's own. Selecting a
+    // cipher goes back to it too.
+    [[nodiscard]] bool SetKeyLength(int length);
+    int KeyLength() const override;
 
     // Store the bytes from the start of the array, zero bytes after them, so that a short key or
     // IV is padded and a long one cut to the cipher's length. False when no byte was given.
@@ -166,6 +178,7 @@ private:
     StreamResult StartStream(bool encrypt, const StreamSettings& settings);
     StreamResult SetAeadLengths(bool encrypt, const StreamSettings& settings, size_t innerNonceLength);
     StreamResult AddAad(const StreamSettings& settings);
+    StreamResult DropKeystream(uint64_t count);
     StreamResult EndStream(StreamResult result);
     bool ChecksWholeBlocks() const;
     bool WholeBlocks(uint64_t length) const;
@@ -184,8 +197,11 @@ private:
 
     uint8_t iv[kIvSize] = {};
     uint8_t key[kKeySize] = {};
-    // XChaCha20-Poly1305: the cipher is ChaCha20-Poly1305's, run on a subkey (CommandLineCiphers.h).
-    bool subkeyNonce = false;
+    // XChaCha20-Poly1305 and XAES-256-GCM: the cipher is ChaCha20-Poly1305's or AES-256-GCM's, run on
+    // a key derived from the key and the nonce's start (CommandLineCiphers.h).
+    Subkey subkey = Subkey::None;
+    // SetKeyLength's; 0: the cipher's own.
+    int chosenKeyLength = 0;
     Stream stream;
 };
 

@@ -9,6 +9,7 @@
 #include "crypto/catalogue/CommandLineCiphers.h"
 #include "crypto/ciphers/GcmNonce.h"
 #include "crypto/libraries/SodiumLibrary.h"
+#include "crypto/kdf/XAesKey.h"
 
 namespace Veltra {
 
@@ -45,12 +46,19 @@ struct StartMaterial {
     }
 };
 
-bool Prepare(const EVP_CIPHER* cipher, const uint8_t* key, bool subkeyNonce, std::span<const uint8_t> nonce,
+using Subkey = SymCryptoCtx::Subkey;
+
+bool Prepare(const EVP_CIPHER* cipher, const uint8_t* key, Subkey subkey, std::span<const uint8_t> nonce,
              StartMaterial& start)
 {
     start.key = key;
     start.nonce = nonce;
-    if (subkeyNonce) {
+    if (subkey == Subkey::XAes) {
+        if (!DeriveXAesKey(key, nonce.data(), start.subkey))
+            return false;
+        start.key = start.subkey;
+        start.nonce = nonce.subspan(kXAesDerivationNonceLength);
+    } else if (subkey == Subkey::XChaCha) {
         // draft-irtf-cfrg-xchacha §2.3: HChaCha20 of the key and the nonce's first 16 bytes.
         const SodiumLibrary* sodium = Sodium();
         if (sodium == nullptr || sodium->hchacha20(start.subkey, nonce.data(), key, nullptr) != 0)
@@ -81,8 +89,8 @@ StreamResult SymCryptoCtx::StartDecryptStream(const StreamSettings& settings)
 
 LengthRange SymCryptoCtx::AllowedNonces() const
 {
-    if (subkeyNonce)
-        return {kXChaChaNonceLength, kXChaChaNonceLength};
+    if (subkey != Subkey::None)
+        return {IvLength(), IvLength()};
     return NonceLengths(cipher);
 }
 
@@ -90,8 +98,9 @@ StreamResult SymCryptoCtx::SetAeadLengths(bool encrypt, const StreamSettings& se
                                           size_t innerNonceLength)
 {
     const int tagLength = settings.tagLength;
-    const bool allowed = settings.tagPrefix ? tagLength >= 1 && tagLength <= kAeadTagLength
-                                            : TagLengthAllowed(cipher, tagLength);
+    const bool allowed = settings.tagPrefix       ? tagLength >= 1 && tagLength <= kAeadTagLength
+                         : subkey == Subkey::XAes ? tagLength == kAeadTagLength
+                                                  : TagLengthAllowed(cipher, tagLength);
     if (!allowed)
         return BadTagLength;
     if (!encrypt && settings.expectedTag.size() != static_cast<size_t>(tagLength))
@@ -170,7 +179,7 @@ StreamResult SymCryptoCtx::StartStream(bool encrypt, const StreamSettings& setti
         EVP_CipherInit_ex(ctx, nullptr, nullptr, nullptr, nullptr, encrypt ? 1 : 0) != 1)
         return EndStream(NoCipher);
     StartMaterial start;
-    if (!Prepare(cipher, key, subkeyNonce, nonce, start))
+    if (!Prepare(cipher, key, subkey, nonce, start))
         return EndStream(NoCipher);
     if (aead) {
         const StreamResult lengths = SetAeadLengths(encrypt, settings, start.nonce.size());
@@ -191,7 +200,30 @@ StreamResult SymCryptoCtx::StartStream(bool encrypt, const StreamSettings& setti
         EVP_CipherUpdate(ctx, nullptr, &outl, nullptr, static_cast<int>(settings.messageLength)) != 1)
         return EndStream(TooLong);
     const StreamResult aad = AddAad(settings);
-    return aad == Ok ? Ok : EndStream(aad);
+    if (aad != Ok)
+        return EndStream(aad);
+    const StreamResult dropped = DropKeystream(settings.keystreamDrop);
+    return dropped == Ok ? Ok : EndStream(dropped);
+}
+
+StreamResult SymCryptoCtx::DropKeystream(uint64_t count)
+{
+    if (count == 0)
+        return Ok;
+    if (IsAead() || ModeValue() != EVP_CIPH_STREAM_CIPHER)
+        return Misuse;
+    // The keystream is the encryption of zero bytes, whichever way the stream runs.
+    uint8_t scratch[256] = {};
+    bool done = true;
+    while (done && count > 0) {
+        const int piece = static_cast<int>(std::min<uint64_t>(count, sizeof scratch));
+        int outl = 0;
+        std::memset(scratch, 0, sizeof scratch);
+        done = EVP_CipherUpdate(ctx, scratch, &outl, scratch, piece) == 1 && outl == piece;
+        count -= static_cast<uint64_t>(piece);
+    }
+    OPENSSL_cleanse(scratch, sizeof scratch);
+    return done ? Ok : CipherFailed;
 }
 
 StreamResult SymCryptoCtx::StreamUpdate(std::span<const uint8_t> in, std::span<uint8_t> out, size_t& written)

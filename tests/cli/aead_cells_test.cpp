@@ -50,6 +50,11 @@ const VectorRow kVectors[] = {
      "54C216CB96B72E1213B4522F8C9BA40DB5D945B11B69B982C1BB9E3F3FAC2BC369488F76B2383565D3FFF921F9664C97637DA97"
      "6"
      "8812F615C68B13B52E\nC0875924C1C7987947DEAFD8780ACF49\n"},
+    // C2SP XAES-256-GCM's second test vector: nonce "ABCDEFGHIJKLMNOPQRSTUVWX", AAD
+    // "c2sp.org/XAES-256-GCM", message "XAES-256-GCM".
+    {"XAes256Gcm", "xaes-256-gcm", "0303030303030303030303030303030303030303030303030303030303030303",
+     "4142434445464748494a4b4c4d4e4f505152535455565758", "633273702e6f72672f584145532d3235362d47434d",
+     "584145532d3235362d47434d", "986EC1832593DF5443A17943\n7FD083BF3FDB41ABD740A21F71EB769D\n"},
 };
 
 // The command, then the row's cipher, key, IV and AAD, then more.
@@ -132,6 +137,16 @@ const RefusalRow kRefusals[] = {
      2,
      "--aad and --aad-hex are given 2 times; AES-128 GCM takes one AAD (only AES-SIV takes a list of "
      "strings)"},
+    {"XAesNonceLength",
+     {"encrypt", "--cipher", "xaes-256-gcm", "--key", kKey32, "--iv", "000000000000000000000000", "--data",
+      "x"},
+     3,
+     "--iv has 12 bytes; XAES-256 GCM takes a 24-byte nonce (48 hex digits)"},
+    {"XAesTagLength",
+     {"encrypt", "--cipher", "xaes-256-gcm", "--key", kKey32, "--iv", std::string(48, '0'), "--tag-len", "12",
+      "--data", "x"},
+     2,
+     "--tag-len 12: XAES-256 GCM takes tags of 16 bytes"},
     {"TagLength",
      {"encrypt", "--cipher", "aes-128-gcm-siv", "--key", kKey16, "--iv", "000000000000000000000000",
       "--tag-len", "12", "--data", "x"},

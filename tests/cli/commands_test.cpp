@@ -70,9 +70,10 @@ TEST(ListCommand, ShowsEveryCellWithItsKindAndTheDigests)
             wrap += line.ends_with(" wrap");
         }
     }
-    // The window's 127, then the command line's AES-GCM-SIV, AES-SIV and XChaCha20-Poly1305.
-    EXPECT_EQ(cells, 133);
-    EXPECT_EQ(aead, 22);
+    // The window's 127, then the command line's AES-GCM-SIV, AES-SIV, XChaCha20-Poly1305, RC4 and
+    // XAES-256-GCM.
+    EXPECT_EQ(cells, 135);
+    EXPECT_EQ(aead, 23);
     EXPECT_EQ(wrap, 7);
     EXPECT_NE(
         text.out.find("  AES-256            GCM       aes-256-gcm                  32   12     1   16  AEAD"),
@@ -85,7 +86,7 @@ TEST(ListCommand, ShowsEveryCellWithItsKindAndTheDigests)
     for (size_t at = json.out.find("\"cipher\":"); at != std::string::npos;
          at = json.out.find("\"cipher\":", at + 1))
         ++count;
-    EXPECT_EQ(count, 133U);
+    EXPECT_EQ(count, 135U);
     EXPECT_NE(
         json.out.find(R"({"cipher":"3 Keys Triple-DES","mode":"Wrap","name":"des3-wrap","key":24,"iv":0,)"),
         std::string::npos);
@@ -130,8 +131,8 @@ TEST(CellNames, LibraryNamesFindTheirCatalogueCells)
         EXPECT_STREQ(Veltra::DisplayName(cell->cipher), row.cipher);
         EXPECT_STREQ(Veltra::DisplayName(cell->mode), row.mode);
     }
-    for (const char* outside : {"aes-192-gcm-siv", "rc4", "aes-256-cbc-hmac-sha256", "aes-192-xts", "sm4-ccm",
-                                "chacha20-poly1305-x", ""})
+    for (const char* outside : {"aes-192-gcm-siv", "rc4-hmac-md5", "aes-256-cbc-hmac-sha256", "aes-192-xts",
+                                "sm4-ccm", "chacha20-poly1305-x", ""})
         EXPECT_FALSE(Veltra::FindCellByLibraryName(outside)) << outside;
     // Every cell's listed name leads back to it.
     for (const Veltra::CipherId c : Veltra::AllCiphers) {
@@ -430,7 +431,7 @@ const ErrorRow kErrorRows[] = {
     {"OptionTwice", {"mac", "--key", "00", "--key", "01"}, "", 2, "--key is given twice"},
     {"MissingValue", {"mac", "--key"}, "", 2, "--key needs a value"},
     {"MissingCipher", {"encrypt", "--key", "00"}, "", 2, "--cipher is missing"},
-    {"UnknownCipher", {"encrypt", "--cipher", "rc4"}, "", 2, "unknown cipher 'rc4'"},
+    {"UnknownCipher", {"encrypt", "--cipher", "rc5"}, "", 2, "unknown cipher 'rc5'"},
     {"ModeNeeded", {"encrypt", "--cipher", "AES-256"}, "", 2, "AES-256 needs --mode, one of: OCB, GCM"},
     {"ModeNotOffered",
      {"encrypt", "--cipher", "AES-192", "--mode", "XTS"},

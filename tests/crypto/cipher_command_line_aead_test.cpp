@@ -29,6 +29,18 @@ constexpr Cell kSiv128{CipherId::Aes128, ModeId::Siv};
 constexpr Cell kSiv192{CipherId::Aes192, ModeId::Siv};
 constexpr Cell kSiv256{CipherId::Aes256, ModeId::Siv};
 constexpr Cell kXChaCha{CipherId::XChaCha20, ModeId::Poly1305};
+constexpr Cell kXAes{CipherId::XAes256, ModeId::Gcm};
+
+// The command line's AEAD cells (RC4, also of the command line, is no AEAD).
+std::vector<Cell> AeadCommandLineCells()
+{
+    std::vector<Cell> cells;
+    (void)BuildCipherTable();
+    for (const Cell cell : CommandLineCells)
+        if (IsAeadCell(cell))
+            cells.push_back(cell);
+    return cells;
+}
 
 std::string Hex(const Bytes& bytes)
 {
@@ -291,6 +303,24 @@ const KnownAnswer kKnownAnswers[] = {
      kLadies,
      kLibsodiumCipher,
      "e096e033d91b63f7ac92e9972e0d43e5"},
+    // C2SP XAES-256-GCM's two test vectors: the derivation block's subkey from an L whose top bit is
+    // 0, then 1 (with an AAD). Nonce "ABCDEFGHIJKLMNOPQRSTUVWX", message "XAES-256-GCM".
+    {"XAes_TopBit0",
+     kXAes,
+     "0101010101010101010101010101010101010101010101010101010101010101",
+     "4142434445464748494a4b4c4d4e4f505152535455565758",
+     {},
+     "584145532d3235362d47434d",
+     "ce546ef63c9cc60765923609",
+     "b33a9a1974e96e52daf2fcf7075e2271"},
+    {"XAes_TopBit1",
+     kXAes,
+     "0303030303030303030303030303030303030303030303030303030303030303",
+     "4142434445464748494a4b4c4d4e4f505152535455565758",
+     {"633273702e6f72672f584145532d3235362d47434d"},
+     "584145532d3235362d47434d",
+     "986ec1832593df5443a17943",
+     "7fd083bf3fdb41abd740a21f71eb769d"},
 };
 
 class KnownAnswerTest : public testing::TestWithParam<KnownAnswer>
@@ -356,7 +386,8 @@ TEST_P(RoundTripTest, TakesAnySizeUpToTheWholeMessageLimit)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLineCells, RoundTripTest, testing::ValuesIn(CommandLineCells), CellRowName);
+INSTANTIATE_TEST_SUITE_P(CommandLineCells, RoundTripTest, testing::ValuesIn(AeadCommandLineCells()),
+                         CellRowName);
 
 TEST(CommandLineCells, AreNamedAndSizedAsTheLibraryNamesThem)
 {
@@ -371,7 +402,8 @@ TEST(CommandLineCells, AreNamedAndSizedAsTheLibraryNamesThem)
                               {kSiv128, "aes-128-siv", 32, 0},
                               {kSiv192, "aes-192-siv", 48, 0},
                               {kSiv256, "aes-256-siv", 64, 0},
-                              {kXChaCha, "xchacha20-poly1305", 32, 24}}) {
+                              {kXChaCha, "xchacha20-poly1305", 32, 24},
+                              {kXAes, "xaes-256-gcm", 32, 24}}) {
         SCOPED_TRACE(e.name);
         EXPECT_TRUE(IsAeadCell(e.cell));
         EXPECT_FALSE(IsWindowCell(e.cell));
@@ -401,6 +433,10 @@ TEST(CommandLineCells, RefuseWhatTheirStandardsDoNotAllow)
     EXPECT_EQ(Stream(kSiv128, true, key32, {}, std::vector<Bytes>(127), Pattern(5, 3)).result, TooLong);
     EXPECT_EQ(Stream(kXChaCha, true, key32, Pattern(24, 2), {Bytes{1}, Bytes{2}}, Pattern(5, 3)).result,
               Misuse);
+    // XAES-256-GCM: its one nonce length, and GCM's whole tag only.
+    EXPECT_EQ(Stream(kXAes, true, key32, Pattern(12, 2), {}, Pattern(5, 3)).result, BadNonceLength);
+    EXPECT_EQ(Stream(kXAes, false, key32, Pattern(24, 2), {}, Pattern(5, 3), Pattern(12, 4)).result,
+              BadTagLength);
 
     SymCryptoCtx ctx;
     ASSERT_TRUE(ctx.SelectCipher(kGcmSiv128));

@@ -222,7 +222,7 @@ class Tester:
             while key[: len(key) // 2] == key[len(key) // 2 :]:
                 key = random_bytes(rng, cell["key"])
         iv_length = cell["iv"]
-        if mode == "GCM" and rng.random() < 0.5:
+        if mode == "GCM" and cipher != "XAES-256" and rng.random() < 0.5:
             iv_length = rng.choice([1, 8, 13, 16, 64, 128, 129, 200, 257, rng.randrange(1, 600)])
         elif mode == "CCM":
             iv_length = rng.randrange(7, 14)
@@ -236,8 +236,8 @@ class Tester:
             elif rng.random() < 0.8:
                 aad = [random_bytes(rng, rng.choice([0, 1, 15, 16, 17, rng.randrange(0, 300)]))]
         tag_length = rng.choice(TAG_LENGTHS.get(mode, [16]))
-        if mode == "OCB" and iv_length == 15:
-            tag_length = 16  # see references.aead
+        if mode == "OCB" and iv_length == 15 or cipher == "XAES-256":
+            tag_length = 16  # see references.aead; XAES-256-GCM's tag is GCM's whole one
         whole = cell["wrap"] or mode in ("XTS", "CCM", "SIV", "GCM-SIV")
         length = message_length(rng, cell["block"], slow, whole)
         if cell["wrap"] and rng.random() < 0.8:

@@ -13,7 +13,8 @@ import hmac
 import struct
 import subprocess
 
-from Cryptodome.Cipher import AES, CAST, DES, DES3, Blowfish, ChaCha20_Poly1305
+from Cryptodome.Cipher import AES, ARC4, CAST, DES, DES3, Blowfish, ChaCha20_Poly1305
+from Cryptodome.Hash import CMAC
 from cryptography.hazmat.primitives import keywrap, poly1305
 from cryptography.hazmat.primitives.ciphers import Cipher, algorithms, modes
 from cryptography.hazmat.primitives.ciphers.aead import AESOCB3
@@ -273,6 +274,24 @@ assert gcm_siv_seal(
 _RFC3217_IV = bytes.fromhex("4adda22c79e82105")
 
 
+def xaes_seal(key, nonce, aad, clear):
+    """XAES-256-GCM (C2SP): AES-256-GCM under CMAC(K, 00 01 'X' 00 || N[:12]) ||
+    CMAC(K, 00 02 'X' 00 || N[:12]), with the nonce's last 12 bytes; PyCryptodome's CMAC and GCM."""
+    derived = b"".join(
+        CMAC.new(key, msg=bytes([0, i, 0x58, 0]) + nonce[:12], ciphermod=AES).digest() for i in (1, 2)
+    )
+    c = AES.new(derived, AES.MODE_GCM, nonce=nonce[12:])
+    c.update(aad)
+    return c.encrypt_and_digest(clear)
+
+
+# The specification's second vector (an AAD, and L's top bit 1).
+assert xaes_seal(bytes([3]) * 32, b"ABCDEFGHIJKLMNOPQRSTUVWX", b"c2sp.org/XAES-256-GCM", b"XAES-256-GCM") == (
+    bytes.fromhex("986ec1832593df5443a17943"),
+    bytes.fromhex("7fd083bf3fdb41abd740a21f71eb769d"),
+)
+
+
 def des3_wrap(key, clear, iv):
     icv = hashlib.sha1(clear).digest()[:8]
     temp1 = DES3.new(key, DES3.MODE_CBC, iv=iv).encrypt(clear + icv)
@@ -374,6 +393,8 @@ def plain(cell, key, iv, clear, pad):
     data = pkcs7(clear, block) if padded and pad else clear
     if family == "IDEA":
         return Idea(key).run(mode, iv, data, True)
+    if family == "RC4":
+        return ARC4.new(key).encrypt(clear)
     if mode == "XTS":
         if len(clear) < 16 or key[: len(key) // 2] == key[len(key) // 2 :]:
             raise Refused()
@@ -425,6 +446,8 @@ def aead(cell, key, nonce, aad, clear, tag_length):
         return c.encrypt_and_digest(clear)
     if mode == "GCM-SIV":
         return gcm_siv_seal(key, nonce, one, clear)
+    if cipher == "XAES-256":
+        return xaes_seal(key, nonce, one, clear)
     if cipher == "XChaCha20" or mode == "Poly1305":
         c = ChaCha20_Poly1305.new(key=key, nonce=nonce)
         c.update(one)

@@ -62,9 +62,10 @@ done
 
 check "commands" offers_only "varnel-cli de" decrypt derive
 check "library names of the catalogue" offers_only "$cli encrypt --cipher aes-256-g" aes-256-gcm aes-256-gcm-siv
-check "127 cells and the command line's 6" test "$(complete_line "$cli encrypt --cipher " | sort -u | wc -l)" -eq 133
+check "127 cells and the command line's 8" test "$(complete_line "$cli encrypt --cipher " | sort -u | wc -l)" -eq 135
 check "the command line's AEAD cells" offers "$cli decrypt --cipher aes-128-" aes-128-gcm-siv aes-128-siv
 check "XChaCha20-Poly1305" offers_only "$cli encrypt --cipher xch" xchacha20-poly1305
+check "XAES-256-GCM and RC4" offers "$cli encrypt --cipher " xaes-256-gcm rc4
 check "check" offers_only "varnel-cli ch" check
 check "MACs and digests" offers_only "$cli mac --digest SHA3-" SHA3-224 SHA3-256 SHA3-384 SHA3-512
 check "SipHash" offers "$cli verify --digest S" SipHash SM3

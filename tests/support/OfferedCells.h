@@ -142,7 +142,8 @@ inline const std::vector<std::string> kOfferedCellNames = {
 
 // The cells varnel-cli offers beyond the window.
 inline const std::vector<std::string> kCommandLineCellNames = {
-    "aes-128-gcm-siv", "aes-256-gcm-siv", "aes-128-siv", "aes-192-siv", "aes-256-siv", "xchacha20-poly1305",
+    "aes-128-gcm-siv", "aes-256-gcm-siv",    "aes-128-siv", "aes-192-siv",
+    "aes-256-siv",     "xchacha20-poly1305", "rc4",         "xaes-256-gcm",
 };
 
 // The cells of kOfferedCellNames, found among all the catalogue's ciphers and modes whether it
