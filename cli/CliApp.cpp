@@ -9,6 +9,7 @@
 #include "CipherCommand.h"
 #include "CommandContext.h"
 #include "DeriveCommand.h"
+#include "DiagnoseCommand.h"
 #include "JsonObject.h"
 #include "ListCommand.h"
 #include "MacCommand.h"
@@ -21,7 +22,7 @@
 namespace {
 
 const Command* const kCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
-                                    &kMacCommand,  &kVerifyCommand,  &kCheckCommand};
+                                    &kMacCommand,  &kVerifyCommand,  &kCheckCommand,   &kDiagnoseCommand};
 
 const char kExitTable[] = R"(Exit codes:
   0  success; verify: the value matches

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "CommandContext.h"
+
+extern const Command kDiagnoseCommand;
