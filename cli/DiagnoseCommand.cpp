@@ -274,6 +274,9 @@ int RunDiagnose(CommandContext& context)
             return a.result.evidence > b.result.evidence;
         return table.candidates[a.index].cost < table.candidates[b.index].cost;
     });
+    // A GCM key and nonce read without the tag say nothing more once a fit's tag checks.
+    if (!fits.empty() && fits.front().result.evidence == Evidence::Conclusive)
+        std::erase_if(fits, [&](const Fit& fit) { return table.candidates[fit.index].keystreamOnly; });
     if (fits.size() > kShownFits)
         fits.resize(kShownFits);
     const bool complete = tried == total;

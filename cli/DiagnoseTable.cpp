@@ -10,6 +10,7 @@
 #include "crypto/CatalogueInfo.h"
 #include "crypto/Kdf.h"
 #include "buffer/AutoBuff.h"
+#include "buffer/WipeBytes.h"
 
 namespace {
 
@@ -21,6 +22,8 @@ using Bytes = std::vector<uint8_t>;
 // tried where it holds the nonce, besides the cell's own.
 constexpr int kTriedTagLengths[] = {16, 12, 8};
 constexpr char kSaltedMark[] = "Salted__";
+// The most bytes a reproducing command gives in hex on its command line.
+constexpr size_t kLongestDataOption = 4096;
 
 std::string Hex(const Bytes& bytes)
 {
@@ -130,6 +133,8 @@ struct ValueReading {
     Bytes bytes;
     std::string form; // hex, text, base64
     int cost = 0;
+
+    ~ValueReading() { WipeBytes(bytes.data(), bytes.size()); }
 };
 
 std::vector<ValueReading> ReadValue(const Bytes& value, const std::string& said)
@@ -184,7 +189,16 @@ void InputArgs(const DiagnoseBelief& belief, const InputReading& reading, Draft&
                                     : Bytes(reading.bytes.begin() + static_cast<std::ptrdiff_t>(c.ctStart),
                                             reading.bytes.begin() + static_cast<std::ptrdiff_t>(c.ctEnd));
     draft.Arg("--in-form", "hex");
-    draft.Arg("--data", Hex(part));
+    if (part.size() <= kLongestDataOption) {
+        draft.Arg("--data", Hex(part));
+        return;
+    }
+    // Too long for a command line: the part the command reads, written as hex beforehand.
+    draft.Arg("--in", "CIPHERTEXT.hex");
+    draft.Change("CIPHERTEXT.hex holds bytes " + std::to_string(wholeReading ? 0 : c.ctStart) + " to " +
+                     std::to_string(wholeReading ? reading.bytes.size() : c.ctEnd) + " of the input " +
+                     reading.how + " gives, in hex",
+                 0);
 }
 
 struct Builder {
@@ -204,11 +218,12 @@ struct Builder {
                  const std::function<void(Draft)>& next)
     {
         const auto length = static_cast<size_t>(Veltra::CellKeyLength(cell));
-        const bool said = !belief.cipherSaid || cell.cipher == belief.ciphers.front();
+        const bool named = belief.cipherSaid && cell.cipher == belief.ciphers.front();
+        const bool other = belief.cipherSaid && !named;
         for (const ValueReading& key : keys) {
             const bool fits = key.bytes.size() == length;
-            // A key of another length for the cipher named: padded or cut, or another AES size.
-            if (!fits && !said)
+            // A key of another length than the cipher named takes: padded or cut, or another AES size.
+            if (!fits && !named)
                 continue;
             Draft draft;
             draft.candidate.cell = cell;
@@ -220,7 +235,7 @@ struct Builder {
                                          : key.form == "hex" ? "hex"
                                                              : "Base64") +
                              ", not " + (belief.keyForm.empty() ? "hex" : belief.keyForm));
-            if (!said)
+            if (other)
                 draft.Change("the key's " + std::to_string(length) + " bytes make it " +
                              Veltra::DisplayName(cell.cipher) + ", not " +
                              Veltra::DisplayName(belief.ciphers.front()));
@@ -260,8 +275,8 @@ struct Builder {
         const InputReading& input = table.readings[reading];
         draft.candidate.reading = reading;
         draft.candidate.ctEnd = input.bytes.size();
-        if (input.cost != 0)
-            draft.Change("the input is " + input.how);
+        // The reading is named with every fit; what it costs counts all the same.
+        draft.candidate.cost += input.cost;
         const Veltra::Cell cell = draft.candidate.cell;
         const bool aead = Veltra::IsAeadCell(cell);
         if (!Veltra::CellTakesIv(cell)) {
@@ -532,6 +547,17 @@ struct Builder {
 };
 
 } // namespace
+
+DiagnoseBelief::~DiagnoseBelief()
+{
+    WipeBytes(key.data(), key.size());
+    WipeBytes(pass.data(), pass.size());
+}
+
+Candidate::~Candidate()
+{
+    WipeBytes(key.data(), key.size());
+}
 
 bool BuildDiagnoseTable(const DiagnoseBelief& belief, DiagnoseTable& table, std::string& error)
 {

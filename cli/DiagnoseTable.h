@@ -28,6 +28,11 @@ struct DiagnoseBelief {
     std::vector<Veltra::ModeId> modes; // the mode said first, then the others tried
     bool modeSaid = false;
     std::string known; // a piece of the cleartext
+
+    DiagnoseBelief() = default;
+    ~DiagnoseBelief();
+    DiagnoseBelief(const DiagnoseBelief&) = delete;
+    DiagnoseBelief& operator=(const DiagnoseBelief&) = delete;
 };
 
 // How strongly a candidate's result shows it is the one.
@@ -52,6 +57,12 @@ struct Candidate {
     int cost = 0;                     // how many things differ from what the user said
     std::vector<std::string> changes; // what they are, in words
     std::vector<std::string> args;    // the decrypt command's options that reproduce it
+
+    Candidate() = default;
+    Candidate(const Candidate&) = default;
+    Candidate& operator=(const Candidate&) = default;
+    // The key is wiped with every copy that goes.
+    ~Candidate();
 };
 
 // A reading of the input: its bytes and how they were read.

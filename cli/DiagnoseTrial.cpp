@@ -12,6 +12,8 @@ namespace {
 using Veltra::StreamResult;
 
 constexpr size_t kScreenedPrefix = 4096;
+// Shorter text than this says nothing by itself: a few random bytes are printable often enough.
+constexpr size_t kShortestTellingText = 8;
 
 // Printable UTF-8 text: well-formed, with no control characters but tab and line breaks. A cut
 // sequence at the end counts when the text was cut there.
@@ -38,6 +40,12 @@ struct Decryption {
     bool started = false;
     bool finished = false;
     std::vector<uint8_t> clear;
+
+    Decryption() = default;
+    Decryption(Decryption&&) = default;
+    Decryption& operator=(Decryption&&) = delete;
+    // The whole allocation: the finish's room beyond the cleartext may hold some of it.
+    ~Decryption() { WipeBytes(clear.data(), clear.capacity()); }
 };
 
 Decryption Decrypt(const Candidate& c, std::span<const uint8_t> in, const DiagnoseBelief& belief, bool finish)
@@ -103,7 +111,8 @@ TrialResult RunTrial(const Candidate& c, const InputReading& reading, const Diag
     const std::vector<uint8_t>& clear = full.clear;
     const bool found = !belief.known.empty() && std::search(clear.begin(), clear.end(), belief.known.begin(),
                                                             belief.known.end()) != clear.end();
-    const bool text = IsText(clear.data(), clear.size(), false);
+    const bool printable = IsText(clear.data(), clear.size(), false);
+    const bool text = printable && clear.size() >= kShortestTellingText;
     const std::string knownToo = found ? ", and the known cleartext is in it" : "";
     const Veltra::ModeId mode = c.cell.mode;
     if (aead) {
@@ -116,12 +125,12 @@ TrialResult RunTrial(const Candidate& c, const InputReading& reading, const Diag
             Judge(result, Evidence::Likely,
                   "the ciphertext reads as text under the key and nonce, but the tag does not check" +
                       knownToo);
-    } else if (found && text) {
+    } else if (found && printable) {
         Judge(result, Evidence::Conclusive,
               "the known cleartext is found, in a result that is text all through");
     } else if ((mode == Veltra::ModeId::Ecb || mode == Veltra::ModeId::Cbc) && c.padding && text) {
         Judge(result, Evidence::Likely, "valid PKCS#7 padding, and the cleartext is printable UTF-8 text");
-    } else if (text && clear.size() >= 4) {
+    } else if (text) {
         Judge(result, Evidence::Possible,
               "the cleartext is printable UTF-8 text (this mode has no padding to check)");
     }

@@ -9,6 +9,7 @@
 #include "cli/CheckCommand.h"
 #include "cli/CipherCommand.h"
 #include "cli/DeriveCommand.h"
+#include "cli/DiagnoseCommand.h"
 #include "cli/ListCommand.h"
 #include "cli/MacCommand.h"
 #include "cli/Options.h"
@@ -16,7 +17,7 @@
 namespace {
 
 const Command* const kAllCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
-                                       &kMacCommand,  &kVerifyCommand,  &kCheckCommand};
+                                       &kMacCommand,  &kVerifyCommand,  &kCheckCommand,   &kDiagnoseCommand};
 
 bool Parse(const Command& command, const std::vector<std::string>& args, Options& options, Problem& problem)
 {
