@@ -236,13 +236,14 @@ int RunDiagnose(CommandContext& context)
         !ReadBound(context.options.maxSeconds, "max-seconds", kDefaultMostSeconds, mostSeconds, problem) ||
         !ReadBelief(context, belief, toSet, problem))
         return context.reporter.Fail(problem);
+    // The seconds count from here: building the table derives openssl enc's keys.
+    const auto started = std::chrono::steady_clock::now();
     DiagnoseTable table;
     std::string error;
     if (!BuildDiagnoseTable(belief, table, error))
         return context.reporter.Fail({kExitUsage, error});
 
     // Tried in the table's order until a bound: the trials, or the seconds.
-    const auto started = std::chrono::steady_clock::now();
     const auto elapsed = [&] {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
