@@ -17,11 +17,12 @@
 #include "crypto/catalogue/CipherTable.h"
 #include "crypto/libraries/CryptoLibrary.h"
 #include "crypto/providers/Providers.h"
+#include "cli/diagnose/DiagnoseCommand.h"
 
 namespace {
 
 const Command* const kCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
-                                    &kMacCommand,  &kVerifyCommand,  &kCheckCommand};
+                                    &kMacCommand,  &kVerifyCommand,  &kCheckCommand,   &kDiagnoseCommand};
 
 const char kExitTable[] = R"(Exit codes:
   0  success; verify: the value matches

@@ -11,6 +11,8 @@
 #include "cli/io/DataWriter.h"
 #include "cli/report/JsonObject.h"
 #include "cli/commands/SaltedFormat.h"
+#include "cli/io/Layout.h"
+#include "cli/io/LayoutParts.h"
 #include "buffer/AutoBuff.h"
 #include "crypto/catalogue/CatalogueInfo.h"
 #include "crypto/catalogue/CipherTable.h"
@@ -21,15 +23,17 @@
 namespace {
 
 const char* const kEncryptOptions[] = {
-    "cipher",  "mode", "key",      "iv",      "aad",        "aad-hex", "tag-len", "in",     "data",
-    "in-form", "out",  "out-form", "pad-key", "weak-key",   "no-pad",  "salted",  "pass",   "pass-form",
-    "salt",    "md",   "pbkdf2",   "iter",    "empty-pass", "tag-out", "drop",    "format", "timestamp",
+    "cipher", "mode",      "key",       "iv",       "aad",     "aad-hex",  "tag-len",    "in",
+    "data",   "in-form",   "out",       "out-form", "pad-key", "weak-key", "no-pad",     "salted",
+    "pass",   "pass-form", "salt",      "md",       "pbkdf2",  "iter",     "empty-pass", "tag-out",
+    "drop",   "format",    "timestamp", "layout",   "iv-len",  "key-form",
 };
 
 const char* const kDecryptOptions[] = {
-    "cipher",    "mode",    "key",    "iv",       "aad",        "aad-hex",  "tag",    "tag-len", "in",
-    "data",      "in-form", "out",    "out-form", "pad-key",    "weak-key", "no-pad", "salted",  "pass",
-    "pass-form", "md",      "pbkdf2", "iter",     "empty-pass", "drop",     "format", "max-age",
+    "cipher", "mode",    "key",       "iv",     "aad",      "aad-hex", "tag",        "tag-len",
+    "in",     "data",    "in-form",   "out",    "out-form", "pad-key", "weak-key",   "no-pad",
+    "salted", "pass",    "pass-form", "md",     "pbkdf2",   "iter",    "empty-pass", "drop",
+    "format", "max-age", "layout",    "iv-len", "key-form",
 };
 
 std::string Digits(int bytes)
@@ -80,7 +84,12 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const Option
                                     : SizedNoun(wanted, noun) + " (" + Digits(wanted) + ")";
     if (!value)
         return problem.Set(kExitUsage, what + " is missing: " + CellLabel(cell) + " takes " + takes);
-    if (!context.input.ReadOption(what, *value, hex, problem) || !DecodeHex(hex, what, problem))
+    // --key-form: a key kept as text or Base64 is read as it is kept.
+    TextForm form = TextForm::Hex;
+    if (name == "key" && !ReadFormOption(context.options.keyForm, "key-form", TextForm::Hex,
+                                         {TextForm::Hex, TextForm::Text, TextForm::Base64}, form, problem))
+        return false;
+    if (!context.input.ReadOption(what, *value, hex, problem) || !DecodeForm(hex, form, what, problem))
         return false;
     const int given = hex.Length();
     const bool fits = nonce ? Veltra::NonceLengths(cell).Holds(given)
@@ -102,14 +111,21 @@ bool ReadSizedHex(CommandContext& context, const std::string& name, const Option
 }
 
 // Binds the cell and loads the IV (when the mode takes one; an AEAD nonce into nonce) and the
-// key, as the window's Key and IV boxes load them.
+// key, as the window's Key and IV boxes load them. ivFromLayout: the IV a --layout gives, of a
+// length ReadLayout checked, instead of --iv.
 bool LoadKeyAndIv(CommandContext& context, Veltra::Cell cell, Veltra::SymCryptoCtx& ctx,
-                  std::vector<uint8_t>& nonce, Problem& problem)
+                  std::vector<uint8_t>& nonce, Problem& problem,
+                  const std::vector<uint8_t>* ivFromLayout = nullptr)
 {
     if (!ctx.SelectCipher(cell))
         return problem.Set(kExitFailed, "the crypto library could not set up " + CellLabel(cell));
     AutoBuff hex;
-    if (Veltra::CellTakesIv(cell)) {
+    if (ivFromLayout != nullptr) {
+        if (Veltra::IsAeadCell(cell))
+            nonce = *ivFromLayout;
+        else
+            ctx.SetIv(*ivFromLayout);
+    } else if (Veltra::CellTakesIv(cell)) {
         if (!ReadSizedHex(context, "iv", context.options.iv, cell, ctx.IvLength(), "IV", hex, problem))
             return false;
         if (Veltra::IsAeadCell(cell))
@@ -284,6 +300,39 @@ int Report(CommandContext& context, DataWriter& writer, Veltra::Cell cell, const
     return writer.Commit(problem) ? kExitOk : context.reporter.Fail(problem);
 }
 
+// Encryption into one blob of the layout's parts: those before the ciphertext first, a tag before
+// it once the whole ciphertext is made (held in memory for that, as far as DataWriter::kMostHeld),
+// a tag after it at the end.
+bool RunCipherInLayout(CommandContext& context, Veltra::SymCryptoCtx& ctx, const CipherJob& job,
+                       const Layout& layout, const Salt& salt, const std::vector<uint8_t>& iv,
+                       DataReader& reader, DataWriter& writer, std::vector<uint8_t>& tag, Problem& problem)
+{
+    const bool tagFirst = layout.Has(LayoutPart::Tag) && !layout.AfterCt(LayoutPart::Tag);
+    for (const LayoutPart part : layout.parts) {
+        if (part == LayoutPart::Ct)
+            break;
+        if ((part == LayoutPart::SaltPart && !layout.saltedMark && !writer.Write(salt, problem)) ||
+            (part == LayoutPart::SaltPart && layout.saltedMark &&
+             !writer.Write(SaltedHeader(salt), problem)) ||
+            (part == LayoutPart::Iv && !writer.Write(iv, problem)))
+            return false;
+    }
+    if (!tagFirst)
+        return RunCipher(ctx, job, reader, writer, tag, problem) &&
+               (!layout.AfterCt(LayoutPart::Tag) || writer.Write(tag, problem));
+    DataWriter held;
+    if (!held.Open(context, nullptr, TextForm::Raw, 0, DataWriter::Mode::Collect,
+                   "the ciphertext is longer than " + std::to_string(DataWriter::kMostHeld) +
+                       " bytes, the most held in memory while --layout " + layout.Text() +
+                       " waits for the tag that comes before it",
+                   problem) ||
+        !RunCipher(ctx, job, reader, held, tag, problem) || !held.Finish(problem))
+        return false;
+    const std::string ciphertext = held.Collected();
+    return writer.Write(tag, problem) &&
+           writer.Write({reinterpret_cast<const uint8_t*>(ciphertext.data()), ciphertext.size()}, problem);
+}
+
 int RunEncrypt(CommandContext& context)
 {
     if (context.options.format)
@@ -291,10 +340,12 @@ int RunEncrypt(CommandContext& context)
     Problem problem;
     Veltra::Cell cell{};
     const Options& options = context.options;
-    const bool salted = options.salted;
+    const bool salted = AsksForSalted(options);
+    Layout layout;
     TextForm inForm = TextForm::Text;
     TextForm outForm = TextForm::Hex;
     if (!ChooseCell(options, cell, problem) || !CheckCipherOptions(options, cell, problem) ||
+        !ReadLayout(options, cell, false, layout, problem) ||
         !ReadFormOption(options.inForm, "in-form", TextForm::Text,
                         {TextForm::Text, TextForm::Hex, TextForm::Base64}, inForm, problem) ||
         !ReadFormOption(options.outForm, "out-form", salted ? TextForm::Base64 : TextForm::Hex,
@@ -316,13 +367,16 @@ int RunEncrypt(CommandContext& context)
     job.settings.padding = !options.noPad;
     std::deque<AutoBuff> aad;
     std::vector<uint8_t> nonce;
+    std::vector<uint8_t> layoutIv;
     Salt salt{};
+    const bool ivInBlob = layout.Has(LayoutPart::Iv);
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
         !ReadAad(context, cell, aad, problem) ||
-        !ReadDrop(options, cell, job.settings.keystreamDrop, problem))
+        !ReadDrop(options, cell, job.settings.keystreamDrop, problem) ||
+        (ivInBlob && !ChooseLayoutIv(context, layout, layoutIv, problem)))
         return context.reporter.Fail(problem);
     if (salted ? !ChooseSalt(context, salt, problem) || !DeriveSaltedKey(context, cell, salt, ctx, problem)
-               : !LoadKeyAndIv(context, cell, ctx, nonce, problem))
+               : !LoadKeyAndIv(context, cell, ctx, nonce, problem, ivInBlob ? &layoutIv : nullptr))
         return context.reporter.Fail(problem);
     for (const AutoBuff& part : aad)
         job.settings.aad.push_back(part.Bytes());
@@ -349,14 +403,21 @@ int RunEncrypt(CommandContext& context)
                          "--out-form raw to standard output would put the tag's hex right after the raw "
                          "ciphertext: give --tag-out FILE for the tag (--tag-out /dev/stdout keeps it after "
                          "the ciphertext, as before)");
-    if (ok && salted)
+    if (ok && salted && !layout.Has(LayoutPart::SaltPart))
         ok = writer.Write(SaltedHeader(salt), problem);
-    ok = ok && RunCipher(ctx, job, reader, writer, tag, problem) && writer.Finish(problem);
+    ok = ok &&
+         (layout.Given()
+              ? RunCipherInLayout(context, ctx, job, layout, salt, layoutIv, reader, writer, tag, problem)
+              : RunCipher(ctx, job, reader, writer, tag, problem)) &&
+         writer.Finish(problem);
     if (!ok) {
         writer.Abandon();
         return context.reporter.Fail(problem);
     }
     const std::string collected = inlineJson ? writer.Collected() : "";
+    // A tag the blob holds is not printed again.
+    if (layout.Has(LayoutPart::Tag))
+        tag.clear();
     const std::string tagHex = EncodeForm(tag.data(), static_cast<int32_t>(tag.size()), TextForm::Hex);
     return Report(context, writer, cell, "ciphertext", inlineJson ? &collected : nullptr, outForm, tagHex,
                   options.tagOut ? &tagFile : nullptr);
@@ -399,10 +460,12 @@ int RunDecrypt(CommandContext& context)
     Problem problem;
     Veltra::Cell cell{};
     const Options& options = context.options;
-    const bool salted = options.salted;
+    const bool salted = AsksForSalted(options);
+    Layout layout;
     TextForm inForm = TextForm::Hex;
     TextForm outForm = TextForm::Text;
     if (!ChooseCell(options, cell, problem) || !CheckCipherOptions(options, cell, problem) ||
+        !ReadLayout(options, cell, true, layout, problem) ||
         !ReadFormOption(options.inForm, "in-form", salted ? TextForm::Base64 : TextForm::Hex,
                         {TextForm::Hex, TextForm::Base64, TextForm::Raw}, inForm, problem) ||
         !ReadFormOption(options.outForm, "out-form", TextForm::Text,
@@ -420,16 +483,16 @@ int RunDecrypt(CommandContext& context)
     std::deque<AutoBuff> aad;
     AutoBuff tag;
     std::vector<uint8_t> nonce;
+    const bool ivInBlob = layout.Has(LayoutPart::Iv);
+    const bool tagInBlob = layout.Has(LayoutPart::Tag);
     if (!ReadTagLength(options, cell, job.settings.tagLength, problem) ||
         !ReadAad(context, cell, aad, problem) ||
         !ReadDrop(options, cell, job.settings.keystreamDrop, problem) ||
-        (aead && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
-        (!salted && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
+        (aead && !tagInBlob && !ReadTag(context, cell, job.settings.tagLength, tag, problem)) ||
+        (!salted && !ivInBlob && !LoadKeyAndIv(context, cell, ctx, nonce, problem)))
         return context.reporter.Fail(problem);
     for (const AutoBuff& part : aad)
         job.settings.aad.push_back(part.Bytes());
-    job.settings.expectedTag = tag.Bytes();
-    job.settings.nonce = nonce;
 
     const std::string* outPath = ValueOrNull(options.out);
     const bool inlineJson = context.reporter.Json() && outPath == nullptr;
@@ -439,10 +502,23 @@ int RunDecrypt(CommandContext& context)
     DataWriter writer;
     std::vector<uint8_t> noTag;
     Salt salt{};
+    LeadingParts leading;
     bool ok = reader.Open(context, inForm, problem);
-    if (ok && salted)
-        ok = ReadSaltedHeader(reader, !options.inForm, salt, problem) &&
-             DeriveSaltedKey(context, cell, salt, ctx, problem);
+    if (ok && layout.Given() && !layout.saltedMark) {
+        ok = ReadLeadingParts(reader, layout, job.settings.tagLength, leading, problem) &&
+             (!ivInBlob || LoadKeyAndIv(context, cell, ctx, nonce, problem, &leading.iv));
+        std::copy_n(leading.salt.begin(), std::min(leading.salt.size(), salt.size()), salt.begin());
+    } else if (ok && salted) {
+        ok = ReadSaltedHeader(reader, !options.inForm, salt, problem);
+    }
+    ok = ok && (!salted || DeriveSaltedKey(context, cell, salt, ctx, problem));
+    // A tag after the ciphertext is the end of the data, known only there (see CipherJob).
+    if (layout.AfterCt(LayoutPart::Tag)) {
+        leading.tag.assign(static_cast<size_t>(job.settings.tagLength), 0);
+        job.tagFromData = leading.tag;
+    }
+    job.settings.expectedTag = tagInBlob ? std::span<const uint8_t>(leading.tag) : tag.Bytes();
+    job.settings.nonce = nonce;
     ok = ok &&
          writer.Open(context, outPath, writeForm, 0, DecryptionMode(cell, inlineJson),
                      HeldTooLong(inlineJson ? "result" : "cleartext"), problem) &&
@@ -490,6 +566,7 @@ file before anything is written.
   --mode MODE       the mode as the window names it (GCM, CBC, "Wrap Pad", - for none)
   --key HEX         the key in hex, exactly the cipher's key length; Blowfish takes 4 to 56
                     bytes, CAST5 5 to 16 and RC4 1 to 64, and runs with the length given
+  --key-form FORM   hex (default), text (the key's bytes as given) or base64
   --iv HEX          the IV in hex, exactly the mode's IV length (not for ECB, key wrap and
                     AES-SIV); AEAD modes take a nonce of any length their standard allows:
                     GCM 1 to 32767 bytes, CCM 7 to 13, OCB 1 to 15, ChaCha20-Poly1305 and
@@ -527,6 +604,11 @@ file before anything is written.
                     instead of standard output; needed for --out-form raw to standard output,
                     where the tag would run into the ciphertext (--tag-out /dev/stdout puts
                     it there all the same)
+  --layout LIST     one blob of the parts in this order, from salt, iv, ct and tag (iv,ct,tag;
+                    ct,tag; iv,ct), or a preset below: the IV (random unless --iv gives it)
+                    and the tag go into the output with the ciphertext, in its form
+  --iv-len N        with --layout: the IV's length in the blob (default: the preset's, else
+                    the cell's IV length; AEAD modes take any nonce length they allow)
   --salted          the openssl enc format: "Salted__", the salt, then the ciphertext; the
                     key and IV come from --pass (no --key, --iv); --out-form base64 (the
                     default here) writes lines of 64 characters as openssl enc -a does
@@ -544,10 +626,22 @@ file before anything is written.
 --key, --iv and --pass also take file:PATH, env:NAME or - (standard input) instead of the
 value, which keeps secrets off the command line where other users can read them.
 An AEAD mode prints the tag in hex on the line after the ciphertext, or into --tag-out's file.
+Layout presets, the layouts of the libraries that write them (the nonce is the IV):
+  go            iv,ct,tag  nonce 12 bytes (XChaCha20 24), tag 16: Go's Seal(nonce, nonce, ...)
+  java          ct,tag     tag 16 (GCMParameterSpec(128, iv)), nonce apart (--iv)
+  webcrypto     ct,tag     tag 16 (AES-GCM's default tagLength), nonce apart
+  python        ct,tag     tag 16, nonce apart: cryptography's AESGCM, ChaCha20Poly1305
+  sodium        ct,tag     tag 16, nonce apart: libsodium's combined AEAD form
+  pycryptodome  iv,tag,ct  nonce GCM 16, CCM 11, OCB 15, ChaCha20 12, XChaCha20 24; tag 16:
+                           the nonce, then encrypt_and_digest's tag and ciphertext
+  openssl       salt,ct    "Salted__", the 8-byte salt, the ciphertext: --salted as a layout
+--tag-len changes a preset's tag. A tag after the ciphertext streams; a tag before it is known
+only at the end, so the ciphertext is held in memory until then, at most 16 MiB.
 Examples:
   varnel-cli encrypt --cipher aes-128-ccm --key file:k.hex --iv 10111213141516 --tag-len 8
   varnel-cli encrypt --cipher aes-128-ecb --key file:k.hex --no-pad --in-form hex --data 6BC1BEE22E409F96E93D7E117393172A
   varnel-cli encrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in f --out f.enc
+  varnel-cli encrypt --cipher aes-256-gcm --key file:k.hex --layout go --in f --out-form base64
   varnel-cli encrypt --cipher aes-256-gcm --key file:k.hex --iv file:n.hex --in f \
       --out-form raw --out - --tag-out f.tag > f.sealed
 Exit codes: 0 ok, 2 usage error, 3 bad input, 4 operation failed (or the output could not be
@@ -570,7 +664,8 @@ An ECB or CBC cleartext is held back as far as 16 MiB too, until its padding (or
 its whole blocks) is checked; beyond that it goes out as it comes, and a bad padding says how
 much went out.
 
-  --cipher, --mode, --key, --iv, --pad-key, --weak-key, --no-pad, --aad, --aad-hex, --drop
+  --cipher, --mode, --key, --key-form, --iv, --pad-key, --weak-key, --no-pad, --aad, --aad-hex,
+  --drop
                     as for encrypt
   --format fernet   read a Fernet token (its text, from --data or the input) with --key, the
                     Fernet key; the token's creation time goes to standard error (with
@@ -580,6 +675,11 @@ much went out.
   --tag HEX         AEAD modes: the tag encryption gave, in hex, exactly --tag-len bytes
   --tag-len N       AEAD modes: the tag's length (default 16); a tag of another length is
                     refused, so a cut tag is never checked only as far as it goes
+  --layout LIST     the input is one blob of these parts, as for encrypt (a list or a preset),
+                    split by the cell's lengths: the IV by --iv-len (the preset's, else the
+                    cell's), the tag by --tag-len; --iv and --tag are then left out. A tag at
+                    the end is held back from the stream until it ends
+  --iv-len N        with --layout: the IV's length in the blob, as for encrypt
   --data TEXT       the input on the command line
   --in FILE         the input from a file (default: standard input; - too)
   --in-form FORM    hex (default), base64, or raw (the bytes as they are)
@@ -601,6 +701,7 @@ With a 7-byte --iv, CCM decrypts what the CCM cells made before they took their 
 Examples:
   varnel-cli decrypt --cipher aes-128-gcm --key file:k.hex --iv file:n.hex --tag-len 12 --tag 9F...
   varnel-cli decrypt --cipher aes-256-cbc --salted --pass env:PASS --pbkdf2 --in f.enc
+  varnel-cli decrypt --cipher aes-256-gcm --key env:KEY --layout go --in-form base64 --data ...
 Exit codes: 0 ok, 1 authentication failed (AEAD tag or key-unwrap check), 2 usage error,
 3 bad input, 4 operation failed (for example a wrong final padding).
 )",

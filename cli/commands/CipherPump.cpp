@@ -84,6 +84,13 @@ bool UpdateWhole(Veltra::SymCryptoCtx& ctx, const CipherJob& job, PieceBuffer& m
     return WriteOut(writer, into, written, problem);
 }
 
+void TakeTagFromData(const CipherJob& job, const DataReader& reader)
+{
+    const std::span<const uint8_t> held = reader.HeldBack();
+    if (!job.tagFromData.empty() && held.size() == job.tagFromData.size())
+        std::copy(held.begin(), held.end(), job.tagFromData.begin());
+}
+
 } // namespace
 
 bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, DataWriter& writer,
@@ -97,6 +104,7 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
                             CellLabel(job.cell), problem))
             return false;
         job.settings.messageLength = length;
+        TakeTagFromData(job, reader);
     }
     // A length the cell refuses is refused before anything is written, where it is known.
     job.settings.knownLength = whole ? std::optional<uint64_t>(length) : reader.KnownSize();
@@ -131,6 +139,12 @@ bool RunCipher(Veltra::SymCryptoCtx& ctx, CipherJob job, DataReader& reader, Dat
             if (!WriteOut(writer, out, written, problem))
                 return false;
         }
+    }
+    if (!whole && !job.tagFromData.empty()) {
+        TakeTagFromData(job, reader);
+        const StreamResult set = ctx.SetTagBeforeFinish(job.tagFromData);
+        if (set != StreamResult::Ok)
+            return Explain(set, job, ctx, reader.Count(), writer, problem);
     }
     tag.assign(
         Veltra::IsAeadCell(job.cell) && !job.decrypting ? static_cast<size_t>(job.settings.tagLength) : 0, 0);

@@ -15,6 +15,10 @@ struct CipherJob {
     Veltra::Cell cell{};
     bool decrypting = false;
     Veltra::StreamSettings settings;
+    // Decryption: the expected tag is the last bytes of the data, which the reader holds back
+    // (DataReader::HoldBack); they are copied here, where settings.expectedTag points, before the
+    // tag is checked.
+    std::span<uint8_t> tagFromData;
 };
 
 // Starts the stream of ctx (whose key and IV are set), runs the reader's data through it piece by

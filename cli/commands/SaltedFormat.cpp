@@ -5,6 +5,7 @@
 
 #include "cli/options/Choices.h"
 #include "cli/io/DataInput.h"
+#include "cli/io/Layout.h"
 #include "buffer/AutoBuff.h"
 #include "crypto/catalogue/CatalogueInfo.h"
 #include "crypto/libraries/CryptoLibrary.h"
@@ -27,9 +28,9 @@ bool CheckSaltedOptions(const Options& options, Veltra::Cell cell, Problem& prob
         {"pbkdf2", options.pbkdf2},         {"iter", options.iter.has_value()},
         {"salt", options.salt.has_value()}};
     for (const GivenOption& option : saltedOnly)
-        if (option.given && !options.salted)
+        if (option.given && !AsksForSalted(options))
             return problem.Set(kExitUsage, std::string("--") + option.name + " goes with --salted");
-    if (!options.salted)
+    if (!AsksForSalted(options))
         return true;
     const GivenOption keyOptions[] = {
         {"key", options.key.has_value()}, {"iv", options.iv.has_value()}, {"pad-key", options.padKey}};

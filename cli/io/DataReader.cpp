@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "cli/options/Choices.h"
 #include "buffer/WipeBytes.h"
 
 DataReader::~DataReader()
@@ -16,6 +17,8 @@ DataReader::~DataReader()
         WipeBytes(peeked.data(), peeked.size());
     if (!ahead.empty())
         WipeBytes(ahead.data(), ahead.size());
+    if (!tail.empty())
+        WipeBytes(tail.data(), tail.size());
 }
 
 bool DataReader::Open(CommandContext& context, TextForm form, Problem& problem)
@@ -51,7 +54,8 @@ std::optional<uint64_t> DataReader::KnownSize() const
     if (decoder || count != 0 || !peeked.empty() || !ahead.empty())
         return std::nullopt;
     if (text != nullptr)
-        return text->size() - textAt;
+        return text->size() - textAt >= holdBack ? std::optional<uint64_t>(text->size() - textAt - holdBack)
+                                                 : std::nullopt;
     struct stat status {
     };
     const int fd = source->Descriptor();
@@ -60,7 +64,8 @@ std::optional<uint64_t> DataReader::KnownSize() const
     const off_t at = lseek(fd, 0, SEEK_CUR);
     if (at < 0 || at > status.st_size)
         return std::nullopt;
-    return static_cast<uint64_t>(status.st_size - at);
+    const auto size = static_cast<uint64_t>(status.st_size - at);
+    return size >= holdBack ? std::optional<uint64_t>(size - holdBack) : std::nullopt;
 }
 
 bool DataReader::Refuse(Problem& problem) const
@@ -125,7 +130,44 @@ bool DataReader::ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& probl
     return true;
 }
 
+void DataReader::HoldBack(size_t bytes, std::string description)
+{
+    holdBack = bytes;
+    heldName = std::move(description);
+}
+
 bool DataReader::Read(std::span<uint8_t> buffer, size_t& got, Problem& problem)
+{
+    if (holdBack == 0)
+        return ReadDecoded(buffer, got, problem);
+    // What is read joins the held bytes, and all but the last holdBack of them go out: never more
+    // than was read, so the buffer holds them.
+    got = 0;
+    while (got == 0) {
+        size_t read = 0;
+        if (!ReadDecoded(buffer, read, problem))
+            return false;
+        if (read == 0) {
+            if (tail.size() < holdBack)
+                return problem.Set(kExitBadInput, "the input is too short: it has " +
+                                                      ByteCount(static_cast<int64_t>(count + tail.size())) +
+                                                      " after the parts before the ciphertext, and " +
+                                                      heldName);
+            return true;
+        }
+        tail.insert(tail.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(read));
+        got = tail.size() > holdBack ? tail.size() - holdBack : 0;
+        std::memcpy(buffer.data(), tail.data(), got);
+        WipeBytes(tail.data(), got);
+        tail.erase(tail.begin(), tail.begin() + static_cast<std::ptrdiff_t>(got));
+        count -= read - got;
+        if (got < read)
+            WipeBytes(buffer.data() + got, read - got);
+    }
+    return true;
+}
+
+bool DataReader::ReadDecoded(std::span<uint8_t> buffer, size_t& got, Problem& problem)
 {
     assert(buffer.size() > 3);
     got = 0;

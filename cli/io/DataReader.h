@@ -41,6 +41,11 @@ public:
     // long, and says in length how much that was; refused when longer than limit bytes, why says
     // what needs it whole. Marks what it read used, for all to wipe.
     bool ReadAll(PieceBuffer& all, size_t limit, size_t& length, const std::string& why, Problem& problem);
+    // From now on the last bytes of the data are not given out: they are a part that follows it
+    // (a tag after the ciphertext). At the end, Read refuses data shorter than that, with what
+    // ("--layout ct,tag ends with a 16-byte tag"); HeldBack then gives them.
+    void HoldBack(size_t bytes, std::string what);
+    std::span<const uint8_t> HeldBack() const { return tail; }
     // Bytes of data given out so far.
     uint64_t Count() const { return count; }
     // Before the first read: the bytes of data to come, when that is known without reading them
@@ -48,6 +53,7 @@ public:
     std::optional<uint64_t> KnownSize() const;
 
 private:
+    bool ReadDecoded(std::span<uint8_t> buffer, size_t& got, Problem& problem);
     bool ReadRaw(uint8_t* into, size_t size, size_t& got, Problem& problem);
     bool Refuse(Problem& problem) const;
 
@@ -61,4 +67,7 @@ private:
     PieceBuffer raw{0};                 // text read before decoding
     std::vector<uint8_t> ahead;         // decoded beyond what ReadExactly was asked for
     uint64_t count = 0;
+    size_t holdBack = 0;       // see HoldBack
+    std::string heldName;      // what is held back, in messages
+    std::vector<uint8_t> tail; // the last bytes read, held back
 };

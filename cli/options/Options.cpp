@@ -27,6 +27,8 @@ const Field kFields[] = {
     {"aad-hex", nullptr, nullptr, &Options::aad},
     {"tag", &Options::tag, nullptr},
     {"tag-len", &Options::tagLen, nullptr},
+    {"layout", &Options::layout, nullptr},
+    {"iv-len", &Options::ivLen, nullptr},
     {"pad-key", nullptr, &Options::padKey},
     {"weak-key", nullptr, &Options::weakKey},
     {"no-pad", nullptr, &Options::noPad},
@@ -66,6 +68,10 @@ const Field kFields[] = {
     {"format", &Options::format, nullptr},
     {"timestamp", &Options::timestamp, nullptr},
     {"max-age", &Options::maxAge, nullptr},
+    {"key-form", &Options::keyForm, nullptr},
+    {"known", &Options::known, nullptr},
+    {"max-trials", &Options::maxTrials, nullptr},
+    {"max-seconds", &Options::maxSeconds, nullptr},
 };
 
 const Field* AnyField(std::string_view name)

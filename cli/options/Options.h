@@ -33,6 +33,8 @@ struct Options {
     // The key, IV and AEAD values: encrypt and decrypt; key, pad-key and weak-key for mac and verify
     // too, weak-key for derive.
     Text key, iv, tag, tagLen;
+    // Encrypt and decrypt: the parts of one blob (see Layout.h), and the IV's length in it.
+    Text layout, ivLen;
     // --aad TEXT and --aad-hex HEX in the order given, each as often as given: AES-SIV takes a list
     // of strings.
     std::vector<Repeated> aad;
@@ -63,6 +65,8 @@ struct Options {
     // Derive: HKDF's, KBKDF's and X9.63's info; Argon2's secret, memory and passes (its
     // associated data is --aad or --aad-hex).
     Text info, secret, m, t;
+    // Diagnose (key-form for encrypt and decrypt too).
+    Text keyForm, known, maxTrials, maxSeconds;
     // Check: the arguments that are no options.
     std::vector<std::string> operands;
 };

@@ -130,6 +130,10 @@ public:
     StreamResult StartDecryptStream(const StreamSettings& settings);
     StreamResult StreamUpdate(std::span<const uint8_t> in, std::span<uint8_t> out, size_t& written);
     StreamResult FinishStream(std::span<uint8_t> out, size_t& written, std::span<uint8_t> tag);
+    // A decryption's expected tag, known only after its ciphertext (a tag that follows it in one
+    // stream): replaces the one the start took, before the finish. Not for the modes that take the
+    // message whole, whose tag is used at their one update.
+    StreamResult SetTagBeforeFinish(std::span<const uint8_t> tag);
 
     [[nodiscard]] bool DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r,
                                     int32_t p, uint64_t maxMemory);

@@ -285,6 +285,15 @@ bool SymCryptoCtx::WholeBlocks(uint64_t length) const
            (stream.encrypting || !stream.padding || length > 0);
 }
 
+StreamResult SymCryptoCtx::SetTagBeforeFinish(std::span<const uint8_t> tag)
+{
+    if (!stream.active || stream.encrypting || !IsAead() || TakesWholeMessage(cipher))
+        return Misuse;
+    if (tag.size() != static_cast<size_t>(stream.tagLength))
+        return BadTagLength;
+    return SetTag(tag.data(), stream.tagLength) ? Ok : EndStream(BadTagLength);
+}
+
 StreamResult SymCryptoCtx::FinishStream(std::span<uint8_t> out, size_t& written, std::span<uint8_t> tag)
 {
     written = 0;

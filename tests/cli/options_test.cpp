@@ -12,11 +12,12 @@
 #include "cli/commands/ListCommand.h"
 #include "cli/commands/MacCommand.h"
 #include "cli/options/Options.h"
+#include "cli/diagnose/DiagnoseCommand.h"
 
 namespace {
 
 const Command* const kAllCommands[] = {&kListCommand, &kEncryptCommand, &kDecryptCommand, &kDeriveCommand,
-                                       &kMacCommand,  &kVerifyCommand,  &kCheckCommand};
+                                       &kMacCommand,  &kVerifyCommand,  &kCheckCommand,   &kDiagnoseCommand};
 
 bool Parse(const Command& command, const std::vector<std::string>& args, Options& options, Problem& problem)
 {

@@ -51,7 +51,7 @@ offers_only() { # line, then the exact offers
 }
 
 manual=$packaging/man/varnel-cli.1
-for command in list encrypt decrypt derive mac verify check; do
+for command in list encrypt decrypt derive mac verify check diagnose; do
     options=$("$cli" "$command" --help | grep -oE -- '--[a-z][a-z0-9-]*' | sort -u)
     check "$command --help names options" test -n "$options"
     for option in $options; do

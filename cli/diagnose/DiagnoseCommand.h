@@ -1,0 +1,5 @@
+#pragma once
+
+#include "cli/commands/CommandContext.h"
+
+extern const Command kDiagnoseCommand;
