@@ -85,7 +85,7 @@ void MainDlg::OnEncrypt()
     // The cipher gives bytes; the box shows them as text.
     const int32_t encoded = result != CipherResult::Ok                ? 0
                             : form.ciphertextForm == TextForm::Base64 ? Base64Encode(ciphertextBuff)
-                                                                      : HexEncode(ciphertextBuff, true);
+                                                                      : HexEncode(ciphertextBuff);
     if (result == CipherResult::Ok && encoded == 0)
         result = CipherResult::FormFailed;
     if (result != CipherResult::Ok) {
@@ -97,7 +97,7 @@ void MainDlg::OnEncrypt()
     // A tag is shown only beside the ciphertext it belongs to.
     if (form.Aead()) {
         AutoBuff tagHex;
-        HexEncode(tagHex, tagBuff, true);
+        HexEncode(tagHex, tagBuff);
         WriteWindowText(tagEdit, tagHex);
     }
     WriteWindowText(ciphertextEdit, ciphertextBuff);
@@ -169,7 +169,7 @@ void MainDlg::OnDecrypt()
         if (!cleartextBuff.IsEmpty() && form.cleartextForm == TextForm::Base64)
             Base64Encode(cleartextBuff);
         else if (!cleartextBuff.IsEmpty() && form.cleartextForm == TextForm::Hex)
-            HexEncode(cleartextBuff, true);
+            HexEncode(cleartextBuff);
     }
     WriteWindowText(cleartextEdit, cleartextBuff);
     WriteCount(cleartextCount, cleartextBuff.Length());

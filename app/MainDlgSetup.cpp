@@ -185,7 +185,7 @@ void MainDlg::OnRand()
         SetWindowText(saltEdit, "");
         return;
     }
-    HexEncode(saltBuff, bytes, kSaltBytes, true);
+    HexEncode(saltBuff, bytes, kSaltBytes);
     WriteWindowText(saltEdit, saltBuff);
     ButtonSetCheck(saltHexCheck, kBstChecked);
 }

@@ -16,6 +16,8 @@
 
 #include <malloc.h>
 
+#include "buffer/WipeBytes.h"
+
 extern "C" {
 
 // glibc's own entry points.
@@ -111,7 +113,7 @@ void free(void* block) noexcept
     // A mapped chunk goes back to the system whole, and the system hands out only zeroed pages:
     // overwriting it would only bring every page of it into memory first.
     if (block != nullptr && !IsMapped(block))
-        explicit_bzero(block, UsableSize(block));
+        WipeBytes(block, UsableSize(block));
     __libc_free(block);
 }
 

@@ -50,16 +50,6 @@ constexpr SextetTable kSextet1 = MakeSextetTable(12);
 constexpr SextetTable kSextet2 = MakeSextetTable(6);
 constexpr SextetTable kSextet3 = MakeSextetTable(0);
 
-constexpr std::array<uint8_t, 256> MakeKeepTable()
-{
-    std::array<uint8_t, 256> keep{};
-    for (int c = 0; c < 256; ++c)
-        keep[static_cast<size_t>(c)] = kSextet3[static_cast<size_t>(c)] != kBadChar || c == '=' ? 1 : 0;
-    return keep;
-}
-
-constexpr std::array<uint8_t, 256> kIsBase64Char = MakeKeepTable();
-
 uint32_t GroupOf(const uint8_t* bytes)
 {
     return static_cast<uint32_t>(bytes[0]) << 16 | static_cast<uint32_t>(bytes[1]) << 8 | bytes[2];
@@ -106,17 +96,6 @@ int64_t EncodedSize(int64_t n)
 int64_t DecodedSize(int64_t n)
 {
     return n < 0 ? 0 : 3 * ((n + 3) / 4);
-}
-
-int32_t Compact(uint8_t* text, size_t count)
-{
-    size_t kept = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t c = text[i];
-        text[kept] = c;
-        kept += kIsBase64Char[c];
-    }
-    return static_cast<int32_t>(kept);
 }
 
 } // namespace
@@ -256,24 +235,4 @@ int32_t Base64Decode(AutoBuff& buffer)
     return in_place::Decode(buffer, [](uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count) {
         return Base64Decode(out, capacity, in, count);
     });
-}
-
-bool IsSpacedBase64(const AutoBuff& text)
-{
-    for (int32_t i = 0; i < text.Length(); ++i) {
-        const uint8_t c = text.Data()[i];
-        if (kIsBase64Char[c] == 0 && c != ' ' && c != '\t' && c != '\r' && c != '\n')
-            return false;
-    }
-    return true;
-}
-
-int32_t StripNonBase64(AutoBuff& buffer)
-{
-    return in_place::Filter(buffer, Compact);
-}
-
-int32_t StripNonBase64(char* text)
-{
-    return in_place::FilterText(text, Compact);
 }

@@ -23,11 +23,3 @@ int32_t Base64Decode(AutoBuff& destination, const AutoBuff& source);
 // empty with its storage kept.
 int32_t Base64Encode(AutoBuff& buffer);
 int32_t Base64Decode(AutoBuff& buffer);
-
-// Whether the text holds nothing but the Base64 alphabet, '=' and white space (line breaks of
-// pasted text): what StripNonBase64 may drop without changing what the text says.
-bool IsSpacedBase64(const AutoBuff& text);
-
-// Keeps only the Base64 alphabet and "=", in their order; returns the new length.
-int32_t StripNonBase64(AutoBuff& buffer);
-int32_t StripNonBase64(char* text);

@@ -20,7 +20,6 @@ constexpr DigitPairs MakeDigitPairs(const char* digits)
 }
 
 constexpr DigitPairs kUpperPairs = MakeDigitPairs("0123456789ABCDEF");
-constexpr DigitPairs kLowerPairs = MakeDigitPairs("0123456789abcdef");
 
 // Any value above 0xFF marks an invalid digit, so one OR of the two lookups both builds the byte
 // and flags a bad pair.
@@ -104,12 +103,12 @@ int32_t Compact(uint8_t* text, size_t count)
 
 } // namespace
 
-int32_t HexEncode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count, bool upper)
+int32_t HexEncode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t count)
 {
     if (in == nullptr || out == nullptr || count < 1 || out == in ||
         capacity < 2 * static_cast<int64_t>(count))
         return 0;
-    const DigitPairs& pairs = upper ? kUpperPairs : kLowerPairs;
+    const DigitPairs& pairs = kUpperPairs;
     // Eight bytes at a time, read before anything is stored, go out as one 16-byte store; this
     // keeps the loop from reloading its input after every store.
     int32_t i = 0;
@@ -167,20 +166,19 @@ int32_t HexDecode(uint8_t* out, int32_t capacity, const uint8_t* in, int32_t cou
     return produced;
 }
 
-int32_t HexEncode(AutoBuff& destination, const AutoBuff& source, bool upper)
+int32_t HexEncode(AutoBuff& destination, const AutoBuff& source)
 {
     destination.Clear();
     const int32_t count = source.Length();
     if (source.Data() == nullptr || count < 1 || !destination.Reserve(2 * count + 1, true))
         return 0;
-    const int32_t produced =
-        HexEncode(destination.Data(), destination.Capacity(), source.Data(), count, upper);
+    const int32_t produced = HexEncode(destination.Data(), destination.Capacity(), source.Data(), count);
     destination.SetLength(produced);
     destination.Terminate();
     return produced;
 }
 
-int32_t HexEncode(AutoBuff& destination, const uint8_t* bytes, int32_t count, bool upper)
+int32_t HexEncode(AutoBuff& destination, const uint8_t* bytes, int32_t count)
 {
     destination.Clear();
     if (bytes == nullptr || count < 1)
@@ -190,7 +188,7 @@ int32_t HexEncode(AutoBuff& destination, const uint8_t* bytes, int32_t count, bo
     const int64_t needed = 2 * static_cast<int64_t>(count) + 1;
     if (needed <= AutoBuff::kMaxSize)
         (void)destination.Reserve(static_cast<int32_t>(needed), true);
-    const int32_t produced = HexEncode(destination.Data(), destination.Capacity(), bytes, count, upper);
+    const int32_t produced = HexEncode(destination.Data(), destination.Capacity(), bytes, count);
     destination.SetLength(produced);
     destination.Terminate();
     return produced;
@@ -208,11 +206,10 @@ int32_t HexDecode(AutoBuff& destination, const AutoBuff& source)
     return produced;
 }
 
-int32_t HexEncode(AutoBuff& buffer, bool upper)
+int32_t HexEncode(AutoBuff& buffer)
 {
-    return in_place::Encode(buffer, [upper](AutoBuff& encoded, const AutoBuff& source) {
-        return HexEncode(encoded, source, upper);
-    });
+    return in_place::Encode(
+        buffer, [](AutoBuff& encoded, const AutoBuff& source) { return HexEncode(encoded, source); });
 }
 
 int32_t HexDecode(AutoBuff& buffer)
@@ -235,9 +232,4 @@ bool IsSpacedHex(const AutoBuff& text)
 int32_t StripNonHex(AutoBuff& buffer)
 {
     return in_place::Filter(buffer, Compact);
-}
-
-int32_t StripNonHex(char* text)
-{
-    return in_place::FilterText(text, Compact);
 }

@@ -43,14 +43,4 @@ template <typename Compact> int32_t Filter(AutoBuff& buffer, Compact compact)
     return kept;
 }
 
-template <typename Compact> int32_t FilterText(char* text, Compact compact)
-{
-    if (text == nullptr)
-        return 0;
-    auto* bytes = reinterpret_cast<uint8_t*>(text);
-    const int32_t kept = compact(bytes, std::strlen(text));
-    bytes[kept] = '\0';
-    return kept;
-}
-
 } // namespace in_place

@@ -22,7 +22,7 @@ size_t TextEncoder::Feed(std::span<const uint8_t> bytes, uint8_t* out)
         for (size_t at = 0; at < bytes.size(); at += kPart) {
             const size_t n = std::min(kPart, bytes.size() - at);
             made += static_cast<size_t>(HexEncode(out + made, static_cast<int32_t>(Room(n)),
-                                                  bytes.data() + at, static_cast<int32_t>(n), true));
+                                                  bytes.data() + at, static_cast<int32_t>(n)));
         }
         return made;
     }

@@ -17,7 +17,7 @@
 
 #include "cli/CliApp.h"
 #include "crypto/catalogue/CipherTable.h"
-#include "tests/cli/CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

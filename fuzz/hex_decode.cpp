@@ -35,11 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     AutoBuff source;
     if (!source.Assign(data, count))
         std::abort();
-    for (bool upper : {true, false}) {
-        AutoBuff encoded;
-        if (HexEncode(encoded, source, upper) != 2 * count || HexDecode(encoded) != count ||
-            std::memcmp(encoded.Data(), data, size) != 0)
-            std::abort();
-    }
+    AutoBuff encoded;
+    if (HexEncode(encoded, source) != 2 * count || HexDecode(encoded) != count ||
+        std::memcmp(encoded.Data(), data, size) != 0)
+        std::abort();
     return 0;
 }

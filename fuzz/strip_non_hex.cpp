@@ -1,5 +1,5 @@
-// Filters any input as a buffer and as a text, compares both with a plain byte-by-byte filter,
-// and checks that what survives the filter, encoded and decoded, comes back unchanged.
+// Filters any input as a buffer, compares it with a plain byte-by-byte filter, and checks that
+// what survives the filter, decoded and encoded, comes back unchanged (in upper case).
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -28,19 +28,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (std::memcmp(buffer.Data(), expected.data(), expected.size()) != 0 || buffer.Data()[kept] != 0))
         std::abort();
 
-    std::string text(reinterpret_cast<const char*>(data), size);
-    if (StripNonHex(text.data()) != kept || std::strcmp(text.c_str(), expected.c_str()) != 0)
-        std::abort();
-
     if (kept > 0 && kept % 2 == 0) {
         if (HexDecode(buffer) != kept / 2)
             std::abort();
         AutoBuff bytes;
-        if (!bytes.Assign(buffer.Data(), buffer.Length()) || HexEncode(bytes, false) != kept)
+        if (!bytes.Assign(buffer.Data(), buffer.Length()) || HexEncode(bytes) != kept)
             std::abort();
         for (size_t i = 0; i < expected.size(); ++i)
             if (bytes.Data()[i] !=
-                (expected[i] >= 'A' && expected[i] <= 'F' ? expected[i] + 32 : expected[i]))
+                (expected[i] >= 'a' && expected[i] <= 'f' ? expected[i] - 32 : expected[i]))
                 std::abort();
     }
     return 0;

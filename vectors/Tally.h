@@ -43,7 +43,6 @@ public:
     // Failed rows and files that could not be read.
     int Failed() const { return failedRows + fileFaults; }
     int RanCount() const { return passedRows + failedRows; }
-    int InvalidCount() const { return invalid; }
     int SkippedCount() const;
     // Reasons, most frequent first.
     std::vector<std::pair<std::string, int>> SkipReasons() const;

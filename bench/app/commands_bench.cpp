@@ -160,8 +160,8 @@ public:
     {
         if (aead) {
             static_cast<void>(Veltra::AeadEncryptBuffer(ctx, cleartext, ciphertext, tag, aad, 0));
-            HexEncode(tagHex, tag, true);
-            HexEncode(ciphertext, true);
+            HexEncode(tagHex, tag);
+            HexEncode(ciphertext);
         } else {
             static_cast<void>(Veltra::EncryptBuffer(ctx, cleartext, ciphertext, Veltra::TextForm::Hex));
         }

@@ -33,7 +33,7 @@ std::vector<uint8_t> HexText(const std::vector<uint8_t>& bytes)
 {
     const auto count = static_cast<int32_t>(bytes.size());
     std::vector<uint8_t> text(2 * bytes.size());
-    HexEncode(text.data(), 2 * count, bytes.data(), count, true);
+    HexEncode(text.data(), 2 * count, bytes.data(), count);
     return text;
 }
 
@@ -108,7 +108,7 @@ void RawHexEncode(benchmark::State& state)
     std::vector<uint8_t> out(2 * kDataSize + 1);
     for (auto _ : state) {
         benchmark::DoNotOptimize(
-            HexEncode(out.data(), static_cast<int32_t>(out.size()), Data().data(), kDataSize, true));
+            HexEncode(out.data(), static_cast<int32_t>(out.size()), Data().data(), kDataSize));
         benchmark::ClobberMemory();
     }
     Finish(state, kDataSize);
@@ -149,31 +149,6 @@ void RawBase64Decode(benchmark::State& state)
     Finish(state, kDataSize);
 }
 
-// The filters run on a copy of the same text each time, so the copy is timed as well; the memcpy
-// case above shows its share.
-template <int32_t (*Strip)(char*)> void RunStrip(benchmark::State& state, const std::vector<uint8_t>& text)
-{
-    std::vector<char> original(text.begin(), text.end());
-    original.push_back('\0');
-    std::vector<char> work(original.size());
-    for (auto _ : state) {
-        std::memcpy(work.data(), original.data(), original.size());
-        benchmark::DoNotOptimize(Strip(work.data()));
-        benchmark::ClobberMemory();
-    }
-    Finish(state, kDataSize);
-}
-
-void TextStripNonHex(benchmark::State& state)
-{
-    RunStrip<StripNonHex>(state, WithLineBreaks(HexText(Data()), kDataSize));
-}
-
-void TextStripNonBase64(benchmark::State& state)
-{
-    RunStrip<StripNonBase64>(state, WithLineBreaks(Base64Text(Data()), kDataSize));
-}
-
 // The buffer forms take at most 65535 bytes of text, so they run on the largest data that fits:
 // 32767 bytes for hex and 49148 for Base64.
 constexpr int32_t kHexBufferData = 32767;
@@ -185,14 +160,14 @@ void BufferHexEncode(benchmark::State& state)
     source.Assign(Data().data(), kHexBufferData);
     AutoBuff destination;
     for (auto _ : state)
-        benchmark::DoNotOptimize(HexEncode(destination, source, true));
+        benchmark::DoNotOptimize(HexEncode(destination, source));
     Finish(state, kHexBufferData);
 }
 
 void BufferHexDecode(benchmark::State& state)
 {
     AutoBuff source;
-    HexEncode(source, Data().data(), kHexBufferData, true);
+    HexEncode(source, Data().data(), kHexBufferData);
     AutoBuff destination;
     for (auto _ : state)
         benchmark::DoNotOptimize(HexDecode(destination, source));
@@ -292,8 +267,6 @@ BENCHMARK(RawHexEncode);
 BENCHMARK(RawHexDecode);
 BENCHMARK(RawBase64Encode);
 BENCHMARK(RawBase64Decode);
-BENCHMARK(TextStripNonHex);
-BENCHMARK(TextStripNonBase64);
 BENCHMARK(BufferHexEncode);
 BENCHMARK(BufferHexDecode);
 BENCHMARK(BufferBase64Encode);

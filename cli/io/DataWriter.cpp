@@ -16,13 +16,6 @@ constexpr size_t kPiece = 64 * 1024;
 // more memory.
 constexpr size_t kDirect = 4 * 1024;
 
-void Wipe(std::vector<uint8_t>& bytes)
-{
-    if (!bytes.empty())
-        WipeBytes(bytes.data(), bytes.size());
-    bytes.clear();
-}
-
 // Appends without leaving an unwiped copy behind when the storage grows.
 void AppendWiping(std::vector<uint8_t>& to, const uint8_t* bytes, size_t size)
 {
@@ -30,7 +23,8 @@ void AppendWiping(std::vector<uint8_t>& to, const uint8_t* bytes, size_t size)
         std::vector<uint8_t> larger;
         larger.reserve(std::max(2 * to.capacity(), to.size() + size));
         larger.assign(to.begin(), to.end());
-        Wipe(to);
+        WipeBytes(to.data(), to.size());
+        to.clear();
         to.swap(larger);
     }
     to.insert(to.end(), bytes, bytes + size);
@@ -43,7 +37,8 @@ DataWriter::DataWriter() : pending(kPiece + kDirect) {}
 
 DataWriter::~DataWriter()
 {
-    Wipe(kept);
+    WipeBytes(kept.data(), kept.size());
+    kept.clear();
 }
 
 bool DataWriter::Open(CommandContext& context, const std::string* outPath, TextForm textForm, size_t width,
@@ -164,7 +159,8 @@ bool DataWriter::Flush(Problem& problem)
 bool DataWriter::SendKept(Problem& problem)
 {
     const bool sent = kept.empty() || (Flush(problem) && Send(kept.data(), kept.size(), problem));
-    Wipe(kept);
+    WipeBytes(kept.data(), kept.size());
+    kept.clear();
     return sent;
 }
 
@@ -224,5 +220,6 @@ void DataWriter::Abandon()
     file.Abandon();
     WipeBytes(pending.Data(), pendingSize);
     pendingSize = 0;
-    Wipe(kept);
+    WipeBytes(kept.data(), kept.size());
+    kept.clear();
 }

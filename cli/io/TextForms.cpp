@@ -157,7 +157,7 @@ std::string EncodeForm(const uint8_t* bytes, int32_t count, TextForm form)
     if (form == TextForm::Hex) {
         text.resize(2 * static_cast<size_t>(count) + 1);
         text.resize(static_cast<size_t>(HexEncode(reinterpret_cast<uint8_t*>(text.data()),
-                                                  static_cast<int32_t>(text.size()), bytes, count, true)));
+                                                  static_cast<int32_t>(text.size()), bytes, count)));
     } else if (form == TextForm::Base64) {
         text.resize(static_cast<size_t>(Base64EncodedSize(count)) + 1);
         text.resize(static_cast<size_t>(Base64Encode(reinterpret_cast<uint8_t*>(text.data()),

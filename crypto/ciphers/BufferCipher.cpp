@@ -53,7 +53,7 @@ CipherResult EncryptBuffer(SymCryptoCtx& ctx, const AutoBuff& in, AutoBuff& out,
     if (n < 1)
         return CipherFailed;
     if (form == TextForm::Hex)
-        return HexEncode(out, true) < 1 ? FormFailed : Ok;
+        return HexEncode(out) < 1 ? FormFailed : Ok;
     if (form == TextForm::Base64)
         return Base64Encode(out) < 1 ? FormFailed : Ok;
     return Ok;

@@ -1,7 +1,8 @@
 #include "crypto/ciphers/GcmNonce.h"
 
-#include <openssl/crypto.h>
 #include <openssl/obj_mac.h>
+
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -119,7 +120,7 @@ bool ShortGcmNonce(const EVP_CIPHER* gcm, const uint8_t* key, std::span<const ui
     // padded with zero bytes, and the length block.
     Element j0;
     for (size_t at = 0; at < nonce.size(); at += kGcmBlock) {
-        OPENSSL_cleanse(bytes, sizeof bytes);
+        WipeBytes(bytes, sizeof bytes);
         for (size_t i = 0; i < kGcmBlock && at + i < nonce.size(); ++i)
             bytes[i] = nonce[at + i];
         j0 = Multiply(Add(j0, Load(bytes)), h);
@@ -130,10 +131,10 @@ bool ShortGcmNonce(const EVP_CIPHER* gcm, const uint8_t* key, std::span<const ui
     Element x = Multiply(Add(j0, Multiply(lengthBlock, h)), Inverse(Multiply(h, h)));
     Store(x, out);
     // H lets whoever knows it forge tags.
-    OPENSSL_cleanse(bytes, sizeof bytes);
-    OPENSSL_cleanse(&h, sizeof h);
-    OPENSSL_cleanse(&j0, sizeof j0);
-    OPENSSL_cleanse(&x, sizeof x);
+    WipeBytes(bytes, sizeof bytes);
+    WipeBytes(&h, sizeof h);
+    WipeBytes(&j0, sizeof j0);
+    WipeBytes(&x, sizeof x);
     return true;
 }
 

@@ -2,11 +2,10 @@
 
 #include <cstring>
 
-#include <openssl/crypto.h>
-
 #include "crypto/catalogue/CommandLineCiphers.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/HexCodec.h"
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -15,7 +14,7 @@ namespace {
 // Wipes the array, then copies as many of the bytes as fit.
 bool Store(uint8_t* target, size_t capacity, std::span<const uint8_t> bytes)
 {
-    OPENSSL_cleanse(target, capacity);
+    WipeBytes(target, capacity);
     if (bytes.empty())
         return false;
     std::memcpy(target, bytes.data(), bytes.size() < capacity ? bytes.size() : capacity);
@@ -26,8 +25,8 @@ bool Store(uint8_t* target, size_t capacity, std::span<const uint8_t> bytes)
 
 SymCryptoCtx::~SymCryptoCtx()
 {
-    OPENSSL_cleanse(iv, sizeof iv);
-    OPENSSL_cleanse(key, sizeof key);
+    WipeBytes(iv, sizeof iv);
+    WipeBytes(key, sizeof key);
 }
 
 int SymCryptoCtx::IvLength() const
@@ -157,7 +156,7 @@ int SymCryptoCtx::KeyToHex(AutoBuff& out) const
     const int length = KeyLength();
     if (length < 1)
         return 0;
-    return HexEncode(out, key, length, true);
+    return HexEncode(out, key, length);
 }
 
 int SymCryptoCtx::IvToHex(AutoBuff& out) const
@@ -166,7 +165,7 @@ int SymCryptoCtx::IvToHex(AutoBuff& out) const
     const int length = IvLength();
     if (length < 1)
         return 0;
-    return HexEncode(out, iv, length, true);
+    return HexEncode(out, iv, length);
 }
 
 const uint8_t* SymCryptoCtx::StartIv() const
@@ -214,7 +213,7 @@ int SymCryptoCtx::RunWhole(bool encrypt, StreamSettings settings, uint8_t* out, 
         std::memcpy(out + updated, last, finished);
     else if (result == StreamResult::Ok)
         result = StreamResult::Misuse;
-    OPENSSL_cleanse(last, sizeof last);
+    WipeBytes(last, sizeof last);
     if (result != StreamResult::Ok)
         return -1;
     return static_cast<int>(updated + finished);
@@ -227,7 +226,7 @@ int SymCryptoCtx::Encrypt(uint8_t* out, int outCap, const uint8_t* in, int inLen
     // An AEAD cipher run here gives its ciphertext alone; its tag is dropped.
     uint8_t tag[kAeadTagLength] = {};
     const int n = RunWhole(true, StreamSettings{}, out, outCap, {in, static_cast<size_t>(inLen)}, tag);
-    OPENSSL_cleanse(tag, sizeof tag);
+    WipeBytes(tag, sizeof tag);
     return n < 0 ? 0 : n;
 }
 
@@ -274,14 +273,14 @@ int SymCryptoCtx::AeadDecrypt(uint8_t* out, int outCap, const uint8_t* in, int i
 
 int SymCryptoCtx::Refuse(uint8_t* out, int outCap)
 {
-    OPENSSL_cleanse(out, static_cast<size_t>(outCap));
+    WipeBytes(out, static_cast<size_t>(outCap));
     return kFailed;
 }
 
 void SymCryptoCtx::WipeSecrets()
 {
-    OPENSSL_cleanse(iv, sizeof iv);
-    OPENSSL_cleanse(key, sizeof key);
+    WipeBytes(iv, sizeof iv);
+    WipeBytes(key, sizeof key);
     // Resetting clears the key schedule the OpenSSL context holds; the cipher is bound again.
     if (ctx != nullptr && cipher != nullptr) {
         EVP_CIPHER_CTX_reset(ctx);

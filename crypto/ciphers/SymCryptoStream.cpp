@@ -4,12 +4,11 @@
 #include <climits>
 #include <cstring>
 
-#include <openssl/crypto.h>
-
 #include "crypto/catalogue/CommandLineCiphers.h"
 #include "crypto/ciphers/GcmNonce.h"
 #include "crypto/libraries/SodiumLibrary.h"
 #include "crypto/kdf/XAesKey.h"
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -21,12 +20,6 @@ using enum StreamResult;
 constexpr size_t kPiece = size_t{1} << 30;
 // ChaCha20-Poly1305's nonce: four zero bytes and the last 8 of XChaCha20-Poly1305's.
 constexpr size_t kChaChaNonceLength = 12;
-
-void Wipe(std::span<uint8_t> bytes)
-{
-    if (!bytes.empty())
-        OPENSSL_cleanse(bytes.data(), bytes.size());
-}
 
 // The key and nonce the library starts from, wiped when they go: the context's own, or
 // XChaCha20-Poly1305's subkey and ChaCha20-Poly1305 nonce, or a long GCM nonce's 16-byte stand-in.
@@ -41,8 +34,8 @@ struct StartMaterial {
     StartMaterial& operator=(const StartMaterial&) = delete;
     ~StartMaterial()
     {
-        OPENSSL_cleanse(subkey, sizeof subkey);
-        OPENSSL_cleanse(shortNonce, sizeof shortNonce);
+        WipeBytes(subkey, sizeof subkey);
+        WipeBytes(shortNonce, sizeof shortNonce);
     }
 };
 
@@ -257,7 +250,7 @@ StreamResult SymCryptoCtx::StreamUpdate(std::span<const uint8_t> in, std::span<u
         int outl = 0;
         const uint8_t* from = in.empty() ? &kNothing : in.data() + done;
         if (EVP_CipherUpdate(ctx, out.data() + written, &outl, from, static_cast<int>(piece)) != 1) {
-            Wipe(out);
+            WipeBytes(out.data(), out.size());
             written = 0;
             // CCM checks its tag in this one update.
             return EndStream(!stream.encrypting && IsAead() ? TagMismatch : CipherFailed);
@@ -319,13 +312,13 @@ StreamResult SymCryptoCtx::FinishStream(std::span<uint8_t> out, size_t& written,
 
     int outl = 0;
     if (EVP_CipherFinal_ex(ctx, out.data() + written, &outl) != 1) {
-        Wipe(out);
+        WipeBytes(out.data(), out.size());
         written = 0;
         return EndStream(aead && !stream.encrypting ? TagMismatch : CipherFailed);
     }
     written += static_cast<size_t>(outl);
     if (aead && stream.encrypting && !GetTag(tag.data(), stream.tagLength)) {
-        Wipe(out);
+        WipeBytes(out.data(), out.size());
         written = 0;
         return EndStream(CipherFailed);
     }

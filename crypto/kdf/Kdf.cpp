@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include <openssl/crypto.h>
 #include <openssl/pkcs12.h>
 #include <openssl/rand.h>
 
 #include "crypto/mac/DigestCtx.h"
 #include "buffer/AutoBuff.h"
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -48,7 +48,7 @@ uint64_t Widen(int32_t value)
 bool Done(bool ok, std::span<uint8_t> out)
 {
     if (!ok && !out.empty())
-        OPENSSL_cleanse(out.data(), out.size());
+        WipeBytes(out.data(), out.size());
     return ok;
 }
 
@@ -72,7 +72,7 @@ bool Pkcs12OfNothing(const EVP_MD* digest, int32_t iterations, int32_t id, std::
         ok = ctx.Init() && ctx.Update(block, size) && ctx.Final(block, size) == size;
     for (size_t done = 0; ok && done < out.size(); done += static_cast<size_t>(size))
         std::memcpy(out.data() + done, block, std::min(out.size() - done, static_cast<size_t>(size)));
-    OPENSSL_cleanse(block, sizeof block);
+    WipeBytes(block, sizeof block);
     return ok;
 }
 
@@ -140,8 +140,8 @@ bool BytesToKey(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest
             std::memcpy(out.data() + done, block, take);
         done += take;
     }
-    OPENSSL_cleanse(block, sizeof block);
-    OPENSSL_cleanse(salt8, sizeof salt8);
+    WipeBytes(block, sizeof block);
+    WipeBytes(salt8, sizeof salt8);
     return Done(ok, out);
 }
 
@@ -149,7 +149,7 @@ void XorFold(const AutoBuff& pass, const AutoBuff& salt, std::span<uint8_t> out)
 {
     if (out.empty())
         return;
-    OPENSSL_cleanse(out.data(), out.size());
+    WipeBytes(out.data(), out.size());
     size_t i = 0;
     for (const AutoBuff* run : {&pass, &salt})
         for (const uint8_t byte : run->Bytes())

@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include "crypto/kdf/Kdf.h"
 #include "buffer/AutoBuff.h"
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -19,29 +19,29 @@ std::span<uint8_t> SymCryptoCtx::KeyStorage()
 bool SymCryptoCtx::DeriveScrypt(const AutoBuff& pass, const AutoBuff& salt, int32_t n, int32_t r, int32_t p,
                                 uint64_t maxMemory)
 {
-    OPENSSL_cleanse(key, sizeof key);
+    WipeBytes(key, sizeof key);
     return Scrypt(pass, salt, n, r, p, maxMemory, KeyStorage());
 }
 
 bool SymCryptoCtx::DerivePbkdf2(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
                                 int32_t iterations)
 {
-    OPENSSL_cleanse(key, sizeof key);
+    WipeBytes(key, sizeof key);
     return Pbkdf2(pass, salt, digest, iterations, KeyStorage());
 }
 
 bool SymCryptoCtx::DerivePkcs12(const AutoBuff& pass, const AutoBuff& salt, const EVP_MD* digest,
                                 int32_t iterations, int32_t id)
 {
-    OPENSSL_cleanse(key, sizeof key);
+    WipeBytes(key, sizeof key);
     return Pkcs12KeyGen(pass, salt, digest, iterations, id, KeyStorage());
 }
 
 bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, const uint8_t* salt,
                                     int32_t saltLength, int32_t count)
 {
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(iv, sizeof iv);
+    WipeBytes(key, sizeof key);
+    WipeBytes(iv, sizeof iv);
     if (cipher == nullptr)
         return false;
     // EVP_BytesToKey's stream of bytes (Kdf.h) gives the key, then the IV. The library's own
@@ -58,13 +58,13 @@ bool SymCryptoCtx::DeriveBytesToKey(const AutoBuff& pass, const EVP_MD* digest, 
         std::memcpy(key, derived, keyLength);
         std::memcpy(iv, derived + keyLength, ivLength);
     }
-    OPENSSL_cleanse(derived, sizeof derived);
+    WipeBytes(derived, sizeof derived);
     return ok;
 }
 
 bool SymCryptoCtx::GenerateRandom(bool withIv)
 {
-    OPENSSL_cleanse(iv, sizeof iv);
+    WipeBytes(iv, sizeof iv);
     if (RAND_bytes(key, KeyLength()) != 1)
         return false;
     return !withIv || RAND_bytes(iv, IvLength()) == 1;
@@ -72,13 +72,13 @@ bool SymCryptoCtx::GenerateRandom(bool withIv)
 
 bool SymCryptoCtx::GenerateRandomIv()
 {
-    OPENSSL_cleanse(iv, sizeof iv);
+    WipeBytes(iv, sizeof iv);
     return RAND_bytes(iv, IvLength()) == 1;
 }
 
 bool SymCryptoCtx::DeriveSimple(const AutoBuff& pass, const AutoBuff& salt)
 {
-    OPENSSL_cleanse(key, sizeof key);
+    WipeBytes(key, sizeof key);
     // Without a cipher there is no key to fold into.
     XorFold(pass, salt, KeyStorage());
     return true;

@@ -15,7 +15,7 @@ namespace {
 void ConvertForm(AutoBuff& buffer, TextForm form)
 {
     if (form == TextForm::Hex)
-        HexEncode(buffer, true);
+        HexEncode(buffer);
     else if (form == TextForm::Base64)
         Base64Encode(buffer);
 }

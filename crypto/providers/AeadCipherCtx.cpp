@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include <openssl/crypto.h>
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -13,10 +13,10 @@ AeadCipherCtx::AeadCipherCtx(size_t keyLength_, size_t ivLength_)
 
 AeadCipherCtx::~AeadCipherCtx()
 {
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(iv, sizeof iv);
-    OPENSSL_cleanse(tag, sizeof tag);
-    OPENSSL_cleanse(expectedTag, sizeof expectedTag);
+    WipeBytes(key, sizeof key);
+    WipeBytes(iv, sizeof iv);
+    WipeBytes(tag, sizeof tag);
+    WipeBytes(expectedTag, sizeof expectedTag);
 }
 
 bool AeadCipherCtx::Init(bool encrypt, const uint8_t* newKey, size_t newKeyLength, const uint8_t* newIv,
@@ -38,7 +38,7 @@ bool AeadCipherCtx::Init(bool encrypt, const uint8_t* newKey, size_t newKeyLengt
     started = false;
     finished = false;
     failed = false;
-    OPENSSL_cleanse(tag, sizeof tag);
+    WipeBytes(tag, sizeof tag);
     if (!keySet || !ivSet)
         return true;
     started = Start();

@@ -86,33 +86,7 @@ int Final(void* vctx, unsigned char* /*out*/, size_t* outLength, size_t /*outSiz
 
 template <unsigned int Mode, size_t KeyLength, size_t IvLength> int GetParams(OSSL_PARAM params[])
 {
-    return SetIfWanted(params, OSSL_CIPHER_PARAM_MODE, Mode) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_KEYLEN, KeyLength) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_IVLEN, IvLength) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_BLOCK_SIZE, size_t{1}) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_AEAD, 1) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_CUSTOM_IV, 1) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_CTS, 0) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_TLS1_MULTIBLOCK, 0) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_HAS_RAND_KEY, 0);
-}
-
-const OSSL_PARAM kGettableParams[] = {
-    OSSL_PARAM_uint(OSSL_CIPHER_PARAM_MODE, nullptr),
-    OSSL_PARAM_size_t(OSSL_CIPHER_PARAM_KEYLEN, nullptr),
-    OSSL_PARAM_size_t(OSSL_CIPHER_PARAM_IVLEN, nullptr),
-    OSSL_PARAM_size_t(OSSL_CIPHER_PARAM_BLOCK_SIZE, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_AEAD, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_CUSTOM_IV, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_CTS, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_TLS1_MULTIBLOCK, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_HAS_RAND_KEY, nullptr),
-    OSSL_PARAM_END,
-};
-
-const OSSL_PARAM* GettableParams(void* /*providerCtx*/)
-{
-    return kGettableParams;
+    return SetCipherParams(params, {Mode, KeyLength, IvLength, 1, true});
 }
 
 int GetCtxParams(void* vctx, OSSL_PARAM params[])
@@ -167,7 +141,7 @@ const OSSL_DISPATCH* CipherFunctions()
         Entry(OSSL_FUNC_CIPHER_UPDATE, &Update),
         Entry(OSSL_FUNC_CIPHER_FINAL, &Final),
         Entry(OSSL_FUNC_CIPHER_GET_PARAMS, &GetParams<Mode, KeyLength, IvLength>),
-        Entry(OSSL_FUNC_CIPHER_GETTABLE_PARAMS, &GettableParams),
+        Entry(OSSL_FUNC_CIPHER_GETTABLE_PARAMS, &CipherGettableParams),
         Entry(OSSL_FUNC_CIPHER_GET_CTX_PARAMS, &GetCtxParams),
         Entry(OSSL_FUNC_CIPHER_GETTABLE_CTX_PARAMS, &GettableCtxParams),
         Entry(OSSL_FUNC_CIPHER_SET_CTX_PARAMS, &SetCtxParams),
@@ -198,12 +172,6 @@ const OSSL_ALGORITHM* Algorithms()
     return algorithms;
 }
 
-const OSSL_ALGORITHM* QueryOperation(void* /*providerCtx*/, int operation, int* noCache)
-{
-    *noCache = 0;
-    return operation == OSSL_OP_CIPHER ? Algorithms() : nullptr;
-}
-
 const OSSL_PARAM kProviderGettable[] = {
     OSSL_PARAM_utf8_ptr(OSSL_PROV_PARAM_NAME, nullptr, 0),
     OSSL_PARAM_int(OSSL_PROV_PARAM_STATUS, nullptr),
@@ -229,7 +197,7 @@ const OSSL_DISPATCH kProviderFunctions[] = {
     Entry(OSSL_FUNC_PROVIDER_TEARDOWN, &Teardown),
     Entry(OSSL_FUNC_PROVIDER_GETTABLE_PARAMS, &ProviderGettableParams),
     Entry(OSSL_FUNC_PROVIDER_GET_PARAMS, &ProviderGetParams),
-    Entry(OSSL_FUNC_PROVIDER_QUERY_OPERATION, &QueryOperation),
+    Entry(OSSL_FUNC_PROVIDER_QUERY_OPERATION, &QueryCiphers<&Algorithms>),
     {0, nullptr},
 };
 

@@ -3,9 +3,8 @@
 #include <cstring>
 #include <new>
 
-#include <openssl/crypto.h>
-
 #include "crypto/libraries/GcryptLibrary.h"
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -25,10 +24,10 @@ IdeaCipherCtx::~IdeaCipherCtx()
 {
     if (handle != nullptr)
         gcrypt->cipherClose(handle);
-    OPENSSL_cleanse(key, sizeof key);
-    OPENSSL_cleanse(oiv, sizeof oiv);
-    OPENSSL_cleanse(iv, sizeof iv);
-    OPENSSL_cleanse(buffer, sizeof buffer);
+    WipeBytes(key, sizeof key);
+    WipeBytes(oiv, sizeof oiv);
+    WipeBytes(iv, sizeof iv);
+    WipeBytes(buffer, sizeof buffer);
 }
 
 IdeaCipherCtx* IdeaCipherCtx::Duplicate() const
@@ -243,7 +242,7 @@ bool IdeaCipherCtx::Final(uint8_t* out, size_t* outLength, size_t outSize)
     if (outSize < length)
         return false;
     std::memcpy(out, buffer, length);
-    OPENSSL_cleanse(buffer, sizeof buffer);
+    WipeBytes(buffer, sizeof buffer);
     bufferLength = 0;
     *outLength = length;
     return true;

@@ -120,33 +120,8 @@ template <IdeaMode M> int GetParams(OSSL_PARAM params[])
 {
     const bool block = M == IdeaMode::Ecb || M == IdeaMode::Cbc;
     const size_t ivLength = M == IdeaMode::Ecb ? 0 : IdeaCipherCtx::kBlockSize;
-    return SetIfWanted(params, OSSL_CIPHER_PARAM_MODE, EvpMode(M)) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_KEYLEN, IdeaCipherCtx::kKeyLength) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_IVLEN, ivLength) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_BLOCK_SIZE, block ? IdeaCipherCtx::kBlockSize : size_t{1}) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_AEAD, 0) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_CUSTOM_IV, 0) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_CTS, 0) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_TLS1_MULTIBLOCK, 0) &&
-           SetIfWanted(params, OSSL_CIPHER_PARAM_HAS_RAND_KEY, 0);
-}
-
-const OSSL_PARAM kGettableParams[] = {
-    OSSL_PARAM_uint(OSSL_CIPHER_PARAM_MODE, nullptr),
-    OSSL_PARAM_size_t(OSSL_CIPHER_PARAM_KEYLEN, nullptr),
-    OSSL_PARAM_size_t(OSSL_CIPHER_PARAM_IVLEN, nullptr),
-    OSSL_PARAM_size_t(OSSL_CIPHER_PARAM_BLOCK_SIZE, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_AEAD, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_CUSTOM_IV, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_CTS, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_TLS1_MULTIBLOCK, nullptr),
-    OSSL_PARAM_int(OSSL_CIPHER_PARAM_HAS_RAND_KEY, nullptr),
-    OSSL_PARAM_END,
-};
-
-const OSSL_PARAM* GettableParams(void* /*providerCtx*/)
-{
-    return kGettableParams;
+    return SetCipherParams(params, {EvpMode(M), IdeaCipherCtx::kKeyLength, ivLength,
+                                    block ? IdeaCipherCtx::kBlockSize : size_t{1}, false});
 }
 
 int GetCtxParams(void* vctx, OSSL_PARAM params[])
@@ -199,7 +174,7 @@ template <IdeaMode M> const OSSL_DISPATCH* CipherFunctions()
         Entry(OSSL_FUNC_CIPHER_FINAL, &Final),
         Entry(OSSL_FUNC_CIPHER_CIPHER, &Cipher),
         Entry(OSSL_FUNC_CIPHER_GET_PARAMS, &GetParams<M>),
-        Entry(OSSL_FUNC_CIPHER_GETTABLE_PARAMS, &GettableParams),
+        Entry(OSSL_FUNC_CIPHER_GETTABLE_PARAMS, &CipherGettableParams),
         Entry(OSSL_FUNC_CIPHER_GET_CTX_PARAMS, &GetCtxParams),
         Entry(OSSL_FUNC_CIPHER_GETTABLE_CTX_PARAMS, &GettableCtxParams),
         Entry(OSSL_FUNC_CIPHER_SET_CTX_PARAMS, &SetCtxParams),
@@ -222,12 +197,6 @@ const OSSL_ALGORITHM* Algorithms()
         {nullptr, nullptr, nullptr, nullptr},
     };
     return algorithms;
-}
-
-const OSSL_ALGORITHM* QueryOperation(void* /*providerCtx*/, int operation, int* noCache)
-{
-    *noCache = 0;
-    return operation == OSSL_OP_CIPHER ? Algorithms() : nullptr;
 }
 
 const OSSL_PARAM kProviderGettable[] = {
@@ -262,7 +231,7 @@ const OSSL_DISPATCH kProviderFunctions[] = {
     Entry(OSSL_FUNC_PROVIDER_TEARDOWN, &Teardown),
     Entry(OSSL_FUNC_PROVIDER_GETTABLE_PARAMS, &ProviderGettableParams),
     Entry(OSSL_FUNC_PROVIDER_GET_PARAMS, &ProviderGetParams),
-    Entry(OSSL_FUNC_PROVIDER_QUERY_OPERATION, &QueryOperation),
+    Entry(OSSL_FUNC_PROVIDER_QUERY_OPERATION, &QueryCiphers<&Algorithms>),
     {0, nullptr},
 };
 

@@ -14,7 +14,6 @@ class TextLimitValidator : public QValidator
 public:
     explicit TextLimitValidator(QObject* parent);
     void SetLimit(int limit) { limit_ = limit; }
-    int Limit() const { return limit_; }
     void SetProgramChange(bool on) { programChange_ = on; }
     void SetCurrentText(QStringView text);
     // Called for every refusal.

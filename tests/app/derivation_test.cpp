@@ -178,7 +178,7 @@ class GenerateInItsProcessTest : public DerivationTest,
 std::string Hex(const uint8_t* bytes, int length)
 {
     AutoBuff hex;
-    HexEncode(hex, bytes, length, true);
+    HexEncode(hex, bytes, length);
     return hex.IsEmpty() ? std::string() : std::string(hex.Text());
 }
 

@@ -34,17 +34,15 @@ class HexCodecRows : public testing::TestWithParam<HexCase>
 {
 };
 
-TEST_P(HexCodecRows, EncodesBothCasesAndDecodesBoth)
+TEST_P(HexCodecRows, EncodesUpperCaseAndDecodesBothCases)
 {
     const HexCase& row = GetParam();
     const std::vector<uint8_t> in = Bytes(row.bytes);
     const auto count = static_cast<int32_t>(in.size());
     std::vector<uint8_t> out(2 * in.size() + 1, 0xEE);
 
-    ASSERT_EQ(HexEncode(out.data(), 2 * count + 1, in.data(), count, true), 2 * count);
+    ASSERT_EQ(HexEncode(out.data(), 2 * count + 1, in.data(), count), 2 * count);
     EXPECT_STREQ(reinterpret_cast<const char*>(out.data()), row.upper);
-    ASSERT_EQ(HexEncode(out.data(), 2 * count + 1, in.data(), count, false), 2 * count);
-    EXPECT_STREQ(reinterpret_cast<const char*>(out.data()), row.lower);
 
     for (const char* text : {row.upper, row.lower}) {
         AutoBuff source;
@@ -65,7 +63,7 @@ TEST(HexCodec, DecodesEveryByteValueBack)
         all[i] = static_cast<uint8_t>(i);
     AutoBuff buffer;
     ASSERT_TRUE(buffer.Assign(all.data(), 256));
-    ASSERT_EQ(HexEncode(buffer, true), 512);
+    ASSERT_EQ(HexEncode(buffer), 512);
     ASSERT_EQ(HexDecode(buffer), 256);
     EXPECT_EQ(std::memcmp(buffer.Data(), all.data(), 256), 0);
 }
@@ -137,10 +135,10 @@ TEST(HexCodec, RawEncodeWritesNulOnlyWhenThereIsRoom)
     const uint8_t in[] = {0x12, 0x34};
     uint8_t out[6];
     std::memset(out, 0xEE, sizeof out);
-    ASSERT_EQ(HexEncode(out, 4, in, 2, true), 4);
+    ASSERT_EQ(HexEncode(out, 4, in, 2), 4);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(out), 4), "1234");
     EXPECT_EQ(out[4], 0xEE);
-    ASSERT_EQ(HexEncode(out, 5, in, 2, true), 4);
+    ASSERT_EQ(HexEncode(out, 5, in, 2), 4);
     EXPECT_EQ(out[4], 0x00);
 }
 
@@ -149,11 +147,11 @@ TEST(HexCodec, RawFormsRefuseBadArgumentsAndWriteNothing)
     const uint8_t in[] = {'a', 'b', 'c', 'd'};
     uint8_t out[8];
     std::memset(out, 0xEE, sizeof out);
-    EXPECT_EQ(HexEncode(out, 8, nullptr, 2, true), 0);
-    EXPECT_EQ(HexEncode(nullptr, 8, in, 2, true), 0);
-    EXPECT_EQ(HexEncode(out, 8, in, 0, true), 0);
-    EXPECT_EQ(HexEncode(out, 3, in, 2, true), 0);
-    EXPECT_EQ(HexEncode(out, 8, out, 2, true), 0);
+    EXPECT_EQ(HexEncode(out, 8, nullptr, 2), 0);
+    EXPECT_EQ(HexEncode(nullptr, 8, in, 2), 0);
+    EXPECT_EQ(HexEncode(out, 8, in, 0), 0);
+    EXPECT_EQ(HexEncode(out, 3, in, 2), 0);
+    EXPECT_EQ(HexEncode(out, 8, out, 2), 0);
     EXPECT_EQ(HexDecode(nullptr, 8, in, 4), 0);
     EXPECT_EQ(HexDecode(out, 0, in, 4), 0);
     EXPECT_EQ(HexDecode(out, 1, in, 4), 0);
@@ -203,7 +201,7 @@ TEST(HexCodec, EncodeIntoReservesTwiceThePlusOne)
     AutoBuff source;
     ASSERT_TRUE(source.Assign("\x01\x02\x03", 3));
     AutoBuff destination;
-    ASSERT_EQ(HexEncode(destination, source, true), 6);
+    ASSERT_EQ(HexEncode(destination, source), 6);
     EXPECT_EQ(destination.Capacity(), 7);
     EXPECT_STREQ(destination.Text(), "010203");
 }
@@ -216,7 +214,7 @@ TEST(HexCodec, EncodeIntoRefusesEmptySourceAndLeavesDestinationEmpty)
     for (AutoBuff* source : {&none, &emptyWithStorage}) {
         AutoBuff destination;
         ASSERT_TRUE(destination.AssignText("old"));
-        EXPECT_EQ(HexEncode(destination, *source, true), 0);
+        EXPECT_EQ(HexEncode(destination, *source), 0);
         EXPECT_EQ(destination.Length(), 0);
         EXPECT_EQ(destination.Capacity(), 4);
         EXPECT_EQ(destination.Data()[0], '\0');
@@ -227,14 +225,14 @@ TEST(HexCodec, EncodeFromBytes)
 {
     const uint8_t bytes[] = {0xDE, 0xAD};
     AutoBuff destination;
-    ASSERT_EQ(HexEncode(destination, bytes, 2, true), 4);
+    ASSERT_EQ(HexEncode(destination, bytes, 2), 4);
     EXPECT_STREQ(destination.Text(), "DEAD");
     EXPECT_EQ(destination.Capacity(), 5);
 
-    EXPECT_EQ(HexEncode(destination, nullptr, 2, true), 0);
+    EXPECT_EQ(HexEncode(destination, nullptr, 2), 0);
     EXPECT_EQ(destination.Length(), 0);
     EXPECT_EQ(destination.Capacity(), 5);
-    EXPECT_EQ(HexEncode(destination, bytes, 0, true), 0);
+    EXPECT_EQ(HexEncode(destination, bytes, 0), 0);
     EXPECT_EQ(destination.Length(), 0);
 }
 
@@ -243,18 +241,18 @@ TEST(HexCodec, BufferEncodingStopsAt32767SourceBytes)
 {
     const std::vector<uint8_t> bytes(32768, 0x5A);
     AutoBuff destination;
-    ASSERT_EQ(HexEncode(destination, bytes.data(), 32767, true), 65534);
+    ASSERT_EQ(HexEncode(destination, bytes.data(), 32767), 65534);
     EXPECT_EQ(destination.Capacity(), AutoBuff::kMaxSize);
     EXPECT_EQ(destination.Data()[65534], '\0');
 
     // The from-bytes form fails through the capacity check and keeps the destination's storage.
-    EXPECT_EQ(HexEncode(destination, bytes.data(), 32768, true), 0);
+    EXPECT_EQ(HexEncode(destination, bytes.data(), 32768), 0);
     EXPECT_EQ(destination.Length(), 0);
     EXPECT_EQ(destination.Capacity(), AutoBuff::kMaxSize);
 
     AutoBuff source;
     ASSERT_TRUE(source.Assign(bytes.data(), 32767));
-    ASSERT_EQ(HexEncode(source, true), 65534);
+    ASSERT_EQ(HexEncode(source), 65534);
     EXPECT_EQ(source.Capacity(), AutoBuff::kMaxSize);
     ASSERT_EQ(HexDecode(source), 32767);
     EXPECT_EQ(std::memcmp(source.Data(), bytes.data(), 32767), 0);
@@ -265,14 +263,14 @@ TEST(HexCodec, FailedInPlaceEncodeLeavesNoStorage)
     const std::vector<uint8_t> bytes(32768, 0x5A);
     AutoBuff buffer;
     ASSERT_TRUE(buffer.Assign(bytes.data(), 32768));
-    EXPECT_EQ(HexEncode(buffer, true), 0);
+    EXPECT_EQ(HexEncode(buffer), 0);
     EXPECT_EQ(buffer.Data(), nullptr);
     EXPECT_EQ(buffer.Capacity(), 0);
     EXPECT_EQ(buffer.Length(), 0);
 
     AutoBuff empty;
     ASSERT_TRUE(empty.Reserve(4, false));
-    EXPECT_EQ(HexEncode(empty, true), 0);
+    EXPECT_EQ(HexEncode(empty), 0);
     EXPECT_EQ(empty.Data(), nullptr);
 }
 
@@ -299,7 +297,7 @@ class StripNonHexRows : public testing::TestWithParam<StripCase>
 {
 };
 
-TEST_P(StripNonHexRows, BufferAndTextForms)
+TEST_P(StripNonHexRows, KeepsTheDigitsInPlace)
 {
     const StripCase& row = GetParam();
     const auto expected = static_cast<int32_t>(std::strlen(row.kept));
@@ -310,10 +308,6 @@ TEST_P(StripNonHexRows, BufferAndTextForms)
     EXPECT_EQ(buffer.Length(), expected);
     EXPECT_EQ(buffer.Capacity(), capacity);
     EXPECT_STREQ(reinterpret_cast<const char*>(buffer.Data()), row.kept);
-
-    std::string text = row.text;
-    EXPECT_EQ(StripNonHex(text.data()), expected);
-    EXPECT_STREQ(text.c_str(), row.kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, StripNonHexRows, testing::ValuesIn(kStripCases), RowName());
@@ -338,8 +332,6 @@ TEST(StripNonHex, BufferWithoutStorageOrContent)
     EXPECT_EQ(StripNonHex(empty), 0);
     EXPECT_EQ(empty.Length(), 0);
     EXPECT_EQ(empty.Capacity(), 3);
-
-    EXPECT_EQ(StripNonHex(static_cast<char*>(nullptr)), 0);
 }
 
 } // namespace

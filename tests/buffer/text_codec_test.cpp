@@ -112,7 +112,7 @@ TEST(TextEncoder, PiecesGiveTheWholeText)
     for (const TextCode code : {TextCode::Hex, TextCode::Base64}) {
         AutoBuff whole;
         ASSERT_TRUE(whole.Assign(bytes.data(), static_cast<int32_t>(bytes.size())));
-        ASSERT_GT(code == TextCode::Hex ? HexEncode(whole, true) : Base64Encode(whole), 0);
+        ASSERT_GT(code == TextCode::Hex ? HexEncode(whole) : Base64Encode(whole), 0);
         for (size_t cut = 0; cut <= bytes.size(); ++cut) {
             for (size_t cut2 = cut; cut2 <= bytes.size(); cut2 += 7) {
                 TextEncoder encoder(code);

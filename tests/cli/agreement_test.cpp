@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "cli/options/Choices.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
@@ -73,8 +73,8 @@ void WindowEncrypt(Cell cell, const std::vector<uint8_t>& key, const std::vector
         AutoBuff aad;
         aad.AssignText(aadText.c_str());
         ASSERT_EQ(Veltra::AeadEncryptBuffer(ctx, in, out, tagBuff, aad, 0), Veltra::CipherResult::Ok);
-        HexEncode(out, true);
-        HexEncode(tagBuff, true);
+        HexEncode(out);
+        HexEncode(tagBuff);
         tag = tagBuff.Text();
     } else {
         ASSERT_EQ(Veltra::EncryptBuffer(ctx, in, out, Veltra::TextForm::Hex), Veltra::CipherResult::Ok);

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

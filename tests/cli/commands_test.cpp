@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "cli/options/Choices.h"
 #include "cli/report/JsonObject.h"
 #include "crypto/catalogue/CatalogueInfo.h"

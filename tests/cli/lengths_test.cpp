@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "vectors/VectorFile.h"
 #include "tests/support/Hex.h"
 

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "cli/io/PieceBuffer.h"
 
 namespace {

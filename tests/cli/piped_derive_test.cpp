@@ -6,7 +6,7 @@
 
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "crypto/catalogue/CipherTable.h"
 #include "crypto/kdf/DerivationRequest.h"
 #include "crypto/kdf/KeyGeneration.h"

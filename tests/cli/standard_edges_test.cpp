@@ -11,7 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/NamedRows.h"
 
 namespace {

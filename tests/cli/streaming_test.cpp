@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
 #include "buffer/HexCodec.h"

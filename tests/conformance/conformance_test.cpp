@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
-#include "tests/crypto/CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 #include "vectors/PackageFamilies.h"
 
 namespace {

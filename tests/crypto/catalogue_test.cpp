@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "crypto/catalogue/CatalogueInfo.h"
-#include "tests/crypto/CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 namespace {
 

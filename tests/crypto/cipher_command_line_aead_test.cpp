@@ -4,7 +4,7 @@
 // fixed seed; tests/differential runs every cell further).
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 #include "StreamTestSupport.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 // buffer operations' result codes.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 #include <cstring>
 #include <string>

@@ -3,7 +3,7 @@
 // padding, context copies.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 #include <cstring>
 #include <string>

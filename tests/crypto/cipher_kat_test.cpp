@@ -2,7 +2,7 @@
 // cipher context and the buffer-level operations the window uses.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 #include <cctype>
 #include <cstring>

@@ -5,7 +5,7 @@
 // library's EVP calls, not through our cipher context, over every cipher the provider offers.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 #include <vector>
 

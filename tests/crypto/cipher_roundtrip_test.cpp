@@ -3,7 +3,7 @@
 // refuses, and tampering with the authenticated modes.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 #include <cstring>
 #include <string>

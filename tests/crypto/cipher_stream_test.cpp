@@ -3,7 +3,7 @@
 // switched off, empty messages, and the steps refused.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 #include "StreamTestSupport.h"
 
 #include <algorithm>

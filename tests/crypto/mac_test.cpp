@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 
 #include <algorithm>
 #include <cctype>

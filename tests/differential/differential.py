@@ -37,7 +37,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import references as ref  # noqa: E402
 
-# The sizes the command line works in (cli/PieceBuffer.h, cli/DataWriter.cpp, DataReader::ReadAll):
+# The sizes the command line works in (cli/io/PieceBuffer.h, cli/io/DataWriter.cpp, DataReader::ReadAll):
 # messages fall a few blocks around them, hex and Base64 text being twice or 4/3 as long.
 BOUNDARIES = [2048, 3072, 4096, 16384, 65536, 1 << 20]
 # References written in Python here run slowly: their messages stay below this.
