@@ -73,7 +73,7 @@ TEST(ParseOptions, RefusesMalformedCommandLines)
         std::string message;
     };
     const Case cases[] = {
-        {&kMacCommand, {"--cipher", "aes-128-cbc"}, "unknown option --cipher"},
+        {&kMacCommand, {"--mode", "CBC"}, "unknown option --mode"},
         {&kListCommand, {"--key=00"}, "unknown option --key"},
         {&kEncryptCommand, {"--no-pad", "--no-pad"}, "--no-pad is given twice"},
         {&kEncryptCommand, {"--data=", "--data", "x"}, "--data is given twice"},
