@@ -398,7 +398,8 @@ int RunEncrypt(CommandContext& context)
               (!options.tagOut || OpenTagOut(context, writer, tagFile, problem));
     // Hex after raw bytes in one stream cannot be told apart from them: the file a user redirects
     // standard output into would not decrypt.
-    if (ok && aead && outForm == TextForm::Raw && writer.ToStandardOutput() && !options.tagOut)
+    if (ok && aead && outForm == TextForm::Raw && writer.ToStandardOutput() && !options.tagOut &&
+        !layout.Has(LayoutPart::Tag))
         ok = problem.Set(kExitUsage,
                          "--out-form raw to standard output would put the tag's hex right after the raw "
                          "ciphertext: give --tag-out FILE for the tag (--tag-out /dev/stdout keeps it after "

@@ -311,7 +311,7 @@ int RunDiagnose(CommandContext& context)
         JsonObject json;
         json.AddJson("fits", "[" + list + "]").Add("tried", static_cast<int64_t>(tried));
         json.Add("candidates", static_cast<int64_t>(total)).Add("complete", complete);
-        json.Add("seconds", Seconds(seconds)).Add("max_trials", static_cast<int64_t>(mostTrials));
+        json.AddJson("seconds", Seconds(seconds)).Add("max_trials", static_cast<int64_t>(mostTrials));
         json.Add("max_seconds", static_cast<int64_t>(mostSeconds)).AddJson("set", "[" + variables + "]");
         json.AddJson("table", "[" + dimensions + "]");
         out << json.Text() << '\n';

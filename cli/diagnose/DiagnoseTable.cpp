@@ -179,10 +179,14 @@ void InputArgs(const DiagnoseBelief& belief, const InputReading& reading, Draft&
     const Candidate& c = draft.candidate;
     if (reading.exact && wholeReading) {
         draft.Arg("--in-form", reading.form);
-        if (!belief.inputOption.empty())
+        if (!belief.inputOption.empty()) {
             draft.Arg("--in", belief.inputOption);
-        else
+        } else if (belief.input.size() <= kLongestDataOption) {
             draft.Arg("--data", belief.input);
+        } else {
+            draft.Arg("--in", "CIPHERTEXT");
+            draft.Change("CIPHERTEXT holds the input as given", 0);
+        }
         return;
     }
     const Bytes part = wholeReading ? reading.bytes

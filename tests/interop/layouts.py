@@ -188,6 +188,18 @@ def openssl_rows(cli, tmp):
     check("openssl preset encrypt", r.returncode == 0 and o.stdout == message, r.stderr.decode())
 
 
+def raw_to_standard_output(cli):
+    # A blob that holds its tag goes to standard output raw: no tag follows it there.
+    key, message = rand(32), rand(100)
+    r = run(cli, ["encrypt", "--cipher", "aes-256-gcm", "--key", key.hex(), "--layout", "go", "--out", "-",
+                  "--out-form", "raw", "--in-form", "hex", "--data", message.hex()])
+    try:
+        opened = AESGCM(key).decrypt(r.stdout[:12], r.stdout[12:], None)
+    except Exception as e:  # the library refuses the blob
+        opened = repr(e)
+    check("go layout raw to standard output", r.returncode == 0 and opened == message, r.stderr.decode())
+
+
 def refusals(cli):
     key = "00" * 31 + "01"
     rows = [
@@ -220,6 +232,7 @@ def main():
     with tempfile.TemporaryDirectory() as tmp:
         layout_rows(cli, tmp)
         openssl_rows(cli, tmp)
+    raw_to_standard_output(cli)
     refusals(cli)
     for failure in failures:
         print("FAIL", failure)
