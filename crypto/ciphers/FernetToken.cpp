@@ -1,12 +1,12 @@
 #include "crypto/ciphers/FernetToken.h"
 
-#include <openssl/crypto.h>
 #include <openssl/rand.h>
 
 #include "crypto/mac/Authentication.h"
 #include "crypto/ciphers/SymCryptoCtx.h"
 #include "buffer/AutoBuff.h"
 #include "buffer/Base64Codec.h"
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -21,7 +21,7 @@ constexpr Cell kAes128Cbc{CipherId::Aes128, ModeId::Cbc};
 void Wipe(std::vector<uint8_t>& bytes)
 {
     if (!bytes.empty())
-        OPENSSL_cleanse(bytes.data(), bytes.size());
+        WipeBytes(bytes.data(), bytes.size());
     bytes.clear();
 }
 

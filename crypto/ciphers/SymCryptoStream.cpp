@@ -215,7 +215,7 @@ StreamResult SymCryptoCtx::DropKeystream(uint64_t count)
         done = EVP_CipherUpdate(ctx, scratch, &outl, scratch, piece) == 1 && outl == piece;
         count -= static_cast<uint64_t>(piece);
     }
-    OPENSSL_cleanse(scratch, sizeof scratch);
+    WipeBytes(scratch, sizeof scratch);
     return done ? Ok : CipherFailed;
 }
 

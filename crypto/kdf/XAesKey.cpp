@@ -2,8 +2,9 @@
 
 #include <cstring>
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
+
+#include "buffer/WipeBytes.h"
 
 namespace Veltra {
 
@@ -50,7 +51,7 @@ bool DeriveXAesKey(const uint8_t* key32, const uint8_t* nonce12, uint8_t* out32)
     }
     if (ok)
         std::memcpy(out32, blocks[2], 2 * kBlock);
-    OPENSSL_cleanse(blocks, sizeof blocks);
+    WipeBytes(blocks, sizeof blocks);
     EVP_CIPHER_CTX_free(aes);
     return ok;
 }
