@@ -18,6 +18,7 @@
 #include "buffer/HexCodec.h"
 #include "buffer/WipeBytes.h"
 #include "crypto/ciphers/FernetToken.h"
+#include "crypto/catalogue/WeakKeys.h"
 
 namespace {
 
@@ -49,6 +50,12 @@ bool CheckFormat(const Options& options, bool encrypting, Problem& problem)
         {"tag-out", options.tagOut.has_value()},
         {"salted", options.salted},
         {"pass", options.pass.has_value()},
+        {"pass-form", options.passForm.has_value()},
+        {"empty-pass", options.emptyPass},
+        {"salt", options.salt.has_value()},
+        {"md", options.md.has_value()},
+        {"pbkdf2", options.pbkdf2},
+        {"iter", options.iter.has_value()},
         {"drop", options.drop.has_value()},
         {"in-form", !encrypting && options.inForm.has_value()},
         {"out-form", encrypting && options.outForm.has_value()},
@@ -88,7 +95,7 @@ bool ReadFernetKey(CommandContext& context, Secret& key, Problem& problem)
         return problem.Set(kExitBadInput,
                            "--key is not a Fernet key: 32 bytes in URL-safe Base64 (44 characters) "
                            "or in hex (64 digits)");
-    return true;
+    return CheckWeakKey(Veltra::CipherKeyWeakness(key.bytes), "--key", context.options.weakKey, problem);
 }
 
 bool ReadNumber(const Options::Text& value, const char* name, uint64_t& number, Problem& problem)
@@ -157,7 +164,7 @@ int RunFernetEncrypt(CommandContext& context)
 
     Secret message;
     std::vector<uint8_t> token;
-    if (!ReadWhole(context, inForm, "a Fernet token", message, problem))
+    if (!ReadWhole(context, inForm, "--format fernet", message, problem))
         return context.reporter.Fail(problem);
     if (Veltra::SealFernet(key.bytes, iv, created, message.bytes, token) != Veltra::FernetResult::Ok)
         return context.reporter.Fail({kExitFailed, "the crypto library could not make the token"});
@@ -202,7 +209,7 @@ int RunFernetDecrypt(CommandContext& context)
         return context.reporter.Fail(problem);
 
     Secret text;
-    if (!ReadWhole(context, TextForm::Raw, "a Fernet token", text, problem))
+    if (!ReadWhole(context, TextForm::Raw, "--format fernet", text, problem))
         return context.reporter.Fail(problem);
     // A token read from a file or typed ends with a line break, which is no part of it.
     while (!text.bytes.empty() && (text.bytes.back() == '\n' || text.bytes.back() == '\r' ||

@@ -56,8 +56,8 @@ struct StreamSettings {
     std::vector<std::span<const uint8_t>> aad;
     // CCM needs the message's length before its AAD and checks the one update against it.
     uint64_t messageLength = 0;
-    // Stream ciphers (RC4): keystream bytes dropped before the first byte of the message, as
-    // RC4-drop[n] does; the others take 0 only.
+    // Stream ciphers (RC4, the bare ChaCha20): keystream bytes dropped before the first byte of the
+    // message, as RC4-drop[n] does; block and AEAD ciphers take 0 only.
     uint64_t keystreamDrop = 0;
     // The whole message's length when it is known before it streams (a file): what the stream
     // would refuse for the length alone, at its end (not whole blocks) or on its way (beyond
