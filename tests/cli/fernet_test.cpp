@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 #include "tests/support/NamedRows.h"
 
 namespace {

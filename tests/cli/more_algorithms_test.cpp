@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "CliRun.h"
+#include "tests/support/CliRun.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // two vectors run in the conformance test and tests/crypto/cipher_command_line_aead_test.cpp.
 #include <gtest/gtest.h>
 
-#include "CryptoTestSupport.h"
+#include "tests/support/CryptoTestSupport.h"
 #include "StreamTestSupport.h"
 
 #include <openssl/evp.h>
