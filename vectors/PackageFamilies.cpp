@@ -277,7 +277,7 @@ std::vector<Family> MakeFamilies()
         {"Poly1305", "Poly1305", {Files("poly1305", R"(rfc7539\.txt)", Poly1305Check())}},
         // RFC 6229 (keystream at offsets up to 4096) and the package's own RC4 file.
         {"Rc4", "RC4", {Files("ciphers/ARC4", R"((arc4|rfc-6229-\d+)\.txt)", Rc4Check())}},
-        // The Fernet specification's own token files.
+        // The published Fernet format's own token files.
         {"Fernet",
          "Fernet",
          {Source{"fernet", R"(generate\.json)", "TOKEN", FernetCheck(FernetFile::Generate)},

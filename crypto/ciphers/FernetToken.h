@@ -10,7 +10,7 @@
 
 namespace Veltra {
 
-// Fernet tokens (the Fernet specification, version 0x80): 0x80, the 64-bit big-endian creation
+// Fernet tokens (the published Fernet format, version 0x80): 0x80, the 64-bit big-endian creation
 // time in seconds, the 16-byte IV, the AES-128-CBC ciphertext of the message with PKCS#7 padding,
 // and HMAC-SHA-256 of all that. The 32-byte Fernet key is the HMAC key (its first 16 bytes), then
 // the AES key. The tokens here are the bytes before their URL-safe Base64 form.

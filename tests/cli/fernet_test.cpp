@@ -1,6 +1,6 @@
-// encrypt and decrypt --format fernet: the Fernet specification's token through the commands,
+// encrypt and decrypt --format fernet: the published Fernet token through the commands,
 // tokens exchanged both ways with Python's cryptography (an independent implementation), the age
-// check, and what is refused with the reason. The specification's generate, verify and invalid
+// check, and what is refused with the reason. The published generate, verify and invalid
 // files run in the conformance test.
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 
 namespace {
 
-// The specification's key, IV, time (1985-10-26T01:20:00-07:00) and token (generate.json).
+// The published key, IV, time (1985-10-26T01:20:00-07:00) and token (generate.json).
 const std::string kKey = "cw_0x689RpI-jtRR7oE8h_eQsKImvJapLeSbXpwF4e4=";
 const std::string kToken =
     "gAAAAAAdwJ6wAAECAwQFBgcICQoLDA0ODy021cpGVWKZ_eEwCGM4BLLF_5CV9dOPmrhuVUPgJobwOz7JcbmrR64jVmpU4IwqDA==";
@@ -34,7 +34,7 @@ std::string Python(const std::string& script)
     return output;
 }
 
-TEST(Fernet, MakesTheSpecificationsTokenAndReadsItsTime)
+TEST(Fernet, MakesThePublishedTokenAndReadsItsTime)
 {
     const CliResult sealed =
         RunArgs({"encrypt", "--format", "fernet", "--key", kKey, "--iv", "000102030405060708090a0b0c0d0e0f",

@@ -285,7 +285,7 @@ def xaes_seal(key, nonce, aad, clear):
     return c.encrypt_and_digest(clear)
 
 
-# The specification's second vector (an AAD, and L's top bit 1).
+# XAES-256-GCM's second published vector (an AAD, and L's top bit 1).
 assert xaes_seal(bytes([3]) * 32, b"ABCDEFGHIJKLMNOPQRSTUVWX", b"c2sp.org/XAES-256-GCM", b"XAES-256-GCM") == (
     bytes.fromhex("986ec1832593df5443a17943"),
     bytes.fromhex("7fd083bf3fdb41abd740a21f71eb769d"),
