@@ -2,31 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
-#include <sys/wait.h>
+#include "tests/support/ShellRun.h"
 
 namespace {
-
-struct ShellResult {
-    int code;
-    std::string out;
-};
-
-ShellResult Shell(const std::string& command)
-{
-    ShellResult result{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char chunk[256];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;)
-        result.out.append(chunk, n);
-    const int status = pclose(pipe);
-    result.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 const std::string kCli = VARNEL_CLI_EXE;
 
@@ -34,21 +14,21 @@ TEST(Binary, ChaChaPolyRoundTripThroughPipesWithTheKeyInTheEnvironment)
 {
     const std::string cell = " --cipher chacha20-poly1305 --key env:K --iv 000102030405060708090A0B";
     const std::string env = "K=" + std::string(64, '7') + " ";
-    const ShellResult encrypted = Shell("printf 'Test message' | " + env + kCli + " encrypt" + cell);
+    const ShellResult encrypted = RunShell("printf 'Test message' | " + env + kCli + " encrypt" + cell);
     ASSERT_EQ(encrypted.code, 0);
     ASSERT_EQ(encrypted.out.size(), 24U + 1 + 32 + 1);
     const std::string ciphertext = encrypted.out.substr(0, 24);
     const std::string tag = encrypted.out.substr(25, 32);
 
     const ShellResult decrypted =
-        Shell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell + " --tag " + tag);
+        RunShell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell + " --tag " + tag);
     EXPECT_EQ(decrypted.code, 0);
     EXPECT_EQ(decrypted.out, "Test message");
 
     std::string badTag = tag;
     badTag[0] = badTag[0] == '0' ? '1' : '0';
-    const ShellResult refused = Shell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell +
-                                      " --tag " + badTag + " 2>/dev/null");
+    const ShellResult refused = RunShell("echo " + ciphertext + " | " + env + kCli + " decrypt" + cell +
+                                         " --tag " + badTag + " 2>/dev/null");
     EXPECT_EQ(refused.code, 1);
     EXPECT_EQ(refused.out, "");
 }
@@ -58,18 +38,18 @@ TEST(Binary, ChaChaPolyRoundTripThroughPipesWithTheKeyInTheEnvironment)
 TEST(Binary, OpensLibgcryptOnlyForIdea)
 {
     const std::string traced = "LD_DEBUG=files " + kCli;
-    const ShellResult aes = Shell(traced + " encrypt --cipher aes-128-ecb --key " + std::string(32, '0') +
-                                  " --data x 2>&1 >/dev/null | grep -c 'file=libgcrypt'");
+    const ShellResult aes = RunShell(traced + " encrypt --cipher aes-128-ecb --key " + std::string(32, '0') +
+                                     " --data x 2>&1 >/dev/null | grep -c 'file=libgcrypt'");
     EXPECT_EQ(aes.out, "0\n");
 
     // NESSIE IDEA set 1, vector 0.
     const ShellResult idea =
-        Shell(kCli + " encrypt --cipher idea-ecb --no-pad --in-form hex --data 0000000000000000"
-                     " --key 80000000000000000000000000000000");
+        RunShell(kCli + " encrypt --cipher idea-ecb --no-pad --in-form hex --data 0000000000000000"
+                        " --key 80000000000000000000000000000000");
     EXPECT_EQ(idea.code, 0);
     EXPECT_EQ(idea.out, "B1F5F7F87901370F\n");
-    const ShellResult opened = Shell(traced + " encrypt --cipher idea-ecb --key " + std::string(32, '0') +
-                                     " --data x 2>&1 >/dev/null | grep -c 'file=libgcrypt'");
+    const ShellResult opened = RunShell(traced + " encrypt --cipher idea-ecb --key " + std::string(32, '0') +
+                                        " --data x 2>&1 >/dev/null | grep -c 'file=libgcrypt'");
     EXPECT_NE(opened.out, "0\n");
 }
 
@@ -79,12 +59,12 @@ TEST(Binary, OpensLibsodiumOnlyForXChaCha20Poly1305)
     const std::string traced = "LD_DEBUG=files " + kCli;
     const std::string keyAndNonce = " --key " + std::string(64, '0') + " --iv ";
     const ShellResult gcm =
-        Shell(traced + " encrypt --cipher aes-256-gcm" + keyAndNonce + std::string(24, '0') +
-              " --data x 2>&1 >/dev/null | grep -c 'file=libsodium'");
+        RunShell(traced + " encrypt --cipher aes-256-gcm" + keyAndNonce + std::string(24, '0') +
+                 " --data x 2>&1 >/dev/null | grep -c 'file=libsodium'");
     EXPECT_EQ(gcm.out, "0\n");
     const ShellResult xchacha =
-        Shell(traced + " encrypt --cipher xchacha20-poly1305" + keyAndNonce + std::string(48, '0') +
-              " --data x 2>&1 >/dev/null | grep -c 'file=libsodium'");
+        RunShell(traced + " encrypt --cipher xchacha20-poly1305" + keyAndNonce + std::string(48, '0') +
+                 " --data x 2>&1 >/dev/null | grep -c 'file=libsodium'");
     EXPECT_NE(xchacha.out, "0\n");
 }
 
@@ -96,8 +76,8 @@ TEST(Binary, ScryptSaysWhenTheMemoryCannotBeHad)
     GTEST_SKIP() << "an address-space limit stops AddressSanitizer itself";
 #endif
     const ShellResult refused =
-        Shell("ulimit -v 600000; " + kCli +
-              " derive --length 16 --pass x --n 20 --max-mem 1100 2>&1; echo \"exit $?\"");
+        RunShell("ulimit -v 600000; " + kCli +
+                 " derive --length 16 --pass x --n 20 --max-mem 1100 2>&1; echo \"exit $?\"");
     EXPECT_NE(
         refused.out.find("scrypt could not get the 1073744896 bytes (1024.003 MiB) that n = 20, r = 8, p = 1 "
                          "needs: the system gave less memory; no key was made"),
@@ -109,20 +89,20 @@ TEST(Binary, ScryptSaysWhenTheMemoryCannotBeHad)
 // A result that cannot be written is a failure, not a success with nothing said.
 TEST(Binary, AFullStandardOutputFails)
 {
-    const ShellResult full = Shell(kCli + " mac --data x 2>&1 >/dev/full");
+    const ShellResult full = RunShell(kCli + " mac --data x 2>&1 >/dev/full");
     EXPECT_EQ(full.code, 4);
     EXPECT_EQ(full.out, "varnel-cli: cannot write standard output\n");
     const ShellResult raw =
-        Shell(kCli + " encrypt --cipher aes-128-ctr --key " + std::string(31, '0') + "1 --iv " +
-              std::string(32, '0') + " --data x --out-form raw --out /dev/full 2>&1");
+        RunShell(kCli + " encrypt --cipher aes-128-ctr --key " + std::string(31, '0') + "1 --iv " +
+                 std::string(32, '0') + " --data x --out-form raw --out /dev/full 2>&1");
     EXPECT_EQ(raw.code, 4);
 }
 
 TEST(Binary, VerifyExitCodes)
 {
-    EXPECT_EQ(Shell(kCli + " verify --data x --expected 00 >/dev/null").code, 1);
-    EXPECT_EQ(Shell(kCli + " verify --data x >/dev/null 2>&1").code, 2);
-    EXPECT_EQ(Shell(kCli + " >/dev/null 2>&1").code, 2);
+    EXPECT_EQ(RunShell(kCli + " verify --data x --expected 00 >/dev/null").code, 1);
+    EXPECT_EQ(RunShell(kCli + " verify --data x >/dev/null 2>&1").code, 2);
+    EXPECT_EQ(RunShell(kCli + " >/dev/null 2>&1").code, 2);
 }
 
 } // namespace

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/support/CliRun.h"
 #include "tests/support/NamedRows.h"
+#include "tests/support/ShellRun.h"
 
 namespace {
 
@@ -21,17 +21,7 @@ const std::string kToken =
 
 std::string Python(const std::string& script)
 {
-    std::string output;
-    if (FILE* pipe = popen(("/usr/bin/python3 -c \"" + script + "\" 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
+    return ShellOutput("/usr/bin/python3 -c \"" + script + "\" 2>&1");
 }
 
 TEST(Fernet, MakesThePublishedTokenAndReadsItsTime)

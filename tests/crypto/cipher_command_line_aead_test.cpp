@@ -7,7 +7,6 @@
 #include "tests/support/CryptoTestSupport.h"
 #include "StreamTestSupport.h"
 
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "crypto/catalogue/CipherTable.h"
 #include "crypto/ciphers/SymCryptoCtx.h"
 #include "tests/support/Hex.h"
+#include "tests/support/ShellRun.h"
 
 using namespace Veltra;
 
@@ -464,17 +464,7 @@ std::string PyCryptodomeSeal(const char* cipher, const Bytes& key, const Bytes& 
         "print(ct.hex(), tag.hex())\n";
     const std::string command = "/usr/bin/python3 -c \"" + script + "\" " + cipher + " " + Hex(key) + " '" +
                                 Hex(nonce) + "' '" + Hex(aad) + "' '" + Hex(clear) + "' 2>&1";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n = 0;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        pclose(pipe);
-    }
-    while (!output.empty() && output.back() == '\n')
-        output.pop_back();
-    return output;
+    return ShellOutput(command);
 }
 
 TEST(CommandLineCells, AgreeWithPyCryptodomeOnRandomInputs)
